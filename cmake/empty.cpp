@@ -1,0 +1,1 @@
+// Keeps a feature library valid while its folder holds only headers.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace support {
+
+// How a text file is encoded on disk. A file is written back in the encoding it was read in.
+enum class TextEncoding {
+    Ansi,      // 8-bit code page (see setCodePage), no byte-order mark
+    Utf8Bom,   // UTF-8 with byte-order mark
+    Utf16LE,   // UTF-16 little endian with byte-order mark
+    Utf16BE,   // UTF-16 big endian with byte-order mark
+};
+
+struct TextFile
+{
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Ansi;
+
+    // Reads a file into lines (CR LF, LF or lone CR end a line; a final line ending adds no
+    // empty line). The encoding follows the byte-order mark, else the 8-bit code page.
+    // Throws support::Error when the file cannot be read.
+    static TextFile read(const QString &path);
+
+    // Writes lines with CR LF after every line (the last one too), in the given encoding,
+    // atomically: the old file stays intact when writing fails. Throws support::Error.
+    static void write(const QString &path, const QStringList &lines, TextEncoding encoding);
+
+    // Writes back in the encoding the file was read in.
+    void save(const QString &path) const { write(path, lines, encoding); }
+};
+
+// The 8-bit code page for files without byte-order mark (a setting; default "windows-1252").
+void setCodePage(const QString &name);
+QString codePage();
+
+} // namespace support

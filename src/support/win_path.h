@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace support {
+
+// Windows-like paths on a case-sensitive file system. The game folder and the library behave
+// as on Windows: a path part that does not exist with its exact case is matched
+// case-insensitively against what the folder holds.
+
+// Resolves relative (separators "\" or "/", already known to be safe) under base: every part
+// that exists in some letter case takes that spelling; parts that exist in no case are kept
+// as given (so the result can be created). Returns an absolute path with "/" separators.
+QString resolveCaseInsensitive(const QString &base, const QString &relative);
+
+// Creates the folder relative under base, reusing existing folders of any letter case.
+// Returns the resolved folder path. Throws support::Error when it cannot be created.
+QString makePathCaseInsensitive(const QString &base, const QString &relative);
+
+// Copies the tree sourceDir into targetDir, merging into existing folders and overwriting
+// existing files whose names differ only in letter case. Throws support::Error on failure.
+void mergeCopy(const QString &sourceDir, const QString &targetDir);
+
+} // namespace support
