@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "app/ui/entry.h"
+
+int main(int argc, char **argv)
+{
+    return app::run(argc, argv);
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Starts a local FTP server with the sample catalogue and Varnok pointed at it.
+# Everything the demo writes (data folder, Wine prefix with a game folder, configuration)
+# lives in demo/run/, never in your real home folders. Remove demo/run/ to start afresh.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+"$root/scripts/setup.sh" "$build"
+
+run=$root/demo/run
+port=${VARNOK_DEMO_PORT:-7891}
+mkdir -p "$run/config" "$run/data" "$run/server"
+
+# A fresh copy of the sample server tree each time, so uploads in the demo never change the repo.
+rm -rf "$run/server" && cp -r "$root/demo/server" "$run/server"
+
+# A Wine prefix with a game folder that the launcher's registry entry points at.
+prefix=$run/wineprefix
+if [ ! -f "$prefix/user.reg" ]; then
+  mkdir -p "$prefix/drive_c/Games/World_of_Tanks/mods" "$prefix/drive_c/Games/World_of_Tanks/res_mods" \
+           "$prefix/drive_c/users/$USER/AppData/Roaming/Wargaming.net/WorldOfTanks" "$prefix/dosdevices"
+  ln -sfn ../drive_c "$prefix/dosdevices/c:"
+  cat > "$prefix/user.reg" <<REG
+WINE REGISTRY Version 2
+;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000
+
+#arch=win64
+
+[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000
+"AppData"="C:\\\\users\\\\$USER\\\\AppData\\\\Roaming"
+
+[Software\\\\Wargaming.net\\\\Launcher\\\\Apps\\\\wot] 1700000000
+"1"="C:\\\\Games\\\\World_of_Tanks"
+REG
+  printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n' > "$prefix/system.reg"
+fi
+
+cat > "$run/config/varnok.ini" <<INI
+[server]
+host=127.0.0.1
+port=$port
+user=varnok
+password=varnok
+backupDnsHost=localhost
+backupHost=127.0.0.1
+backupPort=$((port + 1))
+INI
+
+# The server lives as long as this script; closing its input ends it.
+exec 3> >(exec /usr/bin/python3 "$root/tests/support/ftp_server.py" "$run/server" \
+             --port "$port" --user varnok --password varnok)
+sleep 1
+
+export XDG_DATA_HOME=$run/data WINEPREFIX=$prefix
+args=(--config-dir "$run/config" --log-stderr)
+echo "Demo server on ftp://127.0.0.1:$port, data in $run"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
+  "$build/src/varnok" "${args[@]}"
+else
+  echo "No display found: running under Xvfb."
+  xvfb-run -a "$build/src/varnok" "${args[@]}"
+fi

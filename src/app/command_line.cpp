@@ -1,0 +1,49 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace app {
+
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &executableFolder,
+                                            int &exitCode, QString &output)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Varnok - mod manager for World of Tanks.\n\n"
+        "Environment: XDG_DATA_HOME chooses where the data folder lives, WINEPREFIX the Wine prefix\n"
+        "that holds the game, QT_QPA_PLATFORM=offscreen runs without a display."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption configDir(QStringLiteral("config-dir"),
+                                       QStringLiteral("Folder holding default.gcf and varnok.ini "
+                                                      "(default: the executable's folder)."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption logStderr(QStringLiteral("log-stderr"),
+                                       QStringLiteral("Also write every runtime-log line to standard error."));
+    parser.addOption(help);
+    parser.addOption(configDir);
+    parser.addOption(logStderr);
+
+    if (!parser.parse(arguments)) {
+        exitCode = 2;
+        output = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+        return std::nullopt;
+    }
+    if (parser.isSet(help)) {
+        exitCode = 0;
+        output = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("varnok"));
+        return std::nullopt;
+    }
+    CommandLine result;
+    result.configFolder = parser.isSet(configDir) ? parser.value(configDir) : executableFolder;
+    if (!QFileInfo(result.configFolder).isDir()) {
+        exitCode = 2;
+        output = QStringLiteral("Configuration folder not found: ") + result.configFolder + QLatin1Char('\n');
+        return std::nullopt;
+    }
+    result.logToStderr = parser.isSet(logStderr);
+    return result;
+}
+
+} // namespace app

@@ -1,0 +1,93 @@
+#include "app/ui/window_set.h"
+
+#include "app/ui/welcome_window.h"
+#include "core/app_context.h"
+#include "core/ui/log_window.h"
+#include "core/ui/settings_window.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace app {
+
+PendingWindow::PendingWindow(const QString &className, const QString &caption) : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(className);
+    setWindowTitle(caption);
+    resize(420, 240);
+    auto *layout = new QVBoxLayout(this);
+    auto *note = new QLabel(QStringLiteral("This part of Varnok is not available in this version yet."), this);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+}
+
+QWidget *WindowSet::byClassName(const QString &className) const
+{
+    for (QWidget *window : all)
+        if (window->objectName() == className)
+            return window;
+    return nullptr;
+}
+
+WindowSet createWindows(core::AppContext &context)
+{
+    struct Row
+    {
+        const char *className;
+        const char *caption;
+    };
+    static const Row rows[] = {
+        {"TVarnokStart", "Welcome to Varnok"},
+        {"TForm4", "Admin Form"},
+        {"TChangeLog", "Application Change Log"},
+        {"TForm22", "Admin Collection Editor"},
+        {"TForm18", ""},
+        {"TForm1", "Icon Preview"},
+        {"TLogForm", "Runtime Log"},
+        {"TMainForm", "Varnok v 1.0.2"},
+        {"TForm11", "Varnok Presets"},
+        {"TForm2", "This Brelan Server is Password protected"},
+        {"TForm3", "Varnok Settings"},
+        {"TForm16", " Skin Manager"},
+        {"TForm17", " My Collection"},
+        {"TForm13", "Mod OPTIONS - v3 ( 20 Options  per Mod //  10 OptionsOfOptions // 7 File or String "
+                    "modifcations per OoO  )"},
+        {"TForm7", "xvm cats"},
+        {"TForm9", "Send Log Files to Admin for technical Support."},
+        {"TForm10", " Server Changes"},
+        {"TForm12", "Server Message"},
+        {"TForm14", "Options"},
+        {"TVarnokworking", "Varnok working..."},
+        {"TForm6", " XVM Settings"},
+        {"TForm5", "User Uploads"},
+        {"Tuserupload", "Upload your Skin"},
+        {"TForm20", "Form20"},
+        {"TForm19", "Skin Developers"},
+        {"TForm21", "Test your Config with a replay."},
+        {"TForm8", "Jobs"},
+        {"TForm23", "Add mod nr for incompatible mods."},
+        {"TIncModSkins", "IncModSkins"},
+        {"TForm15", "Special Race Mod by Varnok"},
+    };
+
+    WindowSet set;
+    for (const Row &row : rows) {
+        const QString className = QString::fromLatin1(row.className);
+        QWidget *window = nullptr;
+        if (className == QLatin1String("TVarnokStart"))
+            window = set.welcome = new WelcomeWindow(context);
+        else if (className == QLatin1String("TLogForm"))
+            window = set.log = new core::LogWindow(context);
+        else if (className == QLatin1String("TForm3"))
+            window = set.settings = new core::SettingsWindow(context);
+        else
+            window = new PendingWindow(className, QString::fromUtf8(row.caption));
+        if (className == QLatin1String("TMainForm"))
+            set.main = window;
+        set.all.append(window);
+    }
+    return set;
+}
+
+} // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+namespace core {
+struct AppContext;
+class LogWindow;
+class SettingsWindow;
+} // namespace core
+
+namespace app {
+
+class WelcomeWindow;
+
+// A window whose content a later part of the program provides; it already exists so that
+// the windows are created once, in their fixed order, and live until the program ends.
+class PendingWindow : public QWidget
+{
+public:
+    PendingWindow(const QString &className, const QString &caption);
+};
+
+// Every window of the program, created once at start in a fixed order.
+struct WindowSet
+{
+    QList<QWidget *> all;   // in creation order
+    WelcomeWindow *welcome = nullptr;
+    core::LogWindow *log = nullptr;
+    QWidget *main = nullptr;
+    core::SettingsWindow *settings = nullptr;
+
+    QWidget *byClassName(const QString &className) const;
+};
+
+WindowSet createWindows(core::AppContext &context);
+
+} // namespace app

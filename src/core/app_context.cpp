@@ -1,0 +1,16 @@
+#include "core/app_context.h"
+
+namespace core {
+
+AppContext::AppContext(BuiltinSettings builtinSettings, platform::Platform platformServices,
+                       support::Prompter &prompterImpl, QString configFolderPath)
+    : builtin(std::move(builtinSettings)),
+      platform(std::move(platformServices)),
+      prompter(prompterImpl),
+      configFolder(std::move(configFolderPath)),
+      log(flags.AdminMode),
+      settings(*this)
+{
+}
+
+} // namespace core

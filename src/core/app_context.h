@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/builtin_settings.h"
+#include "core/runtime_log.h"
+#include "core/settings_store.h"
+#include "core/ui_texts.h"
+#include "platform/platform.h"
+
+#include <QStringList>
+#include <atomic>
+
+namespace support {
+class Prompter;
+}
+
+namespace core {
+
+// Process-wide flags of the start-up; worker threads read some of them, hence atomic.
+struct StartupFlags
+{
+    std::atomic_bool ConnectedFlag{false};
+    std::atomic_bool ConnectionFailedFlag{false};
+    std::atomic_bool ServerBlocked{false};
+    std::atomic_bool AdminMode{false};
+    std::atomic_bool PromptCancelled{false};
+    std::atomic_bool ServerConfigLoaded{false};
+    std::atomic_bool WelcomeReshown{false};
+};
+
+// The program-wide state, created once by the entry and passed to every subsystem.
+// Subsystems that come later keep their own state objects beside it.
+struct AppContext
+{
+    AppContext(BuiltinSettings builtinSettings, platform::Platform platformServices,
+               support::Prompter &prompterImpl, QString configFolderPath);
+
+    const BuiltinSettings builtin;
+    platform::Platform platform;
+    support::Prompter &prompter;
+    const QString configFolder;     // holds default.gcf and varnok.ini
+
+    StartupFlags flags;
+    RuntimeLog log;
+    UiTexts uiTexts;
+    SettingsStore settings;
+
+    QString DataDir;                // ends with "/"
+    QString GameDir;                // without trailing separator
+    QString GameVersionDir;
+    QString ServerRoot = QStringLiteral("/Brelan4/Varnok");
+    QStringList ServerSettings;
+    QString ServerNickName;
+
+    QString dataFile(const QString &name) const { return DataDir + name; }
+};
+
+} // namespace core

@@ -1,0 +1,127 @@
+#include "core/settings_store.h"
+
+#include "core/app_context.h"
+#include "core/game_paths.h"
+#include "support/error.h"
+#include "support/prompter.h"
+#include "support/text_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace core {
+
+SettingsStore::SettingsStore(AppContext &context) : m_context(context) {}
+
+QString SettingsStore::settingsPath() const
+{
+    return m_context.dataFile(QStringLiteral("Settings.txt"));
+}
+
+void SettingsStore::WriteDefaultSettings()
+{
+    const QString gamePath = DetectGamePath(m_context.platform, m_context.DataDir);
+    support::TextFile::write(settingsPath(), defaultSettingsLines(gamePath), support::TextEncoding::Ansi);
+}
+
+bool SettingsStore::loadAtStartup()
+{
+    RuntimeLog &log = m_context.log;
+    QStringList lines;
+    if (QFileInfo::exists(settingsPath())) {
+        try {
+            lines = support::TextFile::read(settingsPath()).lines;
+        } catch (const support::Error &) {
+            log.LogLine(QStringLiteral("ERROR: Loading Setting File --> Restoring now..."));
+            try {
+                QFile::remove(settingsPath());
+                WriteDefaultSettings();
+                lines = support::TextFile::read(settingsPath()).lines;
+            } catch (const support::Error &) {
+                log.LogLine(QStringLiteral("ERROR: Restore Setting File FAIL..."));
+                return false;
+            }
+        }
+        if (!ApplySettings(lines))
+            return false;
+        log.LogLine(QStringLiteral("INFO: Load settings successful"));
+        return true;
+    }
+
+    log.LogLine(QStringLiteral("Setting File doesnt exist. Create default..."));
+    try {
+        WriteDefaultSettings();
+        lines = support::TextFile::read(settingsPath()).lines;
+    } catch (const support::Error &) {
+        log.LogLine(QStringLiteral("ERROR: Restore Setting File FAIL..."));
+        return false;
+    }
+    if (!ApplySettings(lines))
+        return false;
+    log.appendToLastLine(QStringLiteral("OK!"));
+    return true;
+}
+
+bool SettingsStore::ApplySettings(const QStringList &lines)
+{
+    SettingsValues &v = m_values;
+
+    // The game path list drops empty entries for good.
+    try {
+        const QStringList stored = loadGamePathList(m_context.DataDir);
+        QStringList paths = stored;
+        paths.removeAll(QString());
+        if (paths.size() != stored.size())
+            saveGamePathList(m_context.DataDir, paths);
+        v.gamePaths = paths;
+    } catch (const support::Error &error) {
+        m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
+    }
+
+    // Hidden categories are kept as stored until the category list says otherwise, so a save
+    // before the categories are known does not forget them.
+    const QString hidden = m_context.dataFile(QStringLiteral("dCats.txt"));
+    if (QFileInfo::exists(hidden)) {
+        try {
+            v.hiddenCategories = support::TextFile::read(hidden).lines;
+            v.hiddenCategories.removeAll(QString());
+        } catch (const support::Error &error) {
+            m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
+        }
+    }
+
+    const auto error = applySettingsLines(lines, v);
+    m_context.GameDir = localGameDir(m_context.platform, v.gamePath);
+    emit applied();
+    if (error) {
+        m_context.prompter.message(*error, support::Prompter::Kind::Error);
+        return false;
+    }
+    return true;
+}
+
+void SettingsStore::SaveSettings()
+{
+    emit aboutToSave();
+    SettingsValues &v = m_values;
+    m_context.GameDir = localGameDir(m_context.platform, v.gamePath);
+    const QString dataDir = m_context.DataDir;
+
+    support::TextFile::write(settingsPath(), buildSettingsLines(v), support::TextEncoding::Utf16LE);
+
+    const QString hidden = m_context.dataFile(QStringLiteral("dCats.txt"));
+    if (v.hiddenCategories.isEmpty())
+        QFile::remove(hidden);
+    else
+        support::TextFile::write(hidden, v.hiddenCategories, support::TextEncoding::Utf16LE);
+
+    if (!v.gamePath.isEmpty() && !v.gamePaths.contains(v.gamePath)) {
+        QStringList paths = loadGamePathList(dataDir);
+        paths.append(v.gamePath);
+        saveGamePathList(dataDir, paths);
+        v.gamePaths = loadGamePathList(dataDir);
+    }
+    emit saved();
+}
+
+} // namespace core

@@ -1,0 +1,378 @@
+#include "core/ui/settings_window.h"
+
+#include "core/app_context.h"
+#include "core/game_paths.h"
+#include "support/error.h"
+#include "support/prompter.h"
+#include "support/ui/style.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace core {
+
+namespace {
+
+// The cleaning choices in the order of the cleaning page.
+std::array<bool *, 11> cleaningValues(SettingsValues &v)
+{
+    return {&v.cleanMods,      &v.cleanResMods,     &v.cleanXvmLog,  &v.cleanPythonLog,
+            &v.cleanDownloadContent, &v.cleanGameCache, &v.cleanScreenshots, &v.cleanReplays,
+            &v.cleanPictures,  &v.cleanConfigs,     &v.deleteSkins};
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_context(context)
+{
+    setWindowTitle(QStringLiteral("Varnok Settings"));
+    setObjectName(QStringLiteral("TForm3"));
+    resize(550, 379);
+
+    m_tabs = new QTabWidget(this);
+    m_general = new GeneralPage;
+    m_fonts = new FontsPage;
+    m_cleaning = new CleaningPage;
+    m_development = new DevelopmentPage;
+    m_language = new LanguagePage;
+    m_design = new DesignPage;
+    m_categories = new CategoriesPage;
+    m_uninstall = new UninstallPage;
+    m_tester = new TesterPage;
+    m_info = new InfoPage;
+    m_tabs->addTab(m_general, QStringLiteral("Settings"));
+    m_tabs->addTab(m_fonts, QStringLiteral("Fonts"));
+    m_tabs->addTab(m_cleaning, QStringLiteral("Cleaning"));
+    m_tabs->addTab(m_development, QStringLiteral("Development"));
+    m_tabs->addTab(m_language, QStringLiteral("Language"));
+    m_tabs->addTab(m_design, QStringLiteral("Design"));
+    m_tabs->addTab(m_categories, QStringLiteral("Categorys"));
+    m_tabs->addTab(m_uninstall, QStringLiteral("UNINSTALL"));
+    m_tabs->addTab(m_tester, QStringLiteral("Tester"));
+    m_tabs->addTab(m_info, QStringLiteral("Info"));
+    m_tabs->setTabVisible(DevelopmentTab, false);
+    m_tabs->setTabVisible(DesignTab, false);
+
+    m_ok = new QPushButton(QStringLiteral("Ok, save"), this);
+    m_cancel = new QPushButton(QStringLiteral("No, cancel"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, &SettingsWindow::saveAndClose);
+    connect(m_cancel, &QPushButton::clicked, this, &SettingsWindow::cancel);
+
+    connect(m_general->autoDetect, &QPushButton::clicked, this, &SettingsWindow::autoDetect);
+    connect(m_general->selectManually, &QPushButton::clicked, this, &SettingsWindow::selectManually);
+    connect(m_general->removePath, &QPushButton::clicked, this, &SettingsWindow::removeSelectedPath);
+    connect(m_general->gamePath, &QComboBox::activated, this, &SettingsWindow::pathPicked);
+    connect(m_general->downloadAllPictures, &QPushButton::clicked, this, [] {});
+
+    connect(m_fonts->editCategoryFont, &QPushButton::clicked, this, [this] { editFont(true); });
+    connect(m_fonts->editModListFont, &QPushButton::clicked, this, [this] { editFont(false); });
+    connect(m_fonts->setDefault, &QPushButton::clicked, this, &SettingsWindow::setDefaultFonts);
+
+    connect(m_design->changeStyle, &QPushButton::clicked, this, [this] {
+        if (QListWidgetItem *style = m_design->styles->currentItem())
+            support::applyStyle(style->text());
+    });
+
+    connect(m_categories->selectAll, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < m_categories->categories->count(); ++i)
+            m_categories->categories->item(i)->setCheckState(Qt::Checked);
+    });
+
+    connect(m_tester->password, &QLineEdit::textChanged, this, [this](const QString &text) {
+        setStayOnTop(false);
+        if (text == m_context.builtin.testerPassword)
+            m_tester->panel->show();
+    });
+    connect(m_tester->openServerMessage, &QPushButton::clicked, this, &SettingsWindow::serverMessageRequested);
+
+    connect(m_info->runtimeLog, &QPushButton::clicked, &context.log, &RuntimeLog::requestShow);
+    connect(m_info->changeLog, &QPushButton::clicked, this, &SettingsWindow::changeLogRequested);
+    connect(m_info->serverLog, &QPushButton::clicked, this, &SettingsWindow::serverLogRequested);
+    connect(m_info->pythonLog, &QPushButton::clicked, this, [this] { openGameLog(QStringLiteral("python.log")); });
+    connect(m_info->xvmLog, &QPushButton::clicked, this, [this] { openGameLog(QStringLiteral("xvm.log")); });
+
+    m_gameCheck = new QTimer(this);
+    m_gameCheck->setInterval(5000);
+    connect(m_gameCheck, &QTimer::timeout, this,
+            [this] { WarnAboutOtherGameFolder(m_context, m_general->gamePath->currentText()); });
+    m_gameCheck->start();
+
+    connect(&context.settings, &SettingsStore::applied, this, &SettingsWindow::loadFromValues);
+    connect(&context.settings, &SettingsStore::aboutToSave, this, &SettingsWindow::storeToValues);
+    connect(&context.settings, &SettingsStore::saved, this, &SettingsWindow::loadFromValues);
+    loadFromValues();
+}
+
+void SettingsWindow::loadFromValues()
+{
+    SettingsValues &v = m_context.settings.values();
+    setPathList(v.gamePaths);
+    m_general->gamePath->setEditText(v.gamePath);
+    m_general->logByStartup->setChecked(v.logByStartup);
+    m_general->extendedLog->setChecked(v.extendedLog);
+    m_general->preloadPictures->setChecked(v.preloadPictures);
+    m_general->startLauncherToo->setChecked(v.startLauncherToo);
+    m_general->removeAppreciation->setChecked(v.removeAppreciation);
+    m_general->preloadMods->setChecked(v.preloadMods);
+    m_general->dbOncePerDay->setChecked(v.dbOncePerDay);
+    for (int i = 0; i < 4; ++i)
+        m_general->multiPath[i]->setChecked(v.multiPath[i]);
+    const auto clean = cleaningValues(v);
+    for (size_t i = 0; i < clean.size(); ++i)
+        m_cleaning->choices[i]->setChecked(*clean[i]);
+    m_development->proLog->setChecked(v.proLog);
+
+    const auto languages = m_language->languages->findItems(v.language, Qt::MatchExactly);
+    if (!languages.isEmpty())
+        m_language->languages->setCurrentItem(languages.first());
+    m_design->styles->setCurrentRow(v.exeDesign >= 0 && v.exeDesign < m_design->styles->count() ? v.exeDesign : 0);
+    for (int i = 0; i < m_categories->categories->count(); ++i) {
+        QListWidgetItem *item = m_categories->categories->item(i);
+        item->setCheckState(v.hiddenCategories.contains(item->text()) ? Qt::Unchecked : Qt::Checked);
+    }
+    updateMultiPathControls();
+}
+
+void SettingsWindow::storeToValues()
+{
+    SettingsValues &v = m_context.settings.values();
+    v.gamePath = m_general->gamePath->currentText();
+    v.gamePaths = pathList();
+    v.logByStartup = m_general->logByStartup->isChecked();
+    v.extendedLog = m_general->extendedLog->isChecked();
+    v.preloadPictures = m_general->preloadPictures->isChecked();
+    v.startLauncherToo = m_general->startLauncherToo->isChecked();
+    v.removeAppreciation = m_general->removeAppreciation->isChecked();
+    v.preloadMods = m_general->preloadMods->isChecked();
+    v.dbOncePerDay = m_general->dbOncePerDay->isChecked();
+    for (int i = 0; i < 4; ++i)
+        v.multiPath[i] = m_general->multiPath[i]->isChecked();
+    const auto clean = cleaningValues(v);
+    for (size_t i = 0; i < clean.size(); ++i)
+        *clean[i] = m_cleaning->choices[i]->isChecked();
+    v.proLog = m_development->proLog->isChecked();
+    if (QListWidgetItem *language = m_language->languages->currentItem())
+        v.language = language->text();
+    v.exeDesign = qMax(0, m_design->styles->currentRow());
+    // Until the categories are known the stored choice stays as it is.
+    if (m_categories->categories->count() > 0) {
+        v.hiddenCategories.clear();
+        for (int i = 0; i < m_categories->categories->count(); ++i)
+            if (m_categories->categories->item(i)->checkState() != Qt::Checked)
+                v.hiddenCategories.append(m_categories->categories->item(i)->text());
+    }
+}
+
+void SettingsWindow::showEvent(QShowEvent *event)
+{
+    loadFromValues();
+    QWidget::showEvent(event);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent *event)
+{
+    const QString path = m_general->gamePath->currentText();
+    if (!QFileInfo(localGameDir(m_context.platform, path)).isDir()) {
+        event->ignore();
+        showMessage(path + QLatin1Char(' ') + m_context.uiTexts[UiTexts::WrongWotPath]);
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void SettingsWindow::saveAndClose()
+{
+    try {
+        m_context.settings.SaveSettings();
+    } catch (const support::Error &error) {
+        showMessage(error.text());
+        return;
+    }
+    close();
+    if (m_restartNeeded) {
+        showMessage(m_context.uiTexts[UiTexts::RestartVarnok]);
+        emit endProgramRequested();
+    }
+}
+
+void SettingsWindow::cancel()
+{
+    if (m_restartNeeded) {
+        emit endProgramRequested();
+        return;
+    }
+    close();
+}
+
+void SettingsWindow::setStayOnTop(bool on)
+{
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible)
+        show();   // changing the flags hides the window
+}
+
+void SettingsWindow::showMessage(const QString &text)
+{
+    setStayOnTop(false);
+    m_context.prompter.message(text);
+    setStayOnTop(true);
+}
+
+QStringList SettingsWindow::pathList() const
+{
+    QStringList paths;
+    for (int i = 0; i < m_general->gamePath->count(); ++i)
+        paths.append(m_general->gamePath->itemText(i));
+    return paths;
+}
+
+void SettingsWindow::setPathList(const QStringList &paths)
+{
+    const QString text = m_general->gamePath->currentText();
+    m_general->gamePath->clear();
+    m_general->gamePath->addItems(paths);
+    m_general->gamePath->setEditText(text);
+}
+
+void SettingsWindow::updateMultiPathControls()
+{
+    m_general->setMultiPathVisible(m_general->gamePath->count() >= 2);
+}
+
+void SettingsWindow::autoDetect()
+{
+    try {
+        const AutoDetectResult result = AutoDetectGamePaths(m_context.platform, m_context.DataDir);
+        if (!result.paths.isEmpty()) {
+            setPathList(result.paths);
+            if (isVisible())
+                m_general->gamePath->showPopup();
+        } else if (result.launcherHasEntries) {
+            m_general->gamePath->setEditText(result.pathText);
+        }
+    } catch (const support::Error &error) {
+        showMessage(error.text());
+    }
+    updateMultiPathControls();
+}
+
+void SettingsWindow::selectManually()
+{
+    setStayOnTop(false);
+    const QString driveC = m_context.platform.folders->localPath(QStringLiteral("c:\\"));
+    const QString folder = m_context.prompter.chooseFolder(QStringLiteral("Ordner auswählen"),
+                                                           QFileInfo(driveC).isDir() ? driveC : QString());
+    if (!folder.isEmpty()) {
+        m_general->gamePath->setEditText(folder);
+        QStringList paths = pathList();
+        if (!paths.contains(folder)) {
+            paths.append(folder);
+            setPathList(paths);
+        }
+        try {
+            saveGamePathList(m_context.DataDir, paths);
+        } catch (const support::Error &error) {
+            m_context.prompter.message(error.text(), support::Prompter::Kind::Error);
+        }
+        updateMultiPathControls();
+    }
+    setStayOnTop(true);
+}
+
+void SettingsWindow::removeSelectedPath()
+{
+    QComboBox *box = m_general->gamePath;
+    const int index = box->findText(box->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return;
+    box->removeItem(index);
+    try {
+        saveGamePathList(m_context.DataDir, pathList());
+    } catch (const support::Error &error) {
+        showMessage(error.text());
+    }
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+    updateMultiPathControls();
+}
+
+void SettingsWindow::pathPicked(int index)
+{
+    QComboBox *box = m_general->gamePath;
+    if (index < 0 || QFileInfo(localGameDir(m_context.platform, box->itemText(index))).isDir())
+        return;
+    box->removeItem(index);
+    try {
+        saveGamePathList(m_context.DataDir, pathList());
+    } catch (const support::Error &error) {
+        showMessage(error.text());
+    }
+    updateMultiPathControls();
+}
+
+void SettingsWindow::editFont(bool categoryFont)
+{
+    FontSetting &font = categoryFont ? m_context.settings.values().categoryFont
+                                     : m_context.settings.values().modListFont;
+    font.resetMark = false;
+    setStayOnTop(false);
+    support::FontChoice initial{font.name, font.size.value_or(0), font.colour.value_or(0)};
+    const auto chosen = m_context.prompter.chooseFont(initial);
+    setStayOnTop(true);
+    if (!chosen)
+        return;
+    font.name = chosen->family;
+    font.size = chosen->pointSize;
+    font.colour = chosen->colour;
+    m_fonts->setDefault->setEnabled(true);
+    emit fontsChanged();
+}
+
+void SettingsWindow::setDefaultFonts()
+{
+    SettingsValues &v = m_context.settings.values();
+    v.categoryFont.resetMark = true;
+    v.modListFont.resetMark = true;
+    try {
+        m_context.settings.SaveSettings();
+    } catch (const support::Error &error) {
+        showMessage(error.text());
+        return;
+    }
+    m_fonts->setDefault->setEnabled(false);
+    showMessage(m_context.uiTexts[UiTexts::NoServerReplayFound]);
+}
+
+void SettingsWindow::openGameLog(const QString &fileName)
+{
+    const QString path = m_context.GameDir + QLatin1Char('/') + fileName;
+    if (!QFileInfo::exists(path)) {
+        showMessage(m_context.uiTexts[UiTexts::NotFound] + path);
+        return;
+    }
+    m_context.platform.shell->open(path);
+}
+
+} // namespace core

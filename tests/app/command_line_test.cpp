@@ -1,0 +1,31 @@
+#include "app/command_line.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(CommandLine, DefaultsHelpAndConfigFolder)
+{
+    QTemporaryDir dir;
+    int code = -1;
+    QString output;
+
+    auto plain = app::parseCommandLine({"varnok"}, "/opt/varnok", code, output);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->configFolder, "/opt/varnok");
+    EXPECT_FALSE(plain->logToStderr);
+
+    auto chosen = app::parseCommandLine({"varnok", "--config-dir", dir.path(), "--log-stderr"}, "/x", code, output);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->configFolder, dir.path());
+    EXPECT_TRUE(chosen->logToStderr);
+
+    EXPECT_FALSE(app::parseCommandLine({"varnok", "--help"}, "/x", code, output));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(output.contains("--config-dir"));
+    EXPECT_TRUE(output.contains("--log-stderr"));
+
+    EXPECT_FALSE(app::parseCommandLine({"varnok", "--config-dir", dir.path() + "/missing"}, "/x", code, output));
+    EXPECT_EQ(code, 2);
+    EXPECT_FALSE(app::parseCommandLine({"varnok", "--bogus"}, "/x", code, output));
+    EXPECT_EQ(code, 2);
+}

@@ -1,0 +1,75 @@
+#include "support/test_world.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+TestWorld::TestWorld()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    QDir().mkpath(dataHome());
+    QDir().mkpath(prefix() + "/drive_c/users/tester/AppData/Roaming");
+    QDir().mkpath(prefix() + "/dosdevices");
+    QFile::link("../drive_c", prefix() + "/dosdevices/c:");
+    QDir().mkpath(configFolder());
+    setLauncherEntries({});
+    qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
+    qputenv("WINEPREFIX", prefix().toLocal8Bit());
+}
+
+QString TestWorld::makeWindowsFolder(const QString &windowsPath) const
+{
+    QString relative = windowsPath.mid(3);   // after "C:\"
+    relative.replace('\\', '/');
+    const QString local = prefix() + "/drive_c/" + relative;
+    QDir().mkpath(local);
+    return local;
+}
+
+void TestWorld::setLauncherEntries(const QList<std::pair<QString, QString>> &entries) const
+{
+    QByteArray reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
+                     "#arch=win64\n\n"
+                     "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1\n"
+                     "\"AppData\"=\"C:\\\\users\\\\tester\\\\AppData\\\\Roaming\"\n\n";
+    if (!entries.isEmpty()) {
+        reg += "[Software\\\\Wargaming.net\\\\Launcher\\\\Apps\\\\wot] 1700000000\n#time=1d9\n";
+        for (const auto &[name, path] : entries) {
+            QString escaped = path;
+            escaped.replace("\\", "\\\\");
+            reg += "\"" + name.toUtf8() + "\"=\"" + escaped.toUtf8() + "\"\n";
+        }
+    }
+    writeBytes(prefix() + "/user.reg", reg);
+}
+
+std::unique_ptr<core::AppContext> TestWorld::makeContext(core::BuiltinSettings builtin)
+{
+    platform::Platform::Options options;
+    options.runner = builtin.runner;
+    return std::make_unique<core::AppContext>(builtin, platform::Platform::create(options), prompter,
+                                              configFolder());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+void processEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}

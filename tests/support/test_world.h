@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/app_context.h"
+#include "support/scripted_prompter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A temporary world for one test: a data home (XDG_DATA_HOME), a Wine prefix (WINEPREFIX) with
+// drive C and a registry, and a configuration folder. Nothing touches the real home folder.
+// The environment variables point at it for the rest of the test process (ctest runs every
+// test in its own process).
+class TestWorld
+{
+public:
+    TestWorld();
+
+    QString root() const { return m_dir.path(); }
+    QString dataHome() const { return root() + "/data"; }
+    QString prefix() const { return root() + "/prefix"; }
+    QString configFolder() const { return root() + "/config"; }
+
+    // Creates a folder inside the prefix for a Windows path such as "C:\Games\World_of_Tanks"
+    // and returns its local path.
+    QString makeWindowsFolder(const QString &windowsPath) const;
+
+    // Writes user.reg with the game launcher's entries (value name -> Windows path).
+    void setLauncherEntries(const QList<std::pair<QString, QString>> &entries) const;
+
+    // A context on this world; DataDir is set once PrepareDataStore runs.
+    std::unique_ptr<core::AppContext> makeContext(core::BuiltinSettings builtin = {});
+
+    support::ScriptedPrompter prompter;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Reads a whole file as bytes (empty when missing).
+QByteArray readBytes(const QString &path);
+void writeBytes(const QString &path, const QByteArray &bytes);
+
+// Lets posted hand-overs (log lines from workers, queued calls) run.
+void processEvents();
