@@ -48,12 +48,12 @@ INI
 
 # The server lives as long as this script; closing its input ends it.
 exec 3> >(exec /usr/bin/python3 "$root/tests/support/ftp_server.py" "$run/server" \
-             --port "$port" --user varnok --password varnok)
+             --port "$port" --user varnok --password varnok >/dev/null 2>"$run/ftp-server.log")
 sleep 1
 
 export XDG_DATA_HOME=$run/data WINEPREFIX=$prefix
 args=(--config-dir "$run/config" --log-stderr)
-echo "Demo server on ftp://127.0.0.1:$port, data in $run"
+echo "Demo server on ftp://127.0.0.1:$port (log: $run/ftp-server.log), data in $run"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
   "$build/src/varnok" "${args[@]}"
 else

@@ -2,8 +2,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace support {
+
+// A font as the settings store it: family, point size and colour value (0x00BBGGRR).
+struct FontChoice
+{
+    QString family;
+    int pointSize = 0;
+    int colour = 0;
+};
 
 // Every message box, question and file or folder picker goes through this interface, so logic
 // never includes a dialog header. The Qt implementation lives in support/ui; tests use
@@ -32,6 +41,8 @@ public:
     virtual QString openFile(const QString &caption, const QString &filter) = 0;
     virtual QString saveFile(const QString &caption, const QString &filter) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &startFolder) = 0;
+    // Font, size and colour (no styles); nullopt when the user cancels.
+    virtual std::optional<FontChoice> chooseFont(const FontChoice &initial) = 0;
 };
 
 } // namespace support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace support {
@@ -13,5 +14,8 @@ std::optional<QString> safeJoin(const QString &base, const QString &relative);
 
 // True when safeJoin would accept the relative path.
 bool isSafeRelative(const QString &relative);
+
+// The parts of an accepted relative path (empty and "." parts skipped), nullopt when refused.
+std::optional<QStringList> safeParts(const QString &relative);
 
 } // namespace support

@@ -9,9 +9,9 @@ TEST(CommandLine, DefaultsHelpAndConfigFolder)
     int code = -1;
     QString output;
 
-    auto plain = app::parseCommandLine({"varnok"}, "/opt/varnok", code, output);
+    auto plain = app::parseCommandLine({"varnok"}, dir.path(), code, output);
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->configFolder, "/opt/varnok");
+    EXPECT_EQ(plain->configFolder, dir.path());
     EXPECT_FALSE(plain->logToStderr);
 
     auto chosen = app::parseCommandLine({"varnok", "--config-dir", dir.path(), "--log-stderr"}, "/x", code, output);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -120,9 +121,9 @@ TEST(SettingsWindow, TesterPanelOpensOnlyForTheTesterPassword)
     SettingsFixture f;
     core::TesterPage *tester = f.window->tester();
     tester->password->setText("wrong");
-    EXPECT_FALSE(tester->panel->isVisibleTo(f.window.get()));
+    EXPECT_TRUE(tester->panel->isHidden());
     tester->password->setText(f.context->builtin.testerPassword);
-    EXPECT_TRUE(tester->panel->isVisibleTo(f.window.get()));
+    EXPECT_FALSE(tester->panel->isHidden());
 }
 
 TEST(LogWindow, ClosingHidesItUnlessTheStartupConnectionFailed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_context.h"
+#include "support/gtest_qt.h"
 #include "support/scripted_prompter.h"
 
 #include <QString>

@@ -13,6 +13,7 @@
 #include "support/ui/style.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <cstdio>
 
 namespace app {
@@ -26,9 +27,25 @@ void endProgram(WindowSet &windows)
     QApplication::quit();
 }
 
+// The main window's position and size are settings: applied at start, read back on save.
+void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
+{
+    QObject::connect(&settings, &core::SettingsStore::applied, main, [main, &settings] {
+        const core::SettingsValues &v = settings.values();
+        if (v.mainPos)
+            main->move(*v.mainPos);
+        if (v.mainSize)
+            main->resize(*v.mainSize);
+    });
+    QObject::connect(&settings, &core::SettingsStore::aboutToSave, main, [main, &settings] {
+        settings.values().mainPos = main->pos();
+        settings.values().mainSize = main->size();
+    });
+}
+
 void connectWindows(WindowSet &windows, core::AppContext &context)
 {
-    Q_UNUSED(context);
+    bindMainWindowGeometry(windows.main, context.settings);
     QObject::connect(windows.welcome, &WelcomeWindow::closed, [&windows] { endProgram(windows); });
     QObject::connect(windows.welcome, &WelcomeWindow::settingsRequested, windows.settings, [&windows] {
         windows.settings->show();
@@ -50,6 +67,12 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
             }
         };
     };
+    QObject::connect(windows.welcome->skinButton, &QPushButton::clicked, showWindow("TForm16"));
+    QObject::connect(windows.welcome->jobsButton, &QPushButton::clicked, showWindow("TForm8"));
+    QObject::connect(windows.welcome->presetButton, &QPushButton::clicked, [&windows, showWindow] {
+        showWindow("TForm11")();
+        windows.welcome->hide();
+    });
     QObject::connect(windows.settings, &core::SettingsWindow::changeLogRequested, showWindow("TChangeLog"));
     QObject::connect(windows.settings, &core::SettingsWindow::serverLogRequested, showWindow("TForm10"));
     QObject::connect(windows.settings, &core::SettingsWindow::serverMessageRequested, showWindow("TForm12"));

@@ -184,7 +184,10 @@ void SettingsWindow::storeToValues()
 
 void SettingsWindow::showEvent(QShowEvent *event)
 {
-    loadFromValues();
+    // Each opening starts from the stored values (a cancelled edit is forgotten), but not the
+    // re-showing that a change of the stay-on-top flag causes.
+    if (!m_changingFlags)
+        loadFromValues();
     QWidget::showEvent(event);
 }
 
@@ -228,9 +231,11 @@ void SettingsWindow::setStayOnTop(bool on)
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
         return;
     const bool visible = isVisible();
+    m_changingFlags = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
     if (visible)
         show();   // changing the flags hides the window
+    m_changingFlags = false;
 }
 
 void SettingsWindow::showMessage(const QString &text)

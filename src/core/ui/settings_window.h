@@ -85,6 +85,7 @@ private:
     QPushButton *m_cancel;
     QTimer *m_gameCheck;
     bool m_restartNeeded = false;
+    bool m_changingFlags = false;
 };
 using TForm3 = SettingsWindow;
 

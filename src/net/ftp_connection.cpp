@@ -1,0 +1,503 @@
+#include "net/ftp_connection.h"
+
+#include "support/error.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+namespace net {
+
+using support::Error;
+
+// What one curl_easy_perform() needs beyond the options every request shares,
+// and what its callbacks work with.
+struct detail::FtpRequest
+{
+    QByteArray url;
+    bool noBody = false;
+    QByteArray customRequest;
+    QList<QByteArray> quote;
+    QIODevice *sink = nullptr;   // receives the body; nullptr discards it
+    QIODevice *source = nullptr; // upload data
+    bool append = false;
+    // Set for transfers the observer hears about.
+    bool observed = false;
+    TransferDirection direction = TransferDirection::Download;
+    QString remotePath;
+    qint64 reportedNow = -1;
+    qint64 reportedTotal = -1;
+
+    const TransferObserver *observer = nullptr;
+    const std::atomic<bool> *abort = nullptr;
+    QString lastReply;
+    QString firstRefusal; // the first reply from 400 on
+};
+
+namespace {
+
+// libcurl's global set-up is not thread-safe, so it runs once, before the
+// first handle, whichever thread makes it.
+void initCurlOnce()
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!initialised)
+        throw Error(QStringLiteral("The network library could not be initialised"));
+}
+
+// Failures after which the session itself is still good: they concern one
+// file or command (libcurl reconnects by itself if it closed the socket).
+bool keepsSession(CURLcode code)
+{
+    switch (code) {
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_FILESIZE_EXCEEDED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRefusal(const QString &reply)
+{
+    return reply.startsWith(QLatin1Char('4')) || reply.startsWith(QLatin1Char('5'));
+}
+
+size_t onWrite(char *data, size_t, size_t length, void *userdata)
+{
+    auto *request = static_cast<detail::FtpRequest *>(userdata);
+    if (!request->sink)
+        return length;
+    return request->sink->write(data, qint64(length)) == qint64(length) ? length : 0;
+}
+
+size_t onRead(char *buffer, size_t size, size_t count, void *userdata)
+{
+    auto *request = static_cast<detail::FtpRequest *>(userdata);
+    const qint64 n = request->source->read(buffer, qint64(size * count));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+// Every server reply passes here; the last one explains a failure better
+// than libcurl's summary alone.
+size_t onHeader(char *data, size_t, size_t length, void *userdata)
+{
+    auto *request = static_cast<detail::FtpRequest *>(userdata);
+    const QString line = QString::fromUtf8(data, qsizetype(length)).trimmed();
+    // The final line of a reply is "NNN text"; "NNN-" lines continue it.
+    const bool finalLine = line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit()
+                           && line.at(2).isDigit() && (line.size() == 3 || line.at(3) == QLatin1Char(' '));
+    if (finalLine) {
+        request->lastReply = line;
+        if (isRefusal(line) && request->firstRefusal.isEmpty())
+            request->firstRefusal = line;
+    }
+    return length;
+}
+
+int onProgress(void *userdata, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+               curl_off_t uploaded)
+{
+    auto *request = static_cast<detail::FtpRequest *>(userdata);
+    if (*request->abort)
+        return 1;
+    const bool down = request->direction == TransferDirection::Download;
+    const qint64 now = down ? downloaded : uploaded;
+    const qint64 total = down ? downloadTotal : uploadTotal;
+    // libcurl calls this often without progress; report changes only.
+    if (request->observer->progress && (now != request->reportedNow || total != request->reportedTotal)) {
+        request->reportedNow = now;
+        request->reportedTotal = total;
+        request->observer->progress(now, total);
+    }
+    return 0;
+}
+
+QStringList splitLines(const QByteArray &body)
+{
+    QStringList lines;
+    for (const QByteArray &line : body.split('\n')) {
+        const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!trimmed.isEmpty())
+            lines.append(QString::fromUtf8(trimmed));
+    }
+    return lines;
+}
+
+int secondsCeil(int ms)
+{
+    return (ms + 999) / 1000;
+}
+
+} // namespace
+
+FtpConnection::FtpConnection(FtpSettings settings) : m_settings(std::move(settings))
+{
+    initCurlOnce();
+}
+
+FtpConnection::~FtpConnection()
+{
+    disconnect();
+}
+
+void FtpConnection::connect()
+{
+    disconnect();
+    // The host goes into a URL: a name or an IPv4 address, nothing else.
+    const QString &host = m_settings.host;
+    const bool validHost = !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('-');
+    });
+    if (!validHost)
+        throw Error(QStringLiteral("Invalid server host name \"%1\"").arg(m_settings.host));
+    m_session = m_settings;
+
+    // Logging in, then asking the folder we landed in (libcurl sends PWD).
+    detail::FtpRequest request;
+    request.url = url(QStringLiteral("/"), true);
+    request.noBody = true;
+    run(request);
+
+    char *entryPath = nullptr;
+    curl_easy_getinfo(m_curl, CURLINFO_FTP_ENTRY_PATH, &entryPath);
+    const QString entry = entryPath ? QString::fromUtf8(entryPath) : QString();
+    m_currentDir = entry.startsWith(QLatin1Char('/')) ? entry : QStringLiteral("/");
+    m_mlsdUnsupported = false;
+    m_connected = true;
+}
+
+void FtpConnection::disconnect()
+{
+    if (m_curl) {
+        curl_easy_cleanup(m_curl); // sends QUIT on the open control connection
+        m_curl = nullptr;
+    }
+    m_connected = false;
+}
+
+void FtpConnection::changeDirectory(const QString &path)
+{
+    const QString target = absolutePath(path, true);
+    quote({"CWD " + target.toUtf8()});
+    m_currentDir = target;
+}
+
+qint64 FtpConnection::size(const QString &name)
+{
+    const QString path = absolutePath(name);
+    detail::FtpRequest request;
+    request.url = url(path, false);
+    request.noBody = true;
+    const int code = perform(request);
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND)
+        return -1;
+    if (code != CURLE_OK)
+        fail(code);
+
+    curl_off_t length = -1;
+    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length < 0)
+        throw Error(QStringLiteral("The server did not report the size of %1").arg(path));
+    return length;
+}
+
+void FtpConnection::get(const QString &name, const QString &localPath)
+{
+    const QString path = absolutePath(name);
+    // QSaveFile writes next to the target and renames only on commit(); an
+    // uncommitted one removes its temporary file.
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+
+    detail::FtpRequest request;
+    request.url = url(path, false);
+    request.sink = &file;
+    request.observed = true;
+    request.remotePath = path;
+    run(request);
+    if (!file.commit())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+}
+
+void FtpConnection::put(const QString &localPath, const QString &name)
+{
+    upload(localPath, name, false);
+}
+
+void FtpConnection::append(const QString &localPath, const QString &name)
+{
+    upload(localPath, name, true);
+}
+
+void FtpConnection::upload(const QString &localPath, const QString &name, bool append)
+{
+    const QString path = absolutePath(name);
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(localPath, file.errorString()));
+
+    detail::FtpRequest request;
+    request.url = url(path, false);
+    request.source = &file;
+    request.append = append;
+    request.observed = true;
+    request.direction = TransferDirection::Upload;
+    request.remotePath = path;
+    run(request);
+}
+
+void FtpConnection::remove(const QString &name)
+{
+    quote({"DELE " + absolutePath(name).toUtf8()});
+}
+
+void FtpConnection::makeDirectory(const QString &name)
+{
+    quote({"MKD " + absolutePath(name).toUtf8()});
+}
+
+void FtpConnection::rename(const QString &from, const QString &to)
+{
+    quote({"RNFR " + absolutePath(from).toUtf8(), "RNTO " + absolutePath(to).toUtf8()});
+}
+
+QList<FtpEntry> FtpConnection::list(const QString &folder)
+{
+    const QString path = absolutePath(folder, true);
+    if (!m_mlsdUnsupported) {
+        QByteArray body;
+        const int code = fetchListing(path, "MLSD", body);
+        if (code == CURLE_OK) {
+            QList<FtpEntry> entries;
+            FtpEntry entry;
+            for (const QString &line : splitLines(body))
+                if (parseMlsdLine(line, entry))
+                    entries.append(entry);
+            return entries;
+        }
+        // 500/502: the server does not know MLSD; remember it for this session.
+        if (m_lastResponseCode != 500 && m_lastResponseCode != 502)
+            fail(code);
+        m_mlsdUnsupported = true;
+    }
+
+    QByteArray body;
+    if (const int code = fetchListing(path, {}, body); code != CURLE_OK)
+        fail(code);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<FtpEntry> entries;
+    FtpEntry entry;
+    for (const QString &line : splitLines(body))
+        if (parseListLine(line, entry, now))
+            entries.append(entry);
+    return entries;
+}
+
+int FtpConnection::fetchListing(const QString &folder, const QByteArray &command, QByteArray &body)
+{
+    QBuffer buffer(&body);
+    buffer.open(QIODevice::WriteOnly);
+    detail::FtpRequest request;
+    request.url = url(folder, true);
+    request.customRequest = command;
+    request.sink = &buffer;
+    return perform(request);
+}
+
+void FtpConnection::quote(const QList<QByteArray> &commands)
+{
+    detail::FtpRequest request;
+    request.url = url(QStringLiteral("/"), true);
+    request.noBody = true;
+    // A refused quoted command makes libcurl drop the control connection.
+    // "*" tells it to carry on, and the refusal is judged here instead, so
+    // e.g. an MKD of a folder that exists costs no new login.
+    for (const QByteArray &command : commands)
+        request.quote.append('*' + command);
+    run(request);
+    if (!request.firstRefusal.isEmpty())
+        throw Error(QStringLiteral("%1 refused (server: %2)")
+                        .arg(QString::fromUtf8(commands.join("; ")), request.firstRefusal));
+}
+
+QString FtpConnection::absolutePath(const QString &name, bool emptyIsCurrent) const
+{
+    // Every operation resolves its names first, so this is also where a
+    // closed session is refused.
+    if (!m_connected)
+        throw Error(QStringLiteral("Not connected"));
+    // A line break would end the command and start another one on the
+    // control connection.
+    if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.contains(QChar(0)))
+        throw Error(QStringLiteral("Refused a remote name containing a line break: %1")
+                        .arg(QString(name).replace(QLatin1Char('\r'), QLatin1String("\\r"))
+                                 .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+                                 .replace(QChar(0), QLatin1String("\\0"))));
+    if (name.isEmpty() && !emptyIsCurrent)
+        throw Error(QStringLiteral("Empty remote file name"));
+
+    QStringList parts;
+    if (!name.startsWith(QLatin1Char('/')))
+        parts = m_currentDir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (part != QLatin1String(".")) {
+            parts.append(part);
+        }
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+QByteArray FtpConnection::url(const QString &absPath, bool directory) const
+{
+    QByteArray result = m_session.tls == TlsMode::Implicit ? "ftps://" : "ftp://";
+    result += m_session.host.toUtf8() + ':' + QByteArray::number(m_session.port);
+    // "%2F" makes the path absolute instead of relative to the login folder.
+    result += "/%2F";
+    QList<QByteArray> parts;
+    for (const QString &part : absPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QByteArray raw = part.toUtf8();
+        char *escaped = curl_easy_escape(nullptr, raw.constData(), int(raw.size()));
+        parts.append(escaped);
+        curl_free(escaped);
+    }
+    result += parts.join('/');
+    if (directory)
+        result += '/';
+    return result;
+}
+
+int FtpConnection::perform(detail::FtpRequest &request)
+{
+    if (!m_curl) {
+        m_curl = curl_easy_init();
+        if (!m_curl)
+            throw Error(QStringLiteral("The network library could not create a connection"));
+    } else {
+        curl_easy_reset(m_curl); // options only; the open connection stays
+    }
+    CURL *curl = m_curl;
+    const int timeoutMs = m_session.readTimeoutMs > 0 ? m_session.readTimeoutMs
+                                                       : FtpSettings::defaultReadTimeoutMs;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // we run on worker threads
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.constData());
+    // Credentials go as options so that no URL ever carries the password.
+    const QByteArray user = m_session.user.toUtf8();
+    const QByteArray password = m_session.password.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+    curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L); // falls back to PASV by itself
+    // Absolute paths in every command: no CWD round trips, and no state
+    // that a reconnect could lose.
+    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 5L);
+    curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 60L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(secondsCeil(timeoutMs)));
+    // A transfer that moves nothing for the read time-out has stalled.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(secondsCeil(timeoutMs)));
+    if (m_session.tls == TlsMode::Explicit)
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_session.verifyPeer ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_session.verifyPeer ? 2L : 0L);
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &request);
+    // Always a write function: the default one prints to stdout.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &request);
+
+    if (request.noBody)
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    if (!request.customRequest.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.customRequest.constData());
+    curl_slist *quote = nullptr;
+    for (const QByteArray &command : request.quote)
+        quote = curl_slist_append(quote, command.constData());
+    if (quote)
+        curl_easy_setopt(curl, CURLOPT_QUOTE, quote);
+    if (request.source) {
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &onRead);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &request);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(request.source->size()));
+        if (request.append)
+            curl_easy_setopt(curl, CURLOPT_APPEND, 1L);
+    }
+    if (request.observed) {
+        m_abort = false;
+        request.observer = &m_observer;
+        request.abort = &m_abort;
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
+        if (m_observer.begin)
+            m_observer.begin(request.remotePath, request.direction);
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(quote);
+    long responseCode = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
+    m_lastResponseCode = int(responseCode);
+
+    if (code != CURLE_OK)
+        m_failure = errorText(code, QString::fromUtf8(errorBuffer), request);
+    if (request.observed && m_observer.end)
+        m_observer.end(code == CURLE_OK);
+    return code;
+}
+
+QString FtpConnection::errorText(int code, const QString &detail, const detail::FtpRequest &request) const
+{
+    // libcurl's summary of the code, then its details, then the server's reply.
+    QString text = code == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("Transfer aborted")
+                                                     : QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
+    if (!detail.isEmpty() && detail != text)
+        text += QStringLiteral(": ") + detail;
+    if (code == CURLE_WRITE_ERROR && request.sink)
+        text += QStringLiteral(" (%1)").arg(request.sink->errorString());
+    // A reply from 400 on says why the server refused.
+    if (isRefusal(request.lastReply))
+        text += QStringLiteral(" (server: %1)").arg(request.lastReply);
+    // Credentials never reach a log, even if a server echoes them. (A very
+    // short password would turn ordinary words into asterisks.)
+    if (m_session.password.size() >= 4)
+        text.replace(m_session.password, QStringLiteral("******"));
+    return text;
+}
+
+void FtpConnection::run(detail::FtpRequest &request)
+{
+    if (const int code = perform(request); code != CURLE_OK)
+        fail(code);
+}
+
+void FtpConnection::fail(int code)
+{
+    if (!keepsSession(CURLcode(code)))
+        m_connected = false;
+    throw Error(m_failure);
+}
+
+} // namespace net

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "net/ftp_listing.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+namespace net {
+
+namespace detail {
+struct FtpRequest;
+}
+
+enum class TlsMode {
+    None,     // plain FTP
+    Explicit, // ftp:// upgraded with AUTH TLS, control and data encrypted
+    Implicit, // ftps://, TLS from the first byte
+};
+
+struct FtpSettings
+{
+    QString host;
+    quint16 port = 21;
+    QString user;
+    QString password;
+    int readTimeoutMs = 0; // 0 = defaultReadTimeoutMs
+    TlsMode tls = TlsMode::None;
+    bool verifyPeer = true; // off only against test servers with self-signed certificates
+
+    static constexpr int defaultReadTimeoutMs = 30000;
+};
+
+enum class TransferDirection { Download, Upload };
+
+// Hooks for whatever shows a transfer (speed, progress bar). All optional;
+// they run on the thread that called get/put/append.
+struct TransferObserver
+{
+    std::function<void(const QString &remotePath, TransferDirection)> begin;
+    // bytesTotal is 0 while unknown.
+    std::function<void(qint64 bytesSoFar, qint64 bytesTotal)> progress;
+    std::function<void(bool completed)> end;
+};
+
+// One logical FTP connection: one libcurl easy handle, reused for every
+// operation so the control connection stays open between them.
+//
+// Not thread-safe: each background activity owns its own object. The one
+// exception is abortTransfer(), which may be called from any thread.
+//
+// Remote names are absolute ("/a/b") or relative to the current folder.
+// Every failure throws support::Error with the client's error text; a file
+// that is absent for size() is the value -1.
+class FtpConnection
+{
+public:
+    explicit FtpConnection(FtpSettings settings = {});
+    ~FtpConnection();
+    FtpConnection(const FtpConnection &) = delete;
+    FtpConnection &operator=(const FtpConnection &) = delete;
+
+    // Settings take effect at the next connect(), so they can be changed at
+    // any time (e.g. to re-point a connection at a backup host).
+    const FtpSettings &settings() const { return m_settings; }
+    void setSettings(const FtpSettings &settings) { m_settings = settings; }
+    void setHost(const QString &host) { m_settings.host = host; }
+    void setPort(quint16 port) { m_settings.port = port; }
+    void setUser(const QString &user) { m_settings.user = user; }
+    void setPassword(const QString &password) { m_settings.password = password; }
+    void setReadTimeoutMs(int ms) { m_settings.readTimeoutMs = ms; }
+    void setTlsMode(TlsMode mode) { m_settings.tls = mode; }
+    void setVerifyPeer(bool verify) { m_settings.verifyPeer = verify; }
+
+    void setObserver(TransferObserver observer) { m_observer = std::move(observer); }
+
+    // Logs in and checks the session; the current folder becomes the login folder.
+    void connect();
+    // Sends QUIT and closes the control connection. Safe when not connected.
+    void disconnect();
+    // False after disconnect() or a failure that cost the control connection.
+    bool isConnected() const { return m_connected; }
+
+    QString currentDirectory() const { return m_currentDir; }
+    void changeDirectory(const QString &path);
+
+    qint64 size(const QString &name);
+    // Replaces localPath only once the whole file has arrived.
+    void get(const QString &name, const QString &localPath);
+    void put(const QString &localPath, const QString &name);
+    void append(const QString &localPath, const QString &name);
+    void remove(const QString &name);
+    void makeDirectory(const QString &name);
+    void rename(const QString &from, const QString &to);
+    // Empty folder = the current folder.
+    QList<FtpEntry> list(const QString &folder = {});
+
+    // Ends the transfer in progress with an error ("Transfer aborted"). Any
+    // thread; a request made between transfers is cleared when the next begins.
+    void abortTransfer() { m_abort = true; }
+
+    // The code of the server's last reply (e.g. 421 for "too many
+    // connections", which libcurl reports as a time-out).
+    int lastResponseCode() const { return m_lastResponseCode; }
+
+private:
+    QString absolutePath(const QString &name, bool emptyIsCurrent = false) const;
+    QByteArray url(const QString &absPath, bool directory) const;
+    // perform() returns libcurl's result code; fail() turns it into an Error.
+    int perform(detail::FtpRequest &request);
+    void run(detail::FtpRequest &request);
+    [[noreturn]] void fail(int code);
+    QString errorText(int code, const QString &detail, const detail::FtpRequest &request) const;
+    void upload(const QString &localPath, const QString &name, bool append);
+    void quote(const QList<QByteArray> &commands);
+    int fetchListing(const QString &folder, const QByteArray &command, QByteArray &body);
+
+    FtpSettings m_settings;
+    FtpSettings m_session; // what the current connection was made with
+    TransferObserver m_observer;
+    void *m_curl = nullptr; // CURL *, kept out of this header
+    bool m_connected = false;
+    bool m_mlsdUnsupported = false;
+    QString m_currentDir = QStringLiteral("/");
+    int m_lastResponseCode = 0;
+    QString m_failure;
+    std::atomic<bool> m_abort = false;
+};
+
+} // namespace net

@@ -1,0 +1,128 @@
+#include "net/ftp_listing.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace net {
+
+bool parseMlsdLine(const QString &line, FtpEntry &entry)
+{
+    // The facts end at the first space; everything after it is the name,
+    // spaces included.
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    if (space < 0)
+        return false;
+    const QString name = line.mid(space + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+
+    FtpEntry result;
+    result.name = name;
+    for (const QString &fact : line.left(space).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = fact.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = fact.left(eq).toLower();
+        const QString value = fact.mid(eq + 1);
+        if (key == QLatin1String("type")) {
+            const QString type = value.toLower();
+            if (type == QLatin1String("cdir") || type == QLatin1String("pdir"))
+                return false;
+            result.isDirectory = type == QLatin1String("dir");
+        } else if (key == QLatin1String("size") || key == QLatin1String("sizd")) {
+            result.size = value.toLongLong();
+        } else if (key == QLatin1String("modify")) {
+            // YYYYMMDDHHMMSS[.sss], always UTC
+            result.modified = QDateTime::fromString(value.left(14), QStringLiteral("yyyyMMddHHmmss"));
+            result.modified.setTimeZone(QTimeZone::utc());
+        }
+    }
+    entry = result;
+    return true;
+}
+
+namespace {
+
+int monthNumber(const QString &abbreviation)
+{
+    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun",
+                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+    return int(months.indexOf(abbreviation.toLower())) + 1;
+}
+
+// The patterns are thread_local because listings are parsed on several
+// threads and a QRegularExpression is only reentrant.
+bool parseUnixLine(const QString &line, FtpEntry &entry, const QDateTime &now)
+{
+    // type+permissions, links, owner, [group], size, month, day, time or year,
+    // then the name after exactly one space.
+    static thread_local const QRegularExpression unixLine(QStringLiteral(
+        R"(^([-dlbcps])\S{9}\S*\s+\d+\s+(?:\S+\s+)?\S+\s+(\d+)\s+)"
+        R"(([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4}) (.+)$)"));
+    const QRegularExpressionMatch m = unixLine.match(line);
+    if (!m.hasMatch())
+        return false;
+
+    FtpEntry result;
+    result.isDirectory = m.captured(1) == QLatin1String("d");
+    result.size = m.captured(2).toLongLong();
+    result.name = m.captured(6);
+    if (m.captured(1) == QLatin1String("l"))
+        result.name = result.name.section(QStringLiteral(" -> "), 0, 0);
+    if (result.name == QLatin1String(".") || result.name == QLatin1String(".."))
+        return false;
+
+    const int month = monthNumber(m.captured(3));
+    const int day = m.captured(4).toInt();
+    const QString timeOrYear = m.captured(5);
+    if (timeOrYear.contains(QLatin1Char(':'))) {
+        // Recent files show a time and no year: the year is the one that
+        // does not put the date in the future.
+        const QTime time = QTime::fromString(timeOrYear, QStringLiteral("H:mm"));
+        QDateTime when(QDate(now.date().year(), month, day), time, QTimeZone::utc());
+        if (when > now.addDays(1))
+            when = when.addYears(-1);
+        result.modified = when;
+    } else {
+        result.modified = QDateTime(QDate(timeOrYear.toInt(), month, day), QTime(0, 0), QTimeZone::utc());
+    }
+    entry = result;
+    return true;
+}
+
+bool parseDosLine(const QString &line, FtpEntry &entry)
+{
+    static thread_local const QRegularExpression dosLine(QStringLiteral(
+        R"(^(\d{1,2})-(\d{1,2})-(\d{2}|\d{4})\s+(\d{1,2}):(\d{2})\s*([AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
+    const QRegularExpressionMatch m = dosLine.match(line);
+    if (!m.hasMatch())
+        return false;
+
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 70 ? 2000 : 1900;
+    int hour = m.captured(4).toInt();
+    const QString half = m.captured(6).toUpper();
+    if (half == QLatin1String("AM") && hour == 12)
+        hour = 0;
+    else if (half == QLatin1String("PM") && hour != 12)
+        hour += 12;
+
+    FtpEntry result;
+    result.name = m.captured(8);
+    result.isDirectory = m.captured(7) == QLatin1String("<DIR>");
+    result.size = result.isDirectory ? 0 : m.captured(7).toLongLong();
+    result.modified = QDateTime(QDate(year, m.captured(1).toInt(), m.captured(2).toInt()),
+                                QTime(hour, m.captured(5).toInt()), QTimeZone::utc());
+    entry = result;
+    return true;
+}
+
+} // namespace
+
+bool parseListLine(const QString &line, FtpEntry &entry, const QDateTime &now)
+{
+    return parseUnixLine(line, entry, now) || parseDosLine(line, entry);
+}
+
+} // namespace net

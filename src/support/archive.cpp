@@ -1,0 +1,252 @@
+#include "support/archive.h"
+
+#include "support/error.h"
+#include "support/safe_path.h"
+#include "support/win_path.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace support {
+
+namespace {
+
+// File type bits of a Unix mode, kept in the upper half of the external attributes.
+constexpr zip_uint32_t typeMask = 0170000;
+constexpr zip_uint32_t regularFile = 0100000;
+constexpr zip_uint32_t directory = 0040000;
+
+struct ZipDiscard
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
+
+struct ZipFileClose
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
+
+// libzip takes UTF-8 names on every platform (and Qt uses UTF-8 for file names on Unix).
+QByteArray nativeName(const QString &path)
+{
+    return path.toUtf8();
+}
+
+ZipArchive openArchive(const QString &zipPath, int flags)
+{
+    int code = 0;
+    zip_t *archive = zip_open(nativeName(zipPath).constData(), flags, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw Error(QStringLiteral("Cannot open archive %1: %2").arg(zipPath, text));
+    }
+    return ZipArchive(archive);
+}
+
+QString entryName(zip_t *archive, zip_uint64_t index, const QString &zipPath)
+{
+    // Names without the UTF-8 flag are decoded as code page 437, as ZIP tools do.
+    const char *name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    if (!name)
+        throw Error(QStringLiteral("Damaged archive %1: %2").arg(zipPath, QString::fromUtf8(zip_strerror(archive))));
+    return QString::fromUtf8(name);
+}
+
+struct Entry
+{
+    zip_uint64_t index = 0;
+    QString relativePath; // "/" separators, safe
+    bool isDir = false;
+};
+
+// Every entry must be a safe plain file or folder before a single byte is written.
+QList<Entry> checkedEntries(zip_t *archive, const QString &zipPath)
+{
+    QList<Entry> entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = entryName(archive, i, zipPath);
+        const std::optional<QStringList> parts = safeParts(name);
+        if (!parts)
+            throw Error(QStringLiteral("Archive %1 holds an unsafe entry name: %2").arg(zipPath, name));
+
+        Entry entry{zip_uint64_t(i), parts->join(QLatin1Char('/')),
+                    name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))};
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0
+            && system == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t type = (attributes >> 16) & typeMask;
+            if (type == directory)
+                entry.isDir = true;
+            else if (type != 0 && type != regularFile)
+                throw Error(QStringLiteral("Archive %1 holds a link or special file: %2").arg(zipPath, name));
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+// Reads the entry to its end: libzip reports a CRC mismatch only there.
+void extractEntry(zip_t *archive, const Entry &entry, const QString &path, const QString &zipPath)
+{
+    const auto damaged = [&](const QString &text) {
+        return Error(QStringLiteral("Damaged archive %1, entry %2: %3").arg(zipPath, entry.relativePath, text));
+    };
+    ZipFile in(zip_fopen_index(archive, entry.index, 0));
+    if (!in)
+        throw damaged(QString::fromUtf8(zip_strerror(archive)));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    QByteArray buffer(1 << 18, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        if (n < 0)
+            throw damaged(QString::fromUtf8(zip_file_strerror(in.get())));
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n)
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    }
+    if (!out.flush())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+}
+
+struct NewEntry
+{
+    QString source; // empty for a folder entry
+    QString name;
+};
+
+// libzip writes to a temporary file beside zipPath and renames it into place in zip_close,
+// so a failure leaves an existing archive as it was.
+void writeArchive(const QString &zipPath, const QList<NewEntry> &entries)
+{
+    // libzip would delete the file instead of writing an archive without entries.
+    if (entries.isEmpty())
+        throw Error(QStringLiteral("Cannot create archive %1: nothing to put in it").arg(zipPath));
+
+    ZipArchive archive = openArchive(zipPath, ZIP_CREATE | ZIP_TRUNCATE);
+    const auto failed = [&]() {
+        return Error(QStringLiteral("Cannot create archive %1: %2").arg(zipPath, QString::fromUtf8(zip_strerror(archive.get()))));
+    };
+    for (const NewEntry &entry : entries) {
+        const QByteArray name = entry.name.toUtf8();
+        if (entry.source.isEmpty()) {
+            if (zip_dir_add(archive.get(), name.constData(), ZIP_FL_ENC_UTF_8) < 0)
+                throw failed();
+            continue;
+        }
+        zip_source_t *source = zip_source_file(archive.get(), nativeName(entry.source).constData(), 0, -1);
+        if (!source)
+            throw failed();
+        const zip_int64_t index = zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            throw failed();
+        }
+        if (zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, 0) != 0)
+            throw failed();
+    }
+    if (zip_close(archive.get()) != 0)
+        throw failed();
+    archive.release(); // zip_close freed it
+}
+
+QString checkedEntryName(const QString &name)
+{
+    const std::optional<QStringList> parts = safeParts(name);
+    if (!parts)
+        throw Error(QStringLiteral("Refused unsafe archive entry name: %1").arg(name));
+    return parts->join(QLatin1Char('/'));
+}
+
+} // namespace
+
+void extractArchive(const QString &zipPath, const QString &targetDir)
+{
+    ZipArchive archive = openArchive(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
+    const QList<Entry> entries = checkedEntries(archive.get(), zipPath);
+
+    if (!QDir().mkpath(targetDir))
+        throw Error(QStringLiteral("Cannot create folder %1").arg(targetDir));
+    // Inside the target, so moving into place is a rename on the same file system.
+    QTemporaryDir staging(QDir(targetDir).filePath(QStringLiteral(".varnok-extract-XXXXXX")));
+    if (!staging.isValid())
+        throw Error(QStringLiteral("Cannot extract into %1: %2").arg(targetDir, staging.errorString()));
+
+    for (const Entry &entry : entries) {
+        const QString path = staging.filePath(entry.relativePath);
+        const QString folder = entry.isDir ? path : QFileInfo(path).path();
+        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+            throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
+        if (!entry.isDir)
+            extractEntry(archive.get(), entry, path, zipPath);
+    }
+    mergeMove(staging.path(), targetDir);
+}
+
+void createArchive(const QString &zipPath, const QList<std::pair<QString, QString>> &files)
+{
+    QList<NewEntry> entries;
+    for (const auto &[source, name] : files) {
+        if (!QFileInfo(source).isFile())
+            throw Error(QStringLiteral("Cannot create archive %1: %2 is not a readable file").arg(zipPath, source));
+        entries.append({source, checkedEntryName(name)});
+    }
+    writeArchive(zipPath, entries);
+}
+
+void createArchiveFromFolder(const QString &zipPath, const QString &folder, const QString &entryPrefix)
+{
+    const QDir root(folder);
+    if (!root.exists())
+        throw Error(QStringLiteral("Cannot create archive %1: no folder %2").arg(zipPath, folder));
+    const QString prefix = entryPrefix.isEmpty() ? QString() : checkedEntryName(entryPrefix) + QLatin1Char('/');
+    const QString archiveFile = QFileInfo(zipPath).absoluteFilePath();
+
+    QList<NewEntry> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.absoluteFilePath() == archiveFile)
+            continue; // an archive being replaced inside the folder it packs
+        if (info.isSymLink() || (!info.isFile() && !info.isDir()))
+            throw Error(QStringLiteral("Cannot create archive %1: %2 is not a plain file or folder")
+                            .arg(zipPath, info.filePath()));
+        const QString name = checkedEntryName(prefix + root.relativeFilePath(info.filePath()));
+        if (info.isFile())
+            entries.append({info.filePath(), name});
+        else if (QDir(info.filePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            entries.append({QString(), name});
+    }
+    std::sort(entries.begin(), entries.end(), [](const NewEntry &a, const NewEntry &b) { return a.name < b.name; });
+    writeArchive(zipPath, entries);
+}
+
+QStringList archiveEntryNames(const QString &zipPath)
+{
+    ZipArchive archive = openArchive(zipPath, ZIP_RDONLY);
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names.append(entryName(archive.get(), i, zipPath));
+    return names;
+}
+
+} // namespace support

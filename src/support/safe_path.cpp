@@ -1,0 +1,66 @@
+#include "support/safe_path.h"
+
+#include <QRegularExpression>
+
+namespace support {
+
+namespace {
+
+// A part Windows would read as something other than a plain name in the current folder:
+// ".." and its variants ("...", ".. ": Windows drops trailing dots and spaces), a drive or
+// stream (":"), or control characters (a NUL would cut the path short).
+bool isPlainName(const QString &part)
+{
+    if (part.contains(QLatin1Char(':')))
+        return false;
+    for (QChar c : part) {
+        if (c.unicode() < 0x20)
+            return false;
+    }
+    qsizetype end = part.size();
+    while (end > 0 && (part[end - 1] == QLatin1Char('.') || part[end - 1] == QLatin1Char(' ')))
+        --end;
+    return end > 0;
+}
+
+} // namespace
+
+std::optional<QStringList> safeParts(const QString &relative)
+{
+    // A leading separator makes the path absolute ("\x") or a network path ("\\srv\x").
+    if (relative.isEmpty() || relative.front() == QLatin1Char('/') || relative.front() == QLatin1Char('\\'))
+        return std::nullopt;
+
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    QStringList parts;
+    // Doubled separators ("a\\b") are read as one, as Windows does.
+    for (const QString &part : relative.split(separators, Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (!isPlainName(part))
+            return std::nullopt;
+        parts.append(part);
+    }
+    // "." or "./" name the base itself, which is never a valid target for a file operation.
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts;
+}
+
+bool isSafeRelative(const QString &relative)
+{
+    return safeParts(relative).has_value();
+}
+
+std::optional<QString> safeJoin(const QString &base, const QString &relative)
+{
+    const std::optional<QStringList> parts = safeParts(relative);
+    if (!parts)
+        return std::nullopt;
+    const QString joined = parts->join(QLatin1Char('/'));
+    if (base.isEmpty())
+        return joined;
+    return base.endsWith(QLatin1Char('/')) ? base + joined : base + QLatin1Char('/') + joined;
+}
+
+} // namespace support

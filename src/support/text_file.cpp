@@ -1,0 +1,153 @@
+#include "support/text_file.h"
+
+#include "support/error.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace support {
+
+namespace {
+
+QMutex codePageMutex;
+QString currentCodePage = QStringLiteral("windows-1252");
+
+const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
+const QByteArray utf16LEBom("\xFF\xFE", 2);
+const QByteArray utf16BEBom("\xFE\xFF", 2);
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString decode(const QByteArray &bytes, TextEncoding encoding)
+{
+    // The mark has been cut off already; a second one is content and must survive a round trip.
+    constexpr auto keepMark = QStringConverter::Flag::ConvertInitialBom;
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QStringDecoder(QStringConverter::Utf8, keepMark).decode(bytes);
+    case TextEncoding::Utf16LE:
+        return QStringDecoder(QStringConverter::Utf16LE, keepMark).decode(bytes);
+    case TextEncoding::Utf16BE:
+        return QStringDecoder(QStringConverter::Utf16BE, keepMark).decode(bytes);
+    case TextEncoding::Ansi:
+        break;
+    }
+    return QStringDecoder(codePage().toLatin1().constData(), keepMark).decode(bytes);
+}
+
+// Windows programs write '?' for a character their code page lacks; the converter would write
+// the control character SUB, which other readers of these files may stumble over.
+QByteArray encodeAnsi(const QString &text, const QByteArray &name)
+{
+    QStringEncoder encoder(name.constData());
+    QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+    bytes.clear();
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        QStringEncoder single(name.constData());
+        const QByteArray encoded = single.encode(QStringView(text).mid(i, n));
+        bytes += single.hasError() ? QByteArray("?") : encoded;
+        i += n;
+    }
+    return bytes;
+}
+
+QString joinLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1String("\r\n");
+    return text;
+}
+
+QByteArray encode(const QStringList &lines, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Ansi: {
+        // Line by line, so a stray character sends only its own line down the slow path.
+        const QByteArray name = codePage().toLatin1();
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes += encodeAnsi(line, name) + "\r\n";
+        return bytes;
+    }
+    case TextEncoding::Utf8Bom:
+        return utf8Bom + joinLines(lines).toUtf8();
+    case TextEncoding::Utf16LE:
+        return utf16LEBom + QStringEncoder(QStringConverter::Utf16LE).encode(joinLines(lines));
+    case TextEncoding::Utf16BE:
+        return utf16BEBom + QStringEncoder(QStringConverter::Utf16BE).encode(joinLines(lines));
+    }
+    return {};
+}
+
+} // namespace
+
+void setCodePage(const QString &name)
+{
+    if (!QStringDecoder(name.toLatin1().constData()).isValid())
+        throw Error(QStringLiteral("Unknown code page: %1").arg(name));
+    QMutexLocker lock(&codePageMutex);
+    currentCodePage = name;
+}
+
+QString codePage()
+{
+    QMutexLocker lock(&codePageMutex);
+    return currentCodePage;
+}
+
+TextFile TextFile::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+
+    TextFile result;
+    if (bytes.startsWith(utf8Bom)) {
+        result.encoding = TextEncoding::Utf8Bom;
+        bytes.remove(0, utf8Bom.size());
+    } else if (bytes.startsWith(utf16LEBom)) {
+        result.encoding = TextEncoding::Utf16LE;
+        bytes.remove(0, utf16LEBom.size());
+    } else if (bytes.startsWith(utf16BEBom)) {
+        result.encoding = TextEncoding::Utf16BE;
+        bytes.remove(0, utf16BEBom.size());
+    }
+    result.lines = splitLines(decode(bytes, result.encoding));
+    return result;
+}
+
+void TextFile::write(const QString &path, const QStringList &lines, TextEncoding encoding)
+{
+    const QByteArray bytes = encode(lines, encoding);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace support

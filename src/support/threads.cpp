@@ -1,0 +1,104 @@
+#include "support/threads.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <exception>
+
+namespace support {
+
+namespace {
+
+bool onUiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// An exception must not unwind through Qt's event loop or out of a thread: that ends the
+// program. Where nobody is left to catch it, it is reported instead.
+void runReporting(const std::function<void()> &fn, const char *where)
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        qCritical("Uncaught exception in %s: %s", where, e.what());
+    } catch (...) {
+        qCritical("Uncaught exception in %s", where);
+    }
+}
+
+} // namespace
+
+void runOnUiThread(const std::function<void()> &fn)
+{
+    // Without an application there is no UI thread to hand over to.
+    if (!QCoreApplication::instance() || onUiThread()) {
+        fn();
+        return;
+    }
+    // The caller waits, so an exception is carried back to it instead of hitting the event loop.
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            try {
+                fn();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void postToUiThread(const std::function<void()> &fn)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [fn] { runReporting(fn, "a call posted to the UI thread"); },
+        Qt::QueuedConnection);
+}
+
+QThread *startWorker(const QString &name, std::function<void()> fn)
+{
+    QThread *thread = QThread::create([name, fn = std::move(fn)] {
+        runReporting(fn, qPrintable(QStringLiteral("worker %1").arg(name)));
+    });
+    thread->setObjectName(name);
+    // The thread object must live where an event loop runs its deleteLater, even when a
+    // worker starts another worker.
+    thread->moveToThread(QCoreApplication::instance()->thread());
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return thread;
+}
+
+bool waitUntil(const std::function<bool()> &done, int pollMs)
+{
+    if (done())
+        return true;
+    if (QCoreApplication::closingDown())
+        return false;
+
+    QEventLoop loop;
+    bool finished = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            finished = true;
+            loop.quit();
+        } else if (QCoreApplication::closingDown()) {
+            loop.quit();
+        }
+    });
+    // QCoreApplication::exit() ends every event loop of the UI thread, this one included; a
+    // loop on another thread learns of the quit from aboutToQuit.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    poll.start(pollMs);
+    loop.exec();
+    return finished;
+}
+
+} // namespace support

@@ -1,0 +1,168 @@
+"""A real FTP server for the integration tests, with switches for the faults
+the client has to survive.
+
+Serves ROOT to one user on 127.0.0.1 at an ephemeral port (or --port), prints
+"PORT <n>" once listening and exits when its standard input closes, so a
+test process that dies never leaves a server behind. Every command and
+reply is logged to standard error, where tests can check what was sent.
+"""
+
+import argparse
+import logging
+import os
+import signal
+import sys
+import tempfile
+import threading
+
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("root")
+    p.add_argument("--port", type=int, default=0,
+                   help="listen on this port (default: an ephemeral one)")
+    p.add_argument("--user", default="varnok")
+    p.add_argument("--password", default="secret")
+    p.add_argument("--refuse-login", action="store_true",
+                   help="reject every login")
+    p.add_argument("--cut-after", type=int, default=-1, metavar="BYTES",
+                   help="close the data connection of a download after BYTES")
+    p.add_argument("--no-mlsd", action="store_true",
+                   help="answer 500 to MLSD/MLST, like older servers")
+    p.add_argument("--no-epsv", action="store_true",
+                   help="answer 500 to EPSV, so clients fall back to PASV")
+    p.add_argument("--delay", type=int, default=0, metavar="MS",
+                   help="hold every command this long before handling it")
+    p.add_argument("--tls", action="store_true",
+                   help="explicit FTPS, required on control and data")
+    p.add_argument("--max-cons-per-ip", type=int, default=0, metavar="N")
+    p.add_argument("--drop-on", default="", metavar="NAME",
+                   help="close the control connection, without a reply, on "
+                        "any command whose argument names the file NAME")
+    return p.parse_args()
+
+
+class RefusingAuthorizer(DummyAuthorizer):
+    def validate_authentication(self, username, password, handler):
+        raise AuthenticationFailed("Authentication failed.")
+
+
+def make_certificate(folder):
+    """A self-signed certificate made now, so none is kept in the tree."""
+    from OpenSSL import crypto
+
+    key = crypto.PKey()
+    key.generate_key(crypto.TYPE_RSA, 2048)
+    cert = crypto.X509()
+    cert.get_subject().CN = "127.0.0.1"
+    cert.set_issuer(cert.get_subject())
+    cert.set_serial_number(1)
+    cert.gmtime_adj_notBefore(0)
+    cert.gmtime_adj_notAfter(2 * 24 * 3600)
+    cert.set_pubkey(key)
+    cert.sign(key, "sha256")
+    pem = os.path.join(folder, "server.pem")
+    with open(pem, "wb") as out:
+        out.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+        out.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
+    return pem
+
+
+def make_handler(args, cert_folder):
+    base_handler = FTPHandler
+    base_dtp = DTPHandler
+    if args.tls:
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+        class FixedTlsDtp(TLS_DTPHandler):
+            # pyftpdlib 1.5.7 stops polling the data socket for reads while
+            # its TLS handshake still needs them, and curl's handshake stalls.
+            def readable(self):
+                return self._ssl_accepting or super().readable()
+
+        base_handler = TLS_FTPHandler
+        base_dtp = FixedTlsDtp
+
+    dtp = base_dtp
+    if args.cut_after >= 0:
+        limit = args.cut_after
+
+        class CuttingDtp(base_dtp):
+            def send(self, data):
+                if self.file_obj is None:  # listings are never cut
+                    return super().send(data)
+                room = limit - self.tot_bytes_sent
+                if room <= 0:
+                    self._resp = ("426 Connection closed; transfer aborted.",
+                                  logging.info)
+                    self.close()
+                    return 0
+                return super().send(data[:room])
+
+        dtp = CuttingDtp
+
+    commands = base_handler.proto_cmds.copy()
+    if args.no_mlsd:
+        del commands["MLSD"], commands["MLST"]
+    if args.no_epsv:
+        del commands["EPSV"]
+
+    class Handler(base_handler):
+        dtp_handler = dtp
+        proto_cmds = commands
+        auth_failed_timeout = 0.1
+        # sendfile() would bypass send() and so the cut
+        use_sendfile = base_handler.use_sendfile and args.cut_after < 0
+
+        def pre_process_command(self, line, cmd, arg):
+            if args.drop_on and arg and \
+                    os.path.basename(arg.rstrip("/")) == args.drop_on:
+                self.log("dropping the control connection on " + cmd)
+                self.close()
+            elif args.delay:
+                # call_later keeps the server serving other connections
+                # and transfers while this reply is held back.
+                self.call_later(args.delay / 1000.0,
+                                super().pre_process_command, line, cmd, arg)
+            else:
+                super().pre_process_command(line, cmd, arg)
+
+    if args.tls:
+        Handler.certfile = make_certificate(cert_folder)
+        Handler.tls_control_required = True
+        Handler.tls_data_required = True
+
+    authorizer = RefusingAuthorizer() if args.refuse_login else DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    Handler.authorizer = authorizer
+    return Handler
+
+
+def stop_when_stdin_closes():
+    while sys.stdin.buffer.read(4096):
+        pass
+    os.kill(os.getpid(), signal.SIGTERM)
+
+
+def main():
+    args = parse_args()
+    logging.basicConfig(level=logging.DEBUG, stream=sys.stderr,
+                        format="%(message)s")
+    with tempfile.TemporaryDirectory() as cert_folder:
+        server = FTPServer(("127.0.0.1", args.port), make_handler(args, cert_folder))
+        if args.max_cons_per_ip:
+            server.max_cons_per_ip = args.max_cons_per_ip
+        # serve_forever() ends cleanly on SystemExit, so the certificate
+        # folder goes too.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+        threading.Thread(target=stop_when_stdin_closes, daemon=True).start()
+        print("PORT %d" % server.address[1], flush=True)
+        server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

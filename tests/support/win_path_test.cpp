@@ -1,0 +1,153 @@
+#include "support/error.h"
+#include "support/gtest_qt.h"
+#include "support/win_path.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace support;
+
+namespace {
+
+class WinPathTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+
+    void makeFile(const QString &relative, const QByteArray &content = "x")
+    {
+        QDir().mkpath(QFileInfo(path(relative)).path());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray contents(const QString &relative) const
+    {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // Every file and folder below relative, sorted, for comparing whole trees.
+    QStringList tree(const QString &relative) const
+    {
+        QStringList entries;
+        const QDir root(path(relative));
+        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(root.relativeFilePath(it.next()));
+        entries.sort();
+        return entries;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(WinPathTest, ResolvesEachPartToItsExistingSpelling)
+{
+    QDir().mkpath(path("Game/Res_Mods/Gui"));
+    EXPECT_EQ(resolveCaseInsensitive(path("Game"), "res_mods\\GUI/new/File.txt"),
+              path("Game/Res_Mods/Gui/new/File.txt"));
+    EXPECT_EQ(resolveCaseInsensitive(path("Game"), "Res_Mods"), path("Game/Res_Mods"));
+    EXPECT_EQ(resolveCaseInsensitive(path("Game"), ""), path("Game"));
+}
+
+TEST_F(WinPathTest, PrefersExactSpellingThenFirstInSortedOrder)
+{
+    for (const char *name : {"mods", "MODS", "Mods"})
+        QDir().mkpath(path(QStringLiteral("g/") + name));
+    EXPECT_EQ(resolveCaseInsensitive(path("g"), "Mods/x"), path("g/Mods/x"));
+    EXPECT_EQ(resolveCaseInsensitive(path("g"), "mods/x"), path("g/mods/x"));
+    // "MODS" < "Mods" < "mods" in code-unit order.
+    EXPECT_EQ(resolveCaseInsensitive(path("g"), "mODS/x"), path("g/MODS/x"));
+}
+
+TEST_F(WinPathTest, ResolveRefusesUnsafeRelativePaths)
+{
+    EXPECT_THROW(resolveCaseInsensitive(path(""), "../x"), Error);
+    EXPECT_THROW(resolveCaseInsensitive(path(""), "C:\\x"), Error);
+}
+
+TEST_F(WinPathTest, MakePathReusesFoldersOfAnyCase)
+{
+    QDir().mkpath(path("g/Res_Mods"));
+    EXPECT_EQ(makePathCaseInsensitive(path("g"), "RES_MODS/a/b"), path("g/Res_Mods/a/b"));
+    EXPECT_TRUE(QFileInfo(path("g/Res_Mods/a/b")).isDir());
+    EXPECT_EQ(tree("g"), QStringList({"Res_Mods", "Res_Mods/a", "Res_Mods/a/b"}));
+}
+
+TEST_F(WinPathTest, MakePathFailsWhereAFileIsInTheWay)
+{
+    makeFile("g/Data");
+    EXPECT_THROW(makePathCaseInsensitive(path("g"), "data/x"), Error);
+}
+
+TEST_F(WinPathTest, MergeCopyMergesIntoFoldersAndOverwritesFilesInPlace)
+{
+    makeFile("target/mods/x/A.TXT", "old");
+    makeFile("target/mods/x/keep.txt", "keep");
+    makeFile("source/Mods/X/a.txt", "new");
+    makeFile("source/Mods/X/Sub/b.txt", "b");
+    makeFile("source/top.txt", "top");
+
+    mergeCopy(path("source"), path("target"));
+
+    EXPECT_EQ(tree("target"), QStringList({"mods", "mods/x", "mods/x/A.TXT", "mods/x/Sub", "mods/x/Sub/b.txt",
+                                           "mods/x/keep.txt", "top.txt"}));
+    EXPECT_EQ(contents("target/mods/x/A.TXT"), "new");
+    EXPECT_EQ(contents("target/mods/x/keep.txt"), "keep");
+    EXPECT_EQ(contents("target/mods/x/Sub/b.txt"), "b");
+    EXPECT_EQ(contents("source/Mods/X/a.txt"), "new"); // a copy leaves the source alone
+}
+
+TEST_F(WinPathTest, MergeCopyCreatesAMissingTarget)
+{
+    makeFile("source/a/b.txt", "b");
+    mergeCopy(path("source"), path("new/target"));
+    EXPECT_EQ(contents("new/target/a/b.txt"), "b");
+}
+
+TEST_F(WinPathTest, SourceFoldersThatDifferOnlyInCaseLandInOneFolder)
+{
+    makeFile("source/New/a.txt", "a");
+    makeFile("source/NEW/b.txt", "b");
+    mergeCopy(path("source"), path("target"));
+    EXPECT_EQ(tree("target"), QStringList({"NEW", "NEW/a.txt", "NEW/b.txt"}));
+}
+
+TEST_F(WinPathTest, MergeCopyChangesNothingWhenAFileMeetsAFolder)
+{
+    makeFile("target/a.txt", "old");
+    makeFile("target/Data/x.txt", "x");
+    makeFile("source/a.txt", "new");
+    makeFile("source/data", "a file where the target has a folder");
+
+    EXPECT_THROW(mergeCopy(path("source"), path("target")), Error);
+    EXPECT_EQ(contents("target/a.txt"), "old");
+    EXPECT_EQ(tree("target"), QStringList({"Data", "Data/x.txt", "a.txt"}));
+}
+
+TEST_F(WinPathTest, MergeCopyRefusesLinksInTheSource)
+{
+    makeFile("secret.txt", "secret");
+    QDir().mkpath(path("source"));
+    ASSERT_TRUE(QFile::link(path("secret.txt"), path("source/link.txt")));
+    EXPECT_THROW(mergeCopy(path("source"), path("target")), Error);
+    EXPECT_FALSE(QFileInfo::exists(path("target/link.txt")));
+}
+
+TEST_F(WinPathTest, MergeMoveRenamesFilesIntoPlace)
+{
+    makeFile("target/Mods/A.txt", "old");
+    makeFile("source/mods/a.txt", "new");
+    mergeMove(path("source"), path("target"));
+    EXPECT_EQ(tree("target"), QStringList({"Mods", "Mods/A.txt"}));
+    EXPECT_EQ(contents("target/Mods/A.txt"), "new");
+    EXPECT_FALSE(QFileInfo::exists(path("source/mods/a.txt")));
+}
+
+} // namespace
