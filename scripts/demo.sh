@@ -16,6 +16,7 @@ rm -rf "$run/server" && cp -r "$root/demo/server" "$run/server"
 
 # A Wine prefix with a game folder that the launcher's registry entry points at.
 prefix=$run/wineprefix
+USER=${USER:-$(id -un)}
 if [ ! -f "$prefix/user.reg" ]; then
   mkdir -p "$prefix/drive_c/Games/World_of_Tanks/mods" "$prefix/drive_c/Games/World_of_Tanks/res_mods" \
            "$prefix/drive_c/users/$USER/AppData/Roaming/Wargaming.net/WorldOfTanks" "$prefix/dosdevices"
