@@ -24,7 +24,7 @@ void endProgram(WindowSet &windows)
 {
     for (QWidget *window : windows.all)
         window->hide();
-    QApplication::quit();
+    QCoreApplication::exit(0);   // quit() would first ask waiting prompts to close
 }
 
 // The main window's position and size are settings: applied at start, read back on save.

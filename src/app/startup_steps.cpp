@@ -1,0 +1,108 @@
+#include "app/startup_steps.h"
+
+#include "core/app_context.h"
+#include "net/ftp_connection.h"
+#include "support/error.h"
+#include "support/text_file.h"
+#include "support/win_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace app {
+
+StartMessage ApplyStartMessage(core::AppContext &context, net::FtpConnection &main)
+{
+    context.flags.ServerBlocked = false;
+    StartMessage message;
+    const QString textFile = context.dataFile(QStringLiteral("startmessage.txt"));
+    const QString pictureFile = context.dataFile(QStringLiteral("startmessage.png"));
+
+    if (main.size(QStringLiteral("startmessage.txt")) <= 0) {
+        QFile::remove(pictureFile);
+        QFile::remove(textFile);
+        return message;
+    }
+    main.get(QStringLiteral("startmessage.txt"), textFile);
+    QFile::remove(pictureFile);
+    if (main.size(QStringLiteral("startmessage.png")) > 0)
+        main.get(QStringLiteral("startmessage.png"), pictureFile);
+
+    message.present = true;
+    QStringList lines = support::TextFile::read(textFile).lines;
+    // The last line is the marker "ALLOW", or the empty line after "BLOCK".
+    if (!lines.isEmpty())
+        message.discordLink = lines.takeLast();
+    if (!lines.isEmpty() && lines.last() == QLatin1String("BLOCK")) {
+        context.flags.ServerBlocked = true;
+        lines.removeLast();
+        if (!context.flags.AdminMode)
+            context.log.requestHide();
+    }
+    message.text = lines;
+    if (QFileInfo::exists(pictureFile))
+        message.picturePath = pictureFile;
+    return message;
+}
+
+AdminRole readAdminRole(const QString &dataDir)
+{
+    const QString file = dataDir + QStringLiteral("Admin.txt");
+    if (!QFileInfo::exists(file))
+        return AdminRole::None;
+    const QStringList lines = support::TextFile::read(file).lines;
+    if (lines.isEmpty())
+        throw support::Error(QStringLiteral("List index out of bounds (0): Admin.txt is empty"));
+    const QString &role = lines.first();
+    if (role == QLatin1String("Admin"))
+        return AdminRole::Admin;
+    if (role == QLatin1String("SkinAdmin"))
+        return AdminRole::SkinAdmin;
+    if (role == QLatin1String("LanguageAdmin"))
+        return AdminRole::LanguageAdmin;
+    return AdminRole::Other;
+}
+
+bool raceModeOn(const QString &gameDir)
+{
+    return QFileInfo::exists(support::resolveCaseInsensitive(gameDir, QStringLiteral("res_mods/version.txt")));
+}
+
+QString raceVersionLabel(const QString &versionFile)
+{
+    try {
+        const QStringList lines = support::TextFile::read(versionFile).lines;
+        if (!lines.isEmpty())
+            return lines.first();
+    } catch (const support::Error &) {
+    }
+    return QStringLiteral("VE");
+}
+
+void RestoreRaceBackup(core::AppContext &context)
+{
+    const QString backup = support::resolveCaseInsensitive(context.GameDir, QStringLiteral("res_mods_vnb"));
+    if (!QFileInfo(backup).isDir())
+        return;
+    context.log.LogLine(QStringLiteral("DANGER: Race mod is disabled but Old res_mods Backup found! --> restore backup now"));
+    const QString resMods = support::resolveCaseInsensitive(context.GameDir, QStringLiteral("res_mods"));
+    try {
+        QDir(resMods).removeRecursively();
+        support::makePathCaseInsensitive(context.GameDir, QStringLiteral("res_mods/") + context.GameVersionDir);
+        support::mergeCopy(backup, resMods);
+    } catch (const support::Error &error) {
+        // The backup stays, so the next start tries again; nothing of it is lost.
+        context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
+        return;
+    }
+    QDir(backup).removeRecursively();
+    context.log.LogLine(QStringLiteral("INFO: res_Mod Backup loaded"));
+}
+
+bool ProcessRunning(const core::AppContext &context, const QString &fileName)
+{
+    return context.platform.processes->isRunning(fileName);
+}
+
+} // namespace app

@@ -1,0 +1,107 @@
+#include "net/connection_set.h"
+
+namespace net {
+
+namespace {
+
+int index(ConnectionId id)
+{
+    return int(id) - 1;
+}
+
+} // namespace
+
+ConnectionSet::ConnectionSet(const BuiltinServer &server)
+{
+    FtpSettings common;
+    common.host = server.host;
+    common.port = server.port;
+    common.user = server.user;
+    common.password = server.password;
+    for (auto &connection : m_connections)
+        connection = std::make_unique<FtpConnection>(common);
+
+    // The main connection and the skin manager's give up on a silent server
+    // sooner than the rest. (Keep-alive timing is one schedule for every
+    // connection, set inside FtpConnection.)
+    main().setReadTimeoutMs(10000);
+    connection(ConnectionId::Skins).setReadTimeoutMs(6000);
+
+    main().setObserver(makeTransferObserver(channel(TransferChannelId::Main)));
+    for (ConnectionId id : {ConnectionId::Sync, ConnectionId::IncompatibleMods})
+        connection(id).setObserver(makeTransferObserver(channel(TransferChannelId::SyncAndIncompatibleMods)));
+    connection(ConnectionId::Background).setObserver(makeTransferObserver(channel(TransferChannelId::Background)));
+}
+
+FtpConnection &ConnectionSet::connection(ConnectionId id)
+{
+    return *m_connections.at(index(id));
+}
+
+TransferChannel &ConnectionSet::channel(TransferChannelId id)
+{
+    return m_channels.at(size_t(id));
+}
+
+void ConnectionSet::copyAccountFrom(ConnectionId source, ConnectionId target)
+{
+    const FtpSettings &from = connection(source).settings();
+    FtpConnection &to = connection(target);
+    to.setHost(from.host);
+    to.setPort(from.port);
+    to.setUser(from.user);
+    to.setPassword(from.password);
+}
+
+void ConnectionSet::repointToBackupDns(const QString &host)
+{
+    for (int i = 0; i < MonitoredConnectionCount; ++i)
+        m_connections[i]->setHost(host);
+}
+
+void ConnectionSet::repointToBackupServer(const QString &host, quint16 port)
+{
+    for (int i = 0; i < MonitoredConnectionCount; ++i) {
+        m_connections[i]->setHost(host);
+        m_connections[i]->setPort(port);
+    }
+}
+
+QList<MonitorRow> ConnectionSet::monitorRows() const
+{
+    QList<MonitorRow> rows;
+    for (int i = 0; i < MonitoredConnectionCount; ++i) {
+        rows.append({monitorLabel(ConnectionId(i + 1)), m_connections[i]->isConnected()});
+    }
+    return rows;
+}
+
+QString ConnectionSet::monitorLabel(ConnectionId id)
+{
+    switch (id) {
+    case ConnectionId::Main:
+        return QStringLiteral("Mainform Connection 1");
+    case ConnectionId::PreviewPictures:
+        return QStringLiteral("Mainform Connection 2");
+    case ConnectionId::Sync:
+        return QStringLiteral("Mainform Connection 3");
+    case ConnectionId::SupportCounter:
+        return QStringLiteral("Mainform Connection 4");
+    case ConnectionId::Background:
+        return QStringLiteral("Mainform Connection 5");
+    case ConnectionId::Details:
+        return QStringLiteral("Mainform Connection 6");
+    case ConnectionId::Skins:
+        return QStringLiteral("Skinform connection 1");
+    case ConnectionId::Presets:
+        return QStringLiteral("Mainform Connection 7");
+    case ConnectionId::IncompatibleMods:
+        return QStringLiteral("Mainform Connection 8 - Incompatiblemods");
+    case ConnectionId::Language:
+        return QStringLiteral("Setting Language Connection 1");
+    default:
+        return {};
+    }
+}
+
+} // namespace net

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "net/ftp_connection.h"
+#include "net/transfer_channel.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+namespace net {
+
+// One connection object per kind of work, so that background downloads, the
+// details panel and admin work never wait for each other. The first ten are
+// the rows of the admin connection monitor, in its order.
+enum class ConnectionId {
+    Main = 1,         // "Mainform Connection 1": start-up, catalogue, most single transfers
+    PreviewPictures,  // "Mainform Connection 2"
+    Sync,             // "Mainform Connection 3": library synchronisation and check
+    SupportCounter,   // "Mainform Connection 4"
+    Background,       // "Mainform Connection 5": optional and preset downloads
+    Details,          // "Mainform Connection 6": details panel of the selected mod
+    Skins,            // "Skinform connection 1": the skin manager's
+    Presets,          // "Mainform Connection 7"
+    IncompatibleMods, // "Mainform Connection 8 - Incompatiblemods"
+    Language,         // "Setting Language Connection 1": the settings window's
+    // One each for the windows that do their own server work.
+    ServerMessage,
+    RaceMode,
+    Replay,
+    Admin,
+    AdminCollectionEditor,
+    UserUploadReview,
+    UserSkinUpload,
+    Jobs,
+};
+
+inline constexpr int MonitoredConnectionCount = 10;
+inline constexpr int ConnectionCount = int(ConnectionId::Jobs);
+
+// The built-in account every connection starts with. Never shown or logged.
+struct BuiltinServer
+{
+    QString host;
+    quint16 port = 7891;
+    QString user;
+    QString password;
+};
+
+struct MonitorRow
+{
+    QString label;
+    bool isConnected = false;
+};
+
+// Owns every FtpConnection of the program and the transfer channels the main
+// window shows. Connections 1, 3/8 and 5 report into their channels.
+class ConnectionSet
+{
+public:
+    explicit ConnectionSet(const BuiltinServer &server);
+    ConnectionSet(const ConnectionSet &) = delete;
+    ConnectionSet &operator=(const ConnectionSet &) = delete;
+
+    FtpConnection &connection(ConnectionId id);
+    FtpConnection &main() { return connection(ConnectionId::Main); }
+    TransferChannel &channel(TransferChannelId id);
+
+    // Host, port, user and password of source onto target (connections 2 and 3
+    // follow the main connection, which a server configuration may re-point).
+    void copyAccountFrom(ConnectionId source, ConnectionId target);
+
+    // The fallback re-points the main window's eight connections, the skin
+    // manager's and the settings window's; the other windows keep theirs.
+    void repointToBackupDns(const QString &host);
+    void repointToBackupServer(const QString &host, quint16 port);
+
+    // The admin connection monitor: the ten rows in order.
+    QList<MonitorRow> monitorRows() const;
+    static QString monitorLabel(ConnectionId id); // empty for the per-window ones
+
+private:
+    std::array<std::unique_ptr<FtpConnection>, ConnectionCount> m_connections;
+    std::array<TransferChannel, 3> m_channels;
+};
+
+} // namespace net
