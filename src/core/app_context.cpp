@@ -9,6 +9,7 @@ AppContext::AppContext(BuiltinSettings builtinSettings, platform::Platform platf
       prompter(prompterImpl),
       configFolder(std::move(configFolderPath)),
       log(flags.AdminMode),
+      connections(net::BuiltinServer{builtin.host, quint16(builtin.port), builtin.user, builtin.password}),
       settings(*this)
 {
 }

@@ -3,7 +3,9 @@
 #include "core/builtin_settings.h"
 #include "core/runtime_log.h"
 #include "core/settings_store.h"
+#include "core/ui_requests.h"
 #include "core/ui_texts.h"
+#include "net/connection_set.h"
 #include "platform/platform.h"
 
 #include <QStringList>
@@ -41,6 +43,8 @@ struct AppContext
 
     StartupFlags flags;
     RuntimeLog log;
+    net::ConnectionSet connections;
+    UiRequests requests;
     UiTexts uiTexts;
     SettingsStore settings;
 
@@ -50,6 +54,7 @@ struct AppContext
     QString ServerRoot = QStringLiteral("/Brelan4/Varnok");
     QStringList ServerSettings;
     QString ServerNickName;
+    QString adminPassword;          // expected by the admin prompt; from the server configuration
 
     QString dataFile(const QString &name) const { return DataDir + name; }
 };

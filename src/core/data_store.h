@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace core {
@@ -16,9 +17,23 @@ const QStringList &dataStoreFolders();
 // outside appData gives nullopt.
 std::optional<QString> dataDirFor(const QString &appData, const QString &installFolderName = {});
 
-// The first start-up stage: chooses DataDir, creates its folders, loads and applies the
-// settings. installFolderName comes from the server configuration file when there is one.
-// Returns false when the start-up must end.
-bool PrepareDataStore(AppContext &context, const QString &installFolderName = {});
+// How the first start-up stage asks the user.
+struct DataStoreHooks
+{
+    // Shows the server password prompt and waits until the typed text equals expected;
+    // false when the user gave up. Unset: a protected server cannot be entered.
+    std::function<bool(const QString &expected)> askServerPassword;
+};
+
+enum class PrepareResult {
+    Ready,       // go on with the start-up
+    Stopped,     // the start-up ends here; the error has been shown or logged
+    EndProgram,  // the user gave up at the server password prompt
+};
+
+// The first start-up stage: reads the server configuration (default.gcf in the configuration
+// folder) when there is one, chooses DataDir, creates its folders, applies the configuration
+// to the main connection and loads and applies the settings.
+PrepareResult PrepareDataStore(AppContext &context, const DataStoreHooks &hooks = {});
 
 } // namespace core

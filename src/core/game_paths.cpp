@@ -89,14 +89,8 @@ AutoDetectResult AutoDetectGamePaths(const platform::Platform &platform, const Q
     return result;
 }
 
-bool CheckGamePath(AppContext &context)
+void createVersionFolders(AppContext &context)
 {
-    if (!QFileInfo(context.GameDir).isDir()) {
-        context.log.LogLine(QStringLiteral("ADMIN INFO: WOT Path doesnt exists"));
-        if (context.flags.AdminMode)
-            context.log.requestShow();
-        return false;
-    }
     // The version name comes from the server: it may only name a folder inside mods and res_mods.
     for (const char *top : {"mods", "res_mods"}) {
         const QString folder = QLatin1String(top) + QLatin1Char('/') + context.GameVersionDir;
@@ -110,6 +104,17 @@ bool CheckGamePath(AppContext &context)
             context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
         }
     }
+}
+
+bool CheckGamePath(AppContext &context)
+{
+    if (!QFileInfo(context.GameDir).isDir()) {
+        context.log.LogLine(QStringLiteral("ADMIN INFO: WOT Path doesnt exists"));
+        if (context.flags.AdminMode)
+            context.log.requestShow();
+        return false;
+    }
+    createVersionFolders(context);
     return true;
 }
 

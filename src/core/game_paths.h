@@ -38,6 +38,9 @@ AutoDetectResult AutoDetectGamePaths(const platform::Platform &platform, const Q
 // (returns false after logging for administrators).
 bool CheckGamePath(AppContext &context);
 
+// Creates GameDir/mods/<GameVersionDir> and GameDir/res_mods/<GameVersionDir> when missing.
+void createVersionFolders(AppContext &context);
+
 // The game folder as a local path: a Windows path ("C:\Games\...") maps into the prefix.
 QString localGameDir(const platform::Platform &platform, const QString &gamePath);
 

@@ -21,11 +21,14 @@ ConnectionSet::ConnectionSet(const BuiltinServer &server)
     for (auto &connection : m_connections)
         connection = std::make_unique<FtpConnection>(common);
 
-    // The main connection and the skin manager's give up on a silent server
-    // sooner than the rest. (Keep-alive timing is one schedule for every
-    // connection, set inside FtpConnection.)
+    // The main connection and the skin manager's give up on a silent server sooner than the
+    // rest; the skin manager's long browsing sessions also probe the link more often.
     main().setReadTimeoutMs(10000);
-    connection(ConnectionId::Skins).setReadTimeoutMs(6000);
+    FtpConnection &skins = connection(ConnectionId::Skins);
+    skins.setReadTimeoutMs(6000);
+    FtpSettings skinSettings = skins.settings();
+    skinSettings.keepAliveIntervalS = 29;
+    skins.setSettings(skinSettings);
 
     main().setObserver(makeTransferObserver(channel(TransferChannelId::Main)));
     for (ConnectionId id : {ConnectionId::Sync, ConnectionId::IncompatibleMods})

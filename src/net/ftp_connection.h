@@ -29,6 +29,7 @@ struct FtpSettings
     int readTimeoutMs = 0; // 0 = defaultReadTimeoutMs
     TlsMode tls = TlsMode::None;
     bool verifyPeer = true; // off only against test servers with self-signed certificates
+    int keepAliveIntervalS = 60; // control connection probes during long transfers
 
     static constexpr int defaultReadTimeoutMs = 30000;
 };
@@ -121,7 +122,7 @@ private:
     FtpSettings m_session; // what the current connection was made with
     TransferObserver m_observer;
     void *m_curl = nullptr; // CURL *, kept out of this header
-    bool m_connected = false;
+    std::atomic_bool m_connected{false};   // read by the connection monitor on the UI thread
     bool m_mlsdUnsupported = false;
     QString m_currentDir = QStringLiteral("/");
     int m_lastResponseCode = 0;

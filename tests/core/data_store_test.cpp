@@ -1,6 +1,7 @@
 #include "core/app_context.h"
 #include "core/data_store.h"
 #include "core/game_paths.h"
+#include "core/server_config.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
 
@@ -29,7 +30,7 @@ TEST(DataStore, FirstStartCreatesFoldersAndDefaultSettingsByteForByte)
     const QString game = world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
     auto context = world.makeContext();
 
-    ASSERT_TRUE(core::PrepareDataStore(*context));
+    ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
     processEvents();
 
     EXPECT_EQ(context->DataDir, world.dataHome() + "/Varnok/");
@@ -52,7 +53,7 @@ TEST(DataStore, SavedSettingsAreUtf16AndLoadAgainWithTheSameValues)
     TestWorld world;
     world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
     auto first = world.makeContext();
-    ASSERT_TRUE(core::PrepareDataStore(*first));
+    ASSERT_TRUE((core::PrepareDataStore(*first) == core::PrepareResult::Ready));
 
     SettingsValues &v = first->settings.values();
     v.language = "Deutsch-Schwäbisch";
@@ -71,7 +72,7 @@ TEST(DataStore, SavedSettingsAreUtf16AndLoadAgainWithTheSameValues)
     EXPECT_TRUE(bytes.contains(QByteArray("\r\0\n\0", 4)));
 
     auto second = world.makeContext();
-    ASSERT_TRUE(core::PrepareDataStore(*second));
+    ASSERT_TRUE((core::PrepareDataStore(*second) == core::PrepareResult::Ready));
     const SettingsValues &w = second->settings.values();
     EXPECT_EQ(core::buildSettingsLines(w), core::buildSettingsLines(v));
     EXPECT_EQ(w.language, "Deutsch-Schwäbisch");
@@ -88,7 +89,7 @@ TEST(DataStore, NonIntegerValueShowsTheErrorAndStopsApplyingAtThatLine)
     writeBytes(dataDir + "Settings.txt", ansiFile({"Language", "German", "", "Log Pos", "12", "abc", "",
                                                    "Extended Log", "yes"}));
 
-    EXPECT_FALSE(core::PrepareDataStore(*context));
+    EXPECT_EQ(core::PrepareDataStore(*context), core::PrepareResult::Stopped);
     ASSERT_EQ(world.prompter.calls.size(), 1);
     EXPECT_EQ(world.prompter.calls[0].kind, support::Prompter::Kind::Error);
     EXPECT_TRUE(world.prompter.calls[0].text.contains("abc"));
@@ -106,7 +107,7 @@ TEST(DataStore, UnreadableSettingsFileIsReplacedByTheDefault)
     QDir().mkpath(world.root() + "/elsewhere");
     ASSERT_TRUE(QFile::link(world.root() + "/elsewhere", dataDir + "Settings.txt"));
 
-    ASSERT_TRUE(core::PrepareDataStore(*context));
+    ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
     processEvents();
     EXPECT_TRUE(context->log.lines().contains("ERROR: Loading Setting File --> Restoring now..."));
     EXPECT_TRUE(context->log.lines().contains("INFO: Load settings successful"));
@@ -114,23 +115,77 @@ TEST(DataStore, UnreadableSettingsFileIsReplacedByTheDefault)
     EXPECT_TRUE(QFileInfo(world.root() + "/elsewhere").isDir());
 }
 
-TEST(DataStore, InstallFolderNameChoosesTheDataFolderAndCannotLeaveIt)
+TEST(DataStore, ServerConfigChoosesTheDataFolderAndCannotLeaveIt)
 {
     TestWorld world;
+    core::ServerConfig config;
+    config.host = "127.0.0.1";
+    config.port = 2121;
+    config.user = "u";
+    config.password = "p";
+    config.serverRoot = "/Other/Root";
+    config.installFolderName = "OtherServer";
+    auto writeConfig = [&] {
+        support::TextFile::write(world.configFolder() + "/default.gcf", core::buildServerConfigLines(config),
+                                 support::TextEncoding::Ansi);
+    };
+    writeConfig();
     {
         auto context = world.makeContext();
-        ASSERT_TRUE(core::PrepareDataStore(*context, "OtherServer"));
+        ASSERT_EQ(core::PrepareDataStore(*context), core::PrepareResult::Ready);
         EXPECT_EQ(context->DataDir, world.dataHome() + "/OtherServer/");
         EXPECT_TRUE(QFileInfo::exists(context->DataDir + "Settings.txt"));
+        EXPECT_EQ(context->ServerRoot, "/Other/Root");
+        EXPECT_EQ(context->connections.main().settings().port, 2121);
+        EXPECT_TRUE(context->flags.ServerConfigLoaded);
+        processEvents();
+        EXPECT_TRUE(context->log.lines().contains("INFO: Load serverconfig successful"));
     }
     for (const QString name : {"..\\..\\escape", "/tmp/escape", "C:\\escape"}) {
+        config.installFolderName = name;
+        writeConfig();
         auto context = world.makeContext();
-        ASSERT_TRUE(core::PrepareDataStore(*context, name));
+        ASSERT_EQ(core::PrepareDataStore(*context), core::PrepareResult::Ready);
         processEvents();
         EXPECT_EQ(context->DataDir, world.dataHome() + "/Varnok/") << name.toStdString();
         EXPECT_TRUE(context->log.lines().contains("INFO: Loacal Directory Error. Use default Varnok Directory"));
     }
     EXPECT_FALSE(QFileInfo::exists(world.root() + "/escape"));
+}
+
+TEST(DataStore, ProtectedServerNeedsItsPasswordAndGivingUpEndsTheProgram)
+{
+    TestWorld world;
+    core::ServerConfig config;
+    config.host = "127.0.0.1";
+    config.port = 2121;
+    config.protection = "Sesam";
+    support::TextFile::write(world.configFolder() + "/default.gcf", core::buildServerConfigLines(config),
+                             support::TextEncoding::Ansi);
+    QStringList asked;
+    core::DataStoreHooks hooks;
+    bool give = true;
+    hooks.askServerPassword = [&](const QString &expected) {
+        asked.append(expected);
+        return give;
+    };
+    auto context = world.makeContext();
+    EXPECT_EQ(core::PrepareDataStore(*context, hooks), core::PrepareResult::Ready);
+    EXPECT_EQ(asked, QStringList({"Sesam"}));
+
+    give = false;
+    auto refused = world.makeContext();
+    EXPECT_EQ(core::PrepareDataStore(*refused, hooks), core::PrepareResult::EndProgram);
+}
+
+TEST(DataStore, BrokenServerConfigStopsTheStartupWithAMessage)
+{
+    TestWorld world;
+    writeBytes(world.configFolder() + "/default.gcf", "only\r\nthree\r\nlines\r\n");
+    auto context = world.makeContext();
+    EXPECT_EQ(core::PrepareDataStore(*context), core::PrepareResult::Stopped);
+    ASSERT_EQ(world.prompter.calls.size(), 1);
+    EXPECT_EQ(world.prompter.calls[0].kind, support::Prompter::Kind::Error);
 }
 
 TEST(DataStore, ApplyingMatchesWholeKeysOnly)
@@ -157,7 +212,7 @@ TEST(GamePaths, TwoLauncherFoldersAreListedAndTheSecondBecomesTheGamePath)
     world.setLauncherEntries({{"1", "C:\\Games\\WoT_EU"}, {"2", "C:\\Games\\Missing"}, {"3", "c:\\games\\wot_ct"}});
     auto context = world.makeContext();
 
-    ASSERT_TRUE(core::PrepareDataStore(*context));
+    ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
     EXPECT_EQ(context->settings.values().gamePath, ct);
     EXPECT_EQ(support::TextFile::read(context->DataDir + "wotpaths.txt").lines, QStringList({eu, ct}));
     EXPECT_EQ(context->settings.values().gamePaths, QStringList({eu, ct}));
@@ -171,7 +226,7 @@ TEST(GamePaths, FixedFolderWinsOverTheLauncherAndWritesNoList)
     world.makeWindowsFolder("C:\\Games\\B");
     world.setLauncherEntries({{"1", "C:\\Games\\A"}, {"2", "C:\\Games\\B"}});
     auto context = world.makeContext();
-    ASSERT_TRUE(core::PrepareDataStore(*context));
+    ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
     EXPECT_EQ(context->settings.values().gamePath, fixed);
     EXPECT_FALSE(QFileInfo::exists(context->DataDir + "wotpaths.txt"));
 }
@@ -182,7 +237,7 @@ TEST(GamePaths, CheckCreatesVersionFoldersAndReportsAMissingGameFolder)
     const QString game = world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
     QDir(game).mkpath("Res_Mods");
     auto context = world.makeContext();
-    ASSERT_TRUE(core::PrepareDataStore(*context));
+    ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
 
     context->GameVersionDir = "1.24.0.0";
     EXPECT_TRUE(core::CheckGamePath(*context));
@@ -205,7 +260,7 @@ TEST(Settings, SavingRemovesTheHiddenCategoryFileWhenAllAreShown)
 {
     TestWorld world;
     auto context = world.makeContext();
-    ASSERT_TRUE(core::PrepareDataStore(*context));
+    ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
     const QString dCats = context->DataDir + "dCats.txt";
 
     context->settings.values().hiddenCategories = {"Sounds", "Crosshairs"};

@@ -30,7 +30,7 @@ struct SettingsFixture
         world.setLauncherEntries({{"1", "C:\\Games\\A"}, {"2", "C:\\Games\\B"}});
         context = world.makeContext();
         window = std::make_unique<core::SettingsWindow>(*context);
-        if (!core::PrepareDataStore(*context))
+        if (!(core::PrepareDataStore(*context) == core::PrepareResult::Ready))
             throw std::runtime_error("data store");
         window->show();
     }
