@@ -2,7 +2,19 @@
 # Starts a local FTP server with the sample catalogue and Varnok pointed at it.
 # Everything the demo writes (data folder, Wine prefix with a game folder, configuration)
 # lives in demo/run/, never in your real home folders. Remove demo/run/ to start afresh.
+#
+#   --blocked   the server's start message blocks the server (only administrators get in)
+#   --partner   a default.gcf redirects Varnok to the partner server folder, which asks for
+#               the server password "demo" and keeps its own data folder
 set -euo pipefail
+blocked=0 partner=0
+for arg in "$@"; do
+  case $arg in
+    --blocked) blocked=1 ;;
+    --partner) partner=1 ;;
+    *) echo "usage: $0 [--blocked] [--partner]" >&2; exit 2 ;;
+  esac
+done
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh" "$build"
@@ -13,6 +25,12 @@ mkdir -p "$run/config" "$run/data" "$run/server"
 
 # A fresh copy of the sample server tree each time, so uploads in the demo never change the repo.
 rm -rf "$run/server" && cp -r "$root/demo/server" "$run/server"
+if ((blocked)); then
+  printf '%s\r\n' "The demo server is down for maintenance." "Tick the box below to hear when it is back." \
+    "BLOCK" "" > "$run/server/Brelan4/Varnok/startmessage.txt"
+fi
+rm -f "$run/config/default.gcf"
+((partner)) && cp "$root/demo/partner/default.gcf" "$run/config/default.gcf"
 
 # A Wine prefix with a game folder that the launcher's registry entry points at.
 prefix=$run/wineprefix

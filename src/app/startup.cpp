@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "core/app_context.h"
+#include "maintenance/race_mode.h"
 #include "core/data_store.h"
 #include "core/game_paths.h"
 #include "core/server_link.h"
@@ -102,17 +103,17 @@ bool Startup::runSteps()
         return false;
     }
 
-    if (raceModeOn(c.GameDir)) {
+    if (maintenance::raceModeOn(c.GameDir)) {
         startSettingsThread();
         call(m_hooks.applyLanguage);
-        m_view.showRaceMode(raceVersionLabel(c.GameDir + QStringLiteral("/res_mods/version.txt")));
+        m_view.showRaceMode(maintenance::raceVersionLabel(c.GameDir + QStringLiteral("/res_mods/version.txt")));
         for (const char *line : {"", "-----------------------------------", "INFO: SPECIAL RACE MOD ENABLED !",
                                  "-----------------------------------"})
             c.log.LogLine(QString::fromLatin1(line));
         return false;
     }
 
-    RestoreRaceBackup(c);
+    maintenance::RestoreRaceBackup(c);
     call(m_hooks.loadCatalogues);
 
     if (ProcessRunning(c, QStringLiteral("WorldofTanks.exe"))) {
@@ -140,7 +141,7 @@ bool Startup::runSteps()
 bool Startup::DecideAdminMode()
 {
     core::AppContext &c = m_context;
-    const AdminRole role = readAdminRole(c.DataDir);
+    const AdminRole role = c.adminRole = readAdminRole(c.DataDir);
     bool serverFileOnly = false;
 
     if (role == AdminRole::Admin) {

@@ -7,9 +7,7 @@ namespace net {
 class FtpConnection;
 }
 
-namespace core {
-struct AppContext;
-}
+#include "core/app_context.h"
 
 namespace app {
 
@@ -27,20 +25,10 @@ struct StartMessage
 // are deleted. Transfer failures throw support::Error.
 StartMessage ApplyStartMessage(core::AppContext &context, net::FtpConnection &main);
 
-// The administrator roles of Admin.txt.
-enum class AdminRole { None, Admin, SkinAdmin, LanguageAdmin, Other };
+using core::AdminRole;
 // Reads the role from the first line of DataDir/Admin.txt (None without the file). An empty
 // or unreadable file throws support::Error: the start-up ends with that message.
 AdminRole readAdminRole(const QString &dataDir);
-
-// Race mode is on exactly while the game's res_mods holds the race package's version.txt.
-bool raceModeOn(const QString &gameDir);
-// The first line of a version.txt, or "VE" when it cannot be read.
-QString raceVersionLabel(const QString &versionFile);
-
-// Puts the user's own res_mods back from res_mods_vnb when race mode is off but its backup is
-// still there. The backup is deleted only after it has been copied back completely.
-void RestoreRaceBackup(core::AppContext &context);
 
 // True when a running process has this executable file name (case-insensitive).
 bool ProcessRunning(const core::AppContext &context, const QString &fileName);

@@ -29,6 +29,9 @@ struct StartupFlags
     std::atomic_bool WelcomeReshown{false};
 };
 
+// The administrator role named by the first line of Admin.txt.
+enum class AdminRole { None, Admin, SkinAdmin, LanguageAdmin, Other };
+
 // The program-wide state, created once by the entry and passed to every subsystem.
 // Subsystems that come later keep their own state objects beside it.
 struct AppContext
@@ -54,6 +57,7 @@ struct AppContext
     QString ServerRoot = QStringLiteral("/Brelan4/Varnok");
     QStringList ServerSettings;
     QString ServerNickName;
+    AdminRole adminRole = AdminRole::None;
     QString adminPassword;          // expected by the admin prompt; from the server configuration
 
     QString dataFile(const QString &name) const { return DataDir + name; }

@@ -32,7 +32,7 @@ TEST_P(StartMessageTest, ReadsTheMessageAndItsMarker)
     const StartMessageCase &c = GetParam();
     TestWorld world;
     auto context = world.makeContext();
-    ASSERT_TRUE(core::PrepareDataStore(*context));
+    ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
     // Stale local copies from an earlier run.
     writeBytes(context->dataFile("startmessage.txt"), "old\r\n");
     writeBytes(context->dataFile("startmessage.png"), "old picture");
@@ -64,31 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StartMessageCase{"Block", "Maintenance\r\nBLOCK\r\n\r\n", false, true, true,
                                        {"Maintenance"}}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST(RaceBackup, LeftoverBackupReplacesResModsAndIsDeleted)
-{
-    TestWorld world;
-    const QString game = world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
-    auto context = world.makeContext();
-    ASSERT_TRUE(core::PrepareDataStore(*context));
-    writeBytes(game + "/res_mods/race_only.txt", "race");
-    writeBytes(game + "/res_mods_vnb/1.24/mine.txt", "mine");
-
-    EXPECT_FALSE(app::raceModeOn(game));
-    app::RestoreRaceBackup(*context);
-    processEvents();
-    EXPECT_EQ(readBytes(game + "/res_mods/1.24/mine.txt"), "mine");
-    EXPECT_FALSE(QFileInfo::exists(game + "/res_mods/race_only.txt"));
-    EXPECT_FALSE(QFileInfo::exists(game + "/res_mods_vnb"));
-    const QStringList &log = context->log.lines();
-    EXPECT_TRUE(log.contains("DANGER: Race mod is disabled but Old res_mods Backup found! --> restore backup now"));
-    EXPECT_EQ(log.last(), "INFO: res_Mod Backup loaded");
-
-    writeBytes(game + "/res_mods/version.txt", "2.1\r\n");
-    EXPECT_TRUE(app::raceModeOn(game));
-    EXPECT_EQ(app::raceVersionLabel(game + "/res_mods/version.txt"), "2.1");
-    EXPECT_EQ(app::raceVersionLabel(game + "/missing.txt"), "VE");
-}
 
 TEST(AdminRole, FirstLineOfAdminFileDecides)
 {

@@ -1,10 +1,15 @@
 #include "app/ui/entry.h"
 
 #include "app/command_line.h"
+#include "app/startup.h"
+#include "app/ui/server_message_window.h"
+#include "app/ui/startup_windows.h"
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "core/app_context.h"
-#include "core/data_store.h"
+#include "maintenance/race_mode.h"
+#include "maintenance/ui/race_mode_window.h"
+#include "net/transfer_channel.h"
 #include "core/ui/log_window.h"
 #include "core/ui/settings_window.h"
 #include "platform/executable.h"
@@ -13,7 +18,9 @@
 #include "support/ui/style.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 namespace app {
@@ -46,6 +53,33 @@ void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
 void connectWindows(WindowSet &windows, core::AppContext &context)
 {
     bindMainWindowGeometry(windows.main, context.settings);
+    QObject::connect(&context.requests, &core::UiRequests::endProgram, [&windows] { endProgram(windows); });
+    QObject::connect(&context.requests, &core::UiRequests::enableMainWindow, windows.main,
+                     [&windows] { windows.main->setEnabled(true); });
+    QObject::connect(windows.serverMessage, &ServerMessageWindow::endProgramRequested,
+                     [&windows] { endProgram(windows); });
+    QObject::connect(windows.raceMode, &maintenance::RaceModeWindow::endProgramRequested,
+                     [&windows] { endProgram(windows); });
+    QObject::connect(windows.raceMode, &maintenance::RaceModeWindow::welcomeRequested, windows.welcome,
+                     [&windows] { windows.welcome->show(); });
+    QObject::connect(windows.welcome, &WelcomeWindow::bugReportRequested, [&windows] {
+        if (QWidget *bugReport = windows.byClassName(QStringLiteral("TForm9")))
+            bugReport->show();
+    });
+    QObject::connect(windows.welcome->raceButton, &QPushButton::clicked, windows.raceMode, [&windows, &context] {
+        windows.raceMode->showFor(maintenance::raceModeOn(context.GameDir),
+                                  maintenance::raceVersionLabel(context.dataFile("RaceMod/res_mods/version.txt")));
+    });
+
+    // Transfer speeds are shown once per second.
+    auto *speedDisplay = new QTimer(windows.welcome);
+    speedDisplay->setInterval(1000);
+    QObject::connect(speedDisplay, &QTimer::timeout, windows.welcome, [&windows, &context] {
+        const QString speed =
+            context.connections.channel(net::TransferChannelId::SyncAndIncompatibleMods).transferSpeed();
+        windows.welcome->speedLabel->setText(net::speedLabelWhileTransferring(speed));
+    });
+    speedDisplay->start();
     QObject::connect(windows.welcome, &WelcomeWindow::closed, [&windows] { endProgram(windows); });
     QObject::connect(windows.welcome, &WelcomeWindow::settingsRequested, windows.settings, [&windows] {
         windows.settings->show();
@@ -110,9 +144,26 @@ int run(int argc, char **argv)
     support::applyStyle(QStringLiteral("Madison Dark"));
     WindowSet windows = createWindows(context);
     connectWindows(windows, context);
+
+    StartupWindows startupWindows(context, windows);
+    Startup startup(context, startupWindows);
+    // The first showing runs the start-up sequence; showing the window again later does not.
+    bool started = false;
+    QObject::connect(windows.welcome, &WelcomeWindow::shown, &startup, [&] {
+        if (context.flags.WelcomeReshown || started) {
+            context.flags.WelcomeReshown = false;
+            windows.welcome->fakeFocusButton->setFocus();
+            return;
+        }
+        started = true;
+        // Queued, so the window is painted before the first connection attempt.
+        QTimer::singleShot(0, &startup, [&] {
+            if (startup.run())
+                windows.welcome->fakeFocusButton->setFocus();
+        });
+    });
     windows.welcome->show();
 
-    core::PrepareDataStore(context);
     const int result = QApplication::exec();
     qDeleteAll(windows.all);
     return result;

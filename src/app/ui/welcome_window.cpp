@@ -1,6 +1,9 @@
 #include "app/ui/welcome_window.h"
 
 #include "core/app_context.h"
+#include "net/ping_display.h"
+#include "platform/platform.h"
+#include "support/threads.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -8,6 +11,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -127,8 +132,10 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     panelText->setAlignment(Qt::AlignCenter);
     panelLayout->addStretch();
     panelLayout->addWidget(panelText);
-    panelLayout->addWidget(new QPushButton(QStringLiteral("BugReport"), gameRunningPanel));
-    panelLayout->addWidget(new QPushButton(QStringLiteral("Discord"), gameRunningPanel));
+    panelBugReportButton = new QPushButton(QStringLiteral("BugReport"), gameRunningPanel);
+    panelDiscordButton = new QPushButton(QStringLiteral("Discord"), gameRunningPanel);
+    panelLayout->addWidget(panelBugReportButton);
+    panelLayout->addWidget(panelDiscordButton);
     panelLayout->addStretch();
     gameRunningPanel->hide();
 
@@ -138,13 +145,111 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     fakeFocusButton->setGeometry(-500, -500, 10, 10);
 
     connect(enterButton, &QPushButton::clicked, this, &WelcomeWindow::enterRequested);
+    connect(discordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(panelBugReportButton, &QPushButton::clicked, this, &WelcomeWindow::bugReportRequested);
+    connect(skinButton, &QPushButton::clicked, skinButton, [this] { skinButton->setEnabled(false); });
+    for (QLabel *label : {pingLabel, donationLabel, statusLabel})
+        label->installEventFilter(this);
+
+    // One measurement per start or click of the ping label.
+    pingTimer = new QTimer(this);
+    pingTimer->setObjectName(QStringLiteral("PING_Timer1"));
+    pingTimer->setInterval(100);
+    connect(pingTimer, &QTimer::timeout, this, &WelcomeWindow::measurePing);
+    pingTimer->start();
+
+    gameTimer = new QTimer(this);
+    gameTimer->setObjectName(QStringLiteral("WOTrunning_Welcome_Timer"));
+    gameTimer->setInterval(800);
+    connect(gameTimer, &QTimer::timeout, this, &WelcomeWindow::checkGameRunning);
+    gameTimer->start();
+}
+
+void WelcomeWindow::setStatus(const QString &text, const QString &link)
+{
+    statusLabel->setText(text);
+    statusLabel->setVisible(!text.isEmpty());
+    m_statusLink = link;
+}
+
+void WelcomeWindow::setDonation(const QString &text, const QString &link)
+{
+    donationLabel->setText(text);
+    m_donationLink = link;
+}
+
+void WelcomeWindow::openLink(const QString &link) const
+{
+    if (!link.isEmpty())
+        m_context.platform.shell->open(link);   // failures to open a link are ignored
+}
+
+void WelcomeWindow::measurePing()
+{
+    pingTimer->stop();
+    // Always the built-in server: a server configuration does not change what the ping shows.
+    const QString host = m_context.builtin.effectivePingHost();
+    const quint16 port = quint16(m_context.builtin.port);
+    QPointer<WelcomeWindow> self(this);
+    support::startWorker(QStringLiteral("ping"), [self, host, port] {
+        const net::PingDisplay display = net::pingDisplay(platform::pingMilliseconds(host, port));
+        support::postToUiThread([self, display] {
+            if (!self)
+                return;
+            self->pingLabel->setVisible(display.visible);
+            self->pingLabel->setText(display.text);
+            self->pingLabel->setStyleSheet(QStringLiteral("color: %1;").arg(display.colour));
+            emit self->pingMeasured(display.visible, display.text, display.colour);
+        });
+    });
+}
+
+void WelcomeWindow::checkGameRunning()
+{
+    if (m_context.flags.AdminMode || !m_context.platform.processes->isRunning(QStringLiteral("WorldOfTanks.exe"))) {
+        gameRunningPanel->hide();
+        return;
+    }
+    gameRunningPanel->setGeometry(0, 0, width(), height());
+    if (!gameRunningPanel->isVisible()) {
+        gameRunningPanel->show();
+        gameRunningPanel->raise();
+    }
+}
+
+void WelcomeWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    emit shown();
+}
+
+void WelcomeWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (gameRunningPanel->isVisible())
+        gameRunningPanel->setGeometry(0, 0, width(), height());
 }
 
 bool WelcomeWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == settingsImage && event->type() == QEvent::MouseButtonRelease) {
-        emit settingsRequested();
-        return true;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == settingsImage) {
+            emit settingsRequested();
+            return true;
+        }
+        if (watched == pingLabel) {
+            pingTimer->start();
+            return true;
+        }
+        if (watched == donationLabel) {
+            openLink(m_donationLink);
+            return true;
+        }
+        if (watched == statusLabel) {
+            openLink(m_statusLink);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QFrame;
+class QTimer;
 
 namespace core {
 struct AppContext;
@@ -31,20 +32,39 @@ public:
     QProgressBar *progressBar;
     QFrame *gameRunningPanel;         // WotIsRunning_Panel
     QPushButton *fakeFocusButton;     // Welcome_Fake_Button
+    QPushButton *panelBugReportButton, *panelDiscordButton;
+    QTimer *pingTimer;                // PING_Timer1
+    QTimer *gameTimer;                // WOTrunning_Welcome_Timer
+
+    // Links the labels and buttons open; set as the server's values become known.
+    void setDiscordLink(const QString &link) { m_discordLink = link; }
+    void setStatus(const QString &text, const QString &link);
+    void setDonation(const QString &text, const QString &link);
 
 signals:
     void settingsRequested();
     void enterRequested();
     void closed();
+    void shown();
+    void bugReportRequested();
+    // A ping measurement finished (the main window shows it too).
+    void pingMeasured(bool visible, const QString &text, const QString &colour);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void measurePing();
+    void checkGameRunning();
+    void openLink(const QString &link) const;
+
     core::AppContext &m_context;
+    QString m_discordLink, m_statusLink, m_donationLink;
     QPoint m_dragOffset;
     bool m_dragging = false;
 };

@@ -1,9 +1,13 @@
 #include "app/ui/window_set.h"
 
+#include "app/ui/busy_overlay.h"
+#include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
 #include "core/app_context.h"
 #include "core/ui/log_window.h"
+#include "core/ui/password_prompt.h"
 #include "core/ui/settings_window.h"
+#include "maintenance/ui/race_mode_window.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -68,7 +72,7 @@ WindowSet createWindows(core::AppContext &context)
         {"TForm8", "Jobs"},
         {"TForm23", "Add mod nr for incompatible mods."},
         {"TIncModSkins", "IncModSkins"},
-        {"TForm15", "Special Race Mod by Varnok"},
+        {"TForm15", "Special Race Mod by the Varnok team"},
     };
 
     WindowSet set;
@@ -81,6 +85,14 @@ WindowSet createWindows(core::AppContext &context)
             window = set.log = new core::LogWindow(context);
         else if (className == QLatin1String("TForm3"))
             window = set.settings = new core::SettingsWindow(context);
+        else if (className == QLatin1String("TForm2"))
+            window = set.passwordPrompt = new core::PasswordPrompt(context.flags.PromptCancelled);
+        else if (className == QLatin1String("TForm12"))
+            window = set.serverMessage = new ServerMessageWindow(context);
+        else if (className == QLatin1String("TVarnokworking"))
+            window = set.busy = new BusyOverlay;
+        else if (className == QLatin1String("TForm15"))
+            window = set.raceMode = new maintenance::RaceModeWindow(context);
         else
             window = new PendingWindow(className, QString::fromUtf8(row.caption));
         if (className == QLatin1String("TMainForm"))

@@ -6,12 +6,19 @@
 namespace core {
 struct AppContext;
 class LogWindow;
+class PasswordPrompt;
 class SettingsWindow;
 } // namespace core
+
+namespace maintenance {
+class RaceModeWindow;
+}
 
 namespace app {
 
 class WelcomeWindow;
+class ServerMessageWindow;
+class BusyOverlay;
 
 // A window whose content a later part of the program provides; it already exists so that
 // the windows are created once, in their fixed order, and live until the program ends.
@@ -29,6 +36,10 @@ struct WindowSet
     core::LogWindow *log = nullptr;
     QWidget *main = nullptr;
     core::SettingsWindow *settings = nullptr;
+    core::PasswordPrompt *passwordPrompt = nullptr;
+    ServerMessageWindow *serverMessage = nullptr;
+    BusyOverlay *busy = nullptr;
+    maintenance::RaceModeWindow *raceMode = nullptr;
 
     QWidget *byClassName(const QString &className) const;
 };
