@@ -5,22 +5,22 @@
 
 namespace app {
 
-std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &executableFolder,
-                                            int &exitCode, QString &output)
+std::optional<CommandLine> parseCommandLine(
+    const QStringList &arguments, const QString &executableFolder, int &exitCode, QString &output)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Varnok - mod manager for World of Tanks.\n\n"
-        "Environment: XDG_DATA_HOME chooses where the data folder lives, WINEPREFIX the Wine prefix\n"
-        "that holds the game, QT_QPA_PLATFORM=offscreen runs without a display."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
+    parser.setApplicationDescription(
+        QStringLiteral("Varnok - mod manager for World of Tanks.\n\n"
+                       "Environment: XDG_DATA_HOME chooses where the data folder lives, WINEPREFIX the Wine prefix\n"
+                       "that holds the game, QT_QPA_PLATFORM=offscreen runs without a display."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
     const QCommandLineOption configDir(QStringLiteral("config-dir"),
-                                       QStringLiteral("Folder holding default.gcf and varnok.ini "
-                                                      "(default: the executable's folder)."),
-                                       QStringLiteral("DIR"));
-    const QCommandLineOption logStderr(QStringLiteral("log-stderr"),
-                                       QStringLiteral("Also write every runtime-log line to standard error."));
+        QStringLiteral("Folder holding default.gcf and varnok.ini "
+                       "(default: the executable's folder)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption logStderr(
+        QStringLiteral("log-stderr"), QStringLiteral("Also write every runtime-log line to standard error."));
     parser.addOption(help);
     parser.addOption(configDir);
     parser.addOption(logStderr);

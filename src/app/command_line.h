@@ -8,13 +8,13 @@ namespace app {
 
 struct CommandLine
 {
-    QString configFolder;     // holds default.gcf and varnok.ini
+    QString configFolder; // holds default.gcf and varnok.ini
     bool logToStderr = false;
 };
 
 // Parses the program's arguments. Returns nullopt when the program should end at once
 // (after --help, or after an error); exitCode and output then say how and what to print.
-std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &executableFolder,
-                                            int &exitCode, QString &output);
+std::optional<CommandLine> parseCommandLine(
+    const QStringList &arguments, const QString &executableFolder, int &exitCode, QString &output);
 
 } // namespace app

@@ -42,12 +42,12 @@ bool ServerReadyWatch::start(const QString &chosenSound, std::function<void(cons
     if (m_running->exchange(true))
         return false;
     support::startWorker(QStringLiteral("updatenotification"),
-                         [running = m_running, &context = m_context, chosenSound, onReady = std::move(onReady)] {
-                             const auto finished = qScopeGuard([&] { *running = false; });
-                             const ServerReadyCheck check = checkServerReady(context, chosenSound);
-                             if (check.ready)
-                                 support::runOnUiThread([&] { onReady(check.sound); });
-                         });
+        [running = m_running, &context = m_context, chosenSound, onReady = std::move(onReady)] {
+            const auto finished = qScopeGuard([&] { *running = false; });
+            const ServerReadyCheck check = checkServerReady(context, chosenSound);
+            if (check.ready)
+                support::runOnUiThread([&] { onReady(check.sound); });
+        });
     return true;
 }
 

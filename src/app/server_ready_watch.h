@@ -14,8 +14,8 @@ namespace app {
 
 struct ServerReadyCheck
 {
-    bool ready = false;   // startmessage.txt is gone from the server (or empty)
-    QString sound;        // when ready: the file to play, empty when there is none
+    bool ready = false; // startmessage.txt is gone from the server (or empty)
+    QString sound; // when ready: the file to play, empty when there is none
 };
 
 // One look at a blocked server over the server message window's own connection (built-in
@@ -30,7 +30,9 @@ ServerReadyCheck checkServerReady(core::AppContext &context, const QString &chos
 class ServerReadyWatch
 {
 public:
-    explicit ServerReadyWatch(core::AppContext &context) : m_context(context) {}
+    explicit ServerReadyWatch(core::AppContext &context)
+        : m_context(context)
+    { }
 
     // Starts a check unless one is still running (then returns false). When the server is
     // ready, onReady gets the sound on the UI thread before the check counts as finished.

@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
 #include "core/app_context.h"
-#include "maintenance/race_mode.h"
 #include "core/data_store.h"
 #include "core/game_paths.h"
 #include "core/server_link.h"
 #include "core/server_settings.h"
+#include "maintenance/race_mode.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/threads.h"
@@ -41,9 +41,11 @@ QStringList fetchServerSettings(core::AppContext &context)
 } // namespace
 
 Startup::Startup(core::AppContext &context, StartupView &view, StartupHooks hooks, QObject *parent)
-    : QObject(parent), m_context(context), m_view(view), m_hooks(std::move(hooks))
-{
-}
+    : QObject(parent)
+    , m_context(context)
+    , m_view(view)
+    , m_hooks(std::move(hooks))
+{ }
 
 bool Startup::run()
 {
@@ -63,16 +65,18 @@ bool Startup::runSteps()
     c.ServerRoot = QStringLiteral("/Brelan4/Varnok");
 
     // Without a connection the log window shows the error; closing it ends the program.
-    if (!core::ConnectMain(c, net::FallbackVariant::FVSH))
+    if (!core::ConnectMain(c, net::FallbackVariant::FVSH) || c.flags.ProgramEnding)
         return false;
 
     core::DataStoreHooks storeHooks;
     storeHooks.askServerPassword = [this](const QString &expected) {
-        return m_view.askPassword(QStringLiteral("This Brelan Server is Password protected"),
-                                  QStringLiteral("Server Password: "), expected);
+        return m_view.askPassword(
+            QStringLiteral("This Brelan Server is Password protected"), QStringLiteral("Server Password: "), expected);
     };
     switch (core::PrepareDataStore(c, storeHooks)) {
     case core::PrepareResult::Ready:
+        if (c.flags.ProgramEnding)
+            return false;
         break;
     case core::PrepareResult::EndProgram:
         m_view.endProgram();
@@ -82,13 +86,13 @@ bool Startup::runSteps()
     }
 
     if (c.settings.values().startLauncherToo) {
-        c.platform.shell->startProgram(c.GameDir + QStringLiteral("/wgc_api.exe"), {QStringLiteral("-integrity")},
-                                       c.GameDir);
+        c.platform.shell->startProgram(
+            c.GameDir + QStringLiteral("/wgc_api.exe"), {QStringLiteral("-integrity")}, c.GameDir);
         m_view.bringMainWindowToFront();
     }
 
-    if (!DecideAdminMode())
-        return false;   // the admin gave up: the program is ending
+    if (!DecideAdminMode() || c.flags.ProgramEnding)
+        return false; // the admin gave up: the program is ending
 
     const StartMessage message = ApplyStartMessage(c, c.connections.main());
     if (message.present) {
@@ -108,7 +112,7 @@ bool Startup::runSteps()
         call(m_hooks.applyLanguage);
         m_view.showRaceMode(maintenance::raceVersionLabel(c.GameDir + QStringLiteral("/res_mods/version.txt")));
         for (const char *line : {"", "-----------------------------------", "INFO: SPECIAL RACE MOD ENABLED !",
-                                 "-----------------------------------"})
+                 "-----------------------------------"})
             c.log.LogLine(QString::fromLatin1(line));
         return false;
     }
@@ -147,11 +151,10 @@ bool Startup::DecideAdminMode()
     if (role == AdminRole::Admin) {
         m_view.minimiseMainWindow();
         const bool fromConfig = c.flags.ServerConfigLoaded;
-        const bool entered = fromConfig
-            ? m_view.askPassword(QStringLiteral("Admin MODE !!!"), QStringLiteral("ADMIN Password required !"),
-                                 c.adminPassword)
-            : m_view.askPassword(QStringLiteral("This Brelan Server is Password protected"),
-                                 QStringLiteral("MAIN SERVER PASSWORD"), c.builtin.adminPassword);
+        const bool entered = fromConfig ? m_view.askPassword(QStringLiteral("Admin MODE !!!"),
+                                 QStringLiteral("ADMIN Password required !"), c.adminPassword)
+                                        : m_view.askPassword(QStringLiteral("This Brelan Server is Password protected"),
+                                            QStringLiteral("MAIN SERVER PASSWORD"), c.builtin.adminPassword);
         c.flags.PromptCancelled = !entered;
         if (!entered && fromConfig) {
             m_view.endProgram();
@@ -178,8 +181,7 @@ void Startup::startSettingsThread()
         QStringList lines;
         try {
             lines = fetchServerSettings(*context);
-        } catch (const support::Error &) {
-        }
+        } catch (const support::Error &) { }
         support::runOnUiThread([self, lines] {
             if (!self)
                 return;
@@ -203,8 +205,7 @@ void Startup::startBlockedSettingsThread()
         if (connected) {
             try {
                 lines = fetchServerSettings(*context);
-            } catch (const support::Error &) {
-            }
+            } catch (const support::Error &) { }
         }
         support::runOnUiThread([self, lines] {
             if (!self)
@@ -212,7 +213,7 @@ void Startup::startBlockedSettingsThread()
             if (!lines.isEmpty()) {
                 self->m_context.ServerSettings = lines;
                 self->m_view.setBlockedLinks(setting(self->m_context, core::BlockedHomepageLine),
-                                             setting(self->m_context, core::BlockedDiscordLine));
+                    setting(self->m_context, core::BlockedDiscordLine));
             }
             emit self->settingsThreadEnded();
         });
@@ -235,8 +236,7 @@ void Startup::OfferUpdate()
         + QStringLiteral("\r\navailable: ") + setting(m_context, core::ProgramVersionLine)
         + QStringLiteral("\r\n\r\nINSTALL NOW ?\r\n");
     const int answer = m_context.prompter.askWithButtons(text, support::Prompter::Kind::Confirmation,
-                                                         support::Prompter::YesButton | support::Prompter::NoButton,
-                                                         QString(), {});
+        support::Prompter::YesButton | support::Prompter::NoButton, QString(), {});
     if (answer == support::Prompter::Yes && m_hooks.startExeUpdate) {
         m_hooks.startExeUpdate();
         return;
@@ -260,7 +260,7 @@ void Startup::ContinueStartup()
         m_view.setMainWindowCaption(c.ServerNickName);
     else
         m_view.setMainWindowCaption(QStringLiteral("  ") + m_view.mainWindowCaption()
-                                    + QStringLiteral("                for WoT: ") + c.GameVersionDir);
+            + QStringLiteral("                for WoT: ") + c.GameVersionDir);
 
     if (QFileInfo(c.GameDir).isDir())
         core::createVersionFolders(c);
@@ -308,9 +308,9 @@ void Startup::spracheladen()
     core::AppContext &c = m_context;
     call(m_hooks.applyLanguage);
     call(m_hooks.applyDisabledCategories);
-    m_view.setDonation(c.uiTexts[core::UiTexts::DonationInLast3Month] + setting(c, core::DonationAmountLine)
-                           + QStringLiteral(" euro"),
-                       setting(c, core::DonationPageLine));
+    m_view.setDonation(
+        c.uiTexts[core::UiTexts::DonationInLast3Month] + setting(c, core::DonationAmountLine) + QStringLiteral(" euro"),
+        setting(c, core::DonationPageLine));
     if (!core::CheckGamePath(c))
         m_view.reportWrongGamePath();
 }

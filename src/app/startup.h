@@ -44,7 +44,7 @@ public:
 
     // Values of Setting_Server.txt shown by the windows.
     virtual void setCategoryColumns(int columns) = 0;
-    virtual void setStatus(const QString &text, const QString &link) = 0;   // empty text hides it
+    virtual void setStatus(const QString &text, const QString &link) = 0; // empty text hides it
     virtual void setDonation(const QString &text, const QString &link) = 0;
     virtual void setDiscordLink(const QString &link) = 0;
     virtual void showServerSettingsToAdmin(const QStringList &serverSettings) = 0;
@@ -59,18 +59,18 @@ public:
 // The steps of later subsystems, each one named call; unset ones are skipped.
 struct StartupHooks
 {
-    std::function<void()> prepareLibraryState;        // empty install queues, sync running
-    std::function<void()> loadCatalogues;             // server and local catalogue
-    std::function<void()> updateSkinIncompatibility;  // MCL.mcl
-    std::function<void()> startExeUpdate;             // the self-update after "Yes"
+    std::function<void()> prepareLibraryState; // empty install queues, sync running
+    std::function<void()> loadCatalogues; // server and local catalogue
+    std::function<void()> updateSkinIncompatibility; // MCL.mcl
+    std::function<void()> startExeUpdate; // the self-update after "Yes"
     std::function<void()> loadCategories;
-    std::function<void()> applyLanguage;              // the saved language, in the language thread
+    std::function<void()> applyLanguage; // the saved language, in the language thread
     std::function<void()> applyDisabledCategories;
-    std::function<void(const QString &file)> loadServerChanges;   // ServerLog.log
+    std::function<void(const QString &file)> loadServerChanges; // ServerLog.log
     std::function<void()> startNoobform;
     std::function<void()> predownloadPictures;
     std::function<void()> startInstalledStateScan;
-    std::function<void()> startupMaintenance;         // the third stage's lists and library sync
+    std::function<void()> startupMaintenance; // the third stage's lists and library sync
 };
 
 // The start-up sequence: the welcome window's first showing, ContinueStartup once the server
@@ -94,7 +94,7 @@ public:
     int startTimerMs = 300;
 
 signals:
-    void continued();           // ContinueStartup has run
+    void continued(); // ContinueStartup has run
     void thirdStageFinished();
     void settingsThreadEnded(); // the server settings thread is done, with or without success
 

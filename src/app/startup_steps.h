@@ -14,10 +14,10 @@ namespace app {
 // The server's start message, as the server message window shows it.
 struct StartMessage
 {
-    bool present = false;       // the server has a non-empty startmessage.txt
-    QStringList text;           // the lines shown in the text box
-    QString picturePath;        // the local startmessage.png, empty when none
-    QString discordLink;        // the removed marker line, until the server settings say otherwise
+    bool present = false; // the server has a non-empty startmessage.txt
+    QStringList text; // the lines shown in the text box
+    QString picturePath; // the local startmessage.png, empty when none
+    QString discordLink; // the removed marker line, until the server settings say otherwise
 };
 
 // Fetches startmessage.txt (and its picture) from the current server folder into DataDir and

@@ -20,13 +20,14 @@ namespace core {
 // Process-wide flags of the start-up; worker threads read some of them, hence atomic.
 struct StartupFlags
 {
-    std::atomic_bool ConnectedFlag{false};
-    std::atomic_bool ConnectionFailedFlag{false};
-    std::atomic_bool ServerBlocked{false};
-    std::atomic_bool AdminMode{false};
-    std::atomic_bool PromptCancelled{false};
-    std::atomic_bool ServerConfigLoaded{false};
-    std::atomic_bool WelcomeReshown{false};
+    std::atomic_bool ConnectedFlag {false};
+    std::atomic_bool ConnectionFailedFlag {false};
+    std::atomic_bool ServerBlocked {false};
+    std::atomic_bool AdminMode {false};
+    std::atomic_bool PromptCancelled {false};
+    std::atomic_bool ServerConfigLoaded {false};
+    std::atomic_bool WelcomeReshown {false};
+    std::atomic_bool ProgramEnding {false}; // the program was told to end; start-up steps stop
 };
 
 // The administrator role named by the first line of Admin.txt.
@@ -36,13 +37,13 @@ enum class AdminRole { None, Admin, SkinAdmin, LanguageAdmin, Other };
 // Subsystems that come later keep their own state objects beside it.
 struct AppContext
 {
-    AppContext(BuiltinSettings builtinSettings, platform::Platform platformServices,
-               support::Prompter &prompterImpl, QString configFolderPath);
+    AppContext(BuiltinSettings builtinSettings, platform::Platform platformServices, support::Prompter &prompterImpl,
+        QString configFolderPath);
 
     const BuiltinSettings builtin;
     platform::Platform platform;
     support::Prompter &prompter;
-    const QString configFolder;     // holds default.gcf and varnok.ini
+    const QString configFolder; // holds default.gcf and varnok.ini
 
     StartupFlags flags;
     RuntimeLog log;
@@ -51,14 +52,14 @@ struct AppContext
     UiTexts uiTexts;
     SettingsStore settings;
 
-    QString DataDir;                // ends with "/"
-    QString GameDir;                // without trailing separator
+    QString DataDir; // ends with "/"
+    QString GameDir; // without trailing separator
     QString GameVersionDir;
     QString ServerRoot = QStringLiteral("/Brelan4/Varnok");
     QStringList ServerSettings;
     QString ServerNickName;
     AdminRole adminRole = AdminRole::None;
-    QString adminPassword;          // expected by the admin prompt; from the server configuration
+    QString adminPassword; // expected by the admin prompt; from the server configuration
 
     QString dataFile(const QString &name) const { return DataDir + name; }
 };

@@ -14,9 +14,7 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
         return s;
 
     QSettings ini(path, QSettings::IniFormat);
-    auto text = [&ini](const char *key, QString &value) {
-        value = ini.value(QLatin1String(key), value).toString();
-    };
+    auto text = [&ini](const char *key, QString &value) { value = ini.value(QLatin1String(key), value).toString(); };
     auto number = [&ini](const char *key, int &value) {
         bool ok = false;
         const int read = ini.value(QLatin1String(key), value).toInt(&ok);

@@ -16,7 +16,7 @@ struct BuiltinSettings
     QString backupDnsHost = QStringLiteral("localhost");
     QString backupHost = QStringLiteral("127.0.0.1");
     int backupPort = 7892;
-    QString pingHost;                 // empty: the main host
+    QString pingHost; // empty: the main host
 
     QString adminPassword = QStringLiteral("varnok-admin");
     QString testerPassword = QStringLiteral("varnok-tester");

@@ -13,8 +13,8 @@ namespace core {
 
 const QStringList &dataStoreFolders()
 {
-    static const QStringList folders = {"IMG",      "Files",    "ZIP",          "INF_INFO", "INF_FILES",
-                                        "INF_ACTIVE", "MyConfig", "NewXVMconfig", "TXT"};
+    static const QStringList folders
+        = {"IMG", "Files", "ZIP", "INF_INFO", "INF_FILES", "INF_ACTIVE", "MyConfig", "NewXVMconfig", "TXT"};
     return folders;
 }
 
@@ -40,9 +40,9 @@ PrepareResult applyServerConfig(AppContext &context, const ServerConfig &config,
     main.setPort(quint16(config.port));
     main.setUser(config.user);
     main.setPassword(config.password);
-    main.setTlsMode(config.transportSecurity == TransportSecurity::Explicit   ? net::TlsMode::Explicit
-                    : config.transportSecurity == TransportSecurity::Implicit ? net::TlsMode::Implicit
-                                                                              : net::TlsMode::None);
+    main.setTlsMode(config.transportSecurity == TransportSecurity::Explicit ? net::TlsMode::Explicit
+            : config.transportSecurity == TransportSecurity::Implicit       ? net::TlsMode::Implicit
+                                                                            : net::TlsMode::None);
     context.ServerRoot = config.serverRoot;
     context.adminPassword = config.adminPassword;
     context.ServerNickName = config.nickName;
@@ -93,7 +93,7 @@ PrepareResult PrepareDataStore(AppContext &context, const DataStoreHooks &hooks)
     context.DataDir = *dataDir;
 
     QDir root;
-    for (const QString &folder : QStringList{QString()} + dataStoreFolders()) {
+    for (const QString &folder : QStringList {QString()} + dataStoreFolders()) {
         if (!root.mkpath(context.DataDir + folder)) {
             context.log.LogLine(QStringLiteral("ERROR: Cannot create folder ") + context.DataDir + folder);
             return PrepareResult::Stopped;

@@ -26,9 +26,9 @@ struct DataStoreHooks
 };
 
 enum class PrepareResult {
-    Ready,       // go on with the start-up
-    Stopped,     // the start-up ends here; the error has been shown or logged
-    EndProgram,  // the user gave up at the server password prompt
+    Ready, // go on with the start-up
+    Stopped, // the start-up ends here; the error has been shown or logged
+    EndProgram, // the user gave up at the server password prompt
 };
 
 // The first start-up stage: reads the server configuration (default.gcf in the configuration

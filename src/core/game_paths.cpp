@@ -58,8 +58,8 @@ QStringList launcherGameFolders(const platform::Platform &platform)
 
 QString DetectGamePath(const platform::Platform &platform, const QString &dataDir)
 {
-    for (const QString fixed : {QStringLiteral("C:\\Games\\World_of_Tanks"),
-                                QStringLiteral("C:\\Games\\World_of_Tanks_EU")}) {
+    for (const QString fixed :
+        {QStringLiteral("C:\\Games\\World_of_Tanks"), QStringLiteral("C:\\Games\\World_of_Tanks_EU")}) {
         if (folderExists(platform, fixed))
             return localGameDir(platform, fixed);
     }
@@ -74,9 +74,8 @@ QString DetectGamePath(const platform::Platform &platform, const QString &dataDi
 AutoDetectResult AutoDetectGamePaths(const platform::Platform &platform, const QString &dataDir)
 {
     AutoDetectResult result;
-    result.launcherHasEntries = !platform.registry
-                                     ->valueNames(platform::Registry::Hive::CurrentUser, LauncherKey)
-                                     .isEmpty();
+    result.launcherHasEntries
+        = !platform.registry->valueNames(platform::Registry::Hive::CurrentUser, LauncherKey).isEmpty();
     if (!result.launcherHasEntries)
         return result;
     const QStringList found = launcherGameFolders(platform);

@@ -29,8 +29,8 @@ QString DetectGamePath(const platform::Platform &platform, const QString &dataDi
 struct AutoDetectResult
 {
     bool launcherHasEntries = false;
-    QStringList paths;      // set when two or more folders were found
-    QString pathText;       // set when fewer were found
+    QStringList paths; // set when two or more folders were found
+    QString pathText; // set when fewer were found
 };
 AutoDetectResult AutoDetectGamePaths(const platform::Platform &platform, const QString &dataDir);
 

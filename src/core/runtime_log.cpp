@@ -18,14 +18,14 @@ const int HistoryLineLimit = 2000;
 }
 
 RuntimeLog::RuntimeLog(const std::atomic_bool &adminMode, QObject *parent)
-    : QObject(parent), m_adminMode(adminMode)
-{
-}
+    : QObject(parent)
+    , m_adminMode(adminMode)
+{ }
 
 bool RuntimeLog::isAdminOnly(const QString &text)
 {
     static const QStringList prefixes = {QStringLiteral("ADMIN INFO: "), QStringLiteral("ADMININFO: "),
-                                         QStringLiteral("ADMIN_INFO: "), QStringLiteral("ADMIN ERROR: ")};
+        QStringLiteral("ADMIN_INFO: "), QStringLiteral("ADMIN ERROR: ")};
     for (const QString &prefix : prefixes)
         if (text.startsWith(prefix))
             return true;
@@ -87,7 +87,7 @@ void RuntimeLog::appendToHistory(const QString &historyFile) const
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     history.lines.append(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                         + locale.toString(now.time(), QLocale::LongFormat));
+        + locale.toString(now.time(), QLocale::LongFormat));
     history.lines.append(m_lines);
     try {
         support::TextFile::write(historyFile, history.lines, support::TextEncoding::Ansi);

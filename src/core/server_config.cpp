@@ -16,7 +16,7 @@ namespace {
 const int LineCount = 18;
 const int HiddenBlockLine = 11;
 const int NickNameLine = 17;
-const int RequiredFieldCount = 7;   // fields 7 and 8 are optional
+const int RequiredFieldCount = 7; // fields 7 and 8 are optional
 
 enum Field { Host, Port, User, Password, ServerRoot, Protection, AdminPassword, Security, InstallFolder };
 
@@ -118,8 +118,8 @@ TransportSecurity transportSecurityFromName(const QString &name)
 ServerConfig parseServerConfig(const QStringList &gcfLines, RuntimeLog &log)
 {
     if (gcfLines.size() <= HiddenBlockLine)
-        throw support::Error(gcfError(QStringLiteral("the file has %1 lines, the server settings are missing")
-                                          .arg(gcfLines.size())));
+        throw support::Error(
+            gcfError(QStringLiteral("the file has %1 lines, the server settings are missing").arg(gcfLines.size())));
     const QStringList fields = splitFieldLines(ServerFieldUnscramble(gcfLines[HiddenBlockLine]));
     if (fields.size() < RequiredFieldCount)
         throw support::Error(gcfError(QStringLiteral("the server settings are damaged")));
@@ -141,8 +141,8 @@ ServerConfig parseServerConfig(const QStringList &gcfLines, RuntimeLog &log)
     if (fields.size() > InstallFolder && !fields[InstallFolder].isEmpty())
         config.installFolderName = fields[InstallFolder];
 
-    const auto nickName = gcfLines.size() > NickNameLine ? unscramble(gcfLines[NickNameLine], ScrambleKeyByte)
-                                                         : std::nullopt;
+    const auto nickName
+        = gcfLines.size() > NickNameLine ? unscramble(gcfLines[NickNameLine], ScrambleKeyByte) : std::nullopt;
     if (nickName) {
         config.nickName = *nickName;
     } else {
@@ -162,15 +162,9 @@ std::optional<ServerConfig> readServerConfigFile(const QString &configFolder, Ru
 
 QString scrambleServerFields(const ServerConfig &config)
 {
-    const QStringList fields = {config.host,
-                                QString::number(config.port),
-                                config.user,
-                                config.password,
-                                config.serverRoot,
-                                config.protection,
-                                config.adminPassword,
-                                transportSecurityName(config.transportSecurity),
-                                config.installFolderName.value_or(QString())};
+    const QStringList fields = {config.host, QString::number(config.port), config.user, config.password,
+        config.serverRoot, config.protection, config.adminPassword, transportSecurityName(config.transportSecurity),
+        config.installFolderName.value_or(QString())};
     QString block;
     for (const QString &field : fields) {
         if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))

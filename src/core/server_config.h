@@ -12,7 +12,7 @@ class RuntimeLog;
 // The keyed scrambler that hides the fields of default.gcf. Writer and reader must agree on
 // these three values; changing any of them makes every existing default.gcf unreadable.
 inline constexpr quint8 ScrambleKeyByte = 0xA7;
-inline constexpr quint16 ScrambleMultiplier = 0x9E37;   // odd, so every step is invertible
+inline constexpr quint16 ScrambleMultiplier = 0x9E37; // odd, so every step is invertible
 inline constexpr quint16 ScrambleAddend = 0x7F4A;
 
 // The text as UTF-8, scrambled byte by byte, as upper-case hexadecimal text.
@@ -23,8 +23,8 @@ QString ServerFieldUnscramble(const QString &hex, quint8 key = ScrambleKeyByte);
 
 // Stored only: the program always connects without TLS.
 enum class TransportSecurity { None, Explicit, Implicit };
-QString transportSecurityName(TransportSecurity security);   // "NOSSL", "ExpSSL", "ImpSSL"
-TransportSecurity transportSecurityFromName(const QString &name);   // unknown text: None
+QString transportSecurityName(TransportSecurity security); // "NOSSL", "ExpSSL", "ImpSSL"
+TransportSecurity transportSecurityFromName(const QString &name); // unknown text: None
 
 inline constexpr char ServerConfigFileName[] = "default.gcf";
 inline constexpr char ServerUnprotected[] = "FREE";
@@ -37,10 +37,10 @@ struct ServerConfig
     QString user;
     QString password;
     QString serverRoot;
-    QString protection = QString::fromLatin1(ServerUnprotected);   // or the server password
+    QString protection = QString::fromLatin1(ServerUnprotected); // or the server password
     QString adminPassword;
     TransportSecurity transportSecurity = TransportSecurity::None;
-    std::optional<QString> installFolderName;   // absent: the default data folder
+    std::optional<QString> installFolderName; // absent: the default data folder
     QString nickName;
 
     bool isProtected() const { return protection != QLatin1String(ServerUnprotected); }

@@ -9,7 +9,7 @@ namespace core {
 
 bool ConnectMain(AppContext &context, net::FallbackVariant variant)
 {
-    const net::FallbackEnvironment environment{
+    const net::FallbackEnvironment environment {
         .log = [&context](const QString &line) { context.log.LogLine(line); },
         .showLog = [&context] { context.log.requestShow(); },
         .enableMainWindow = [&context] { emit context.requests.enableMainWindow(); },

@@ -9,8 +9,8 @@ inline constexpr char ServerSettingsFileName[] = "Setting_Server.txt";
 
 // The value lines of Setting_Server.txt, counted from 0; the even lines between them are captions.
 enum ServerSettingLine : int {
-    ProgramVersionLine = 1,      // main window caption of the newest executable
-    GameVersionLine = 3,         // becomes GameVersionDir
+    ProgramVersionLine = 1, // main window caption of the newest executable
+    GameVersionLine = 3, // becomes GameVersionDir
     ModNumberCounterLine = 5,
     CategoryColumnsLine = 7,
     DonationLinkLine = 9,

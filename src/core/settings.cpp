@@ -4,7 +4,10 @@ namespace core {
 
 namespace {
 
-QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("yes") : QStringLiteral("no");
+}
 
 // Strict whole-number conversion, as the settings reader has always done it.
 int toInteger(const QString &text)
@@ -20,6 +23,7 @@ int toInteger(const QString &text)
 
 QStringList defaultSettingsLines(const QString &gamePath)
 {
+    // clang-format off
     return {
         "Game PATH", gamePath, "",
         "Log by Startup?", "no", "",
@@ -42,6 +46,7 @@ QStringList defaultSettingsLines(const QString &gamePath)
         "DBONCEPERDAY", "NO",
         "startLauncherToo", "no",
     };
+    // clang-format on
 }
 
 std::optional<QString> applySettingsLines(const QStringList &lines, SettingsValues &v)
@@ -139,17 +144,17 @@ QStringList buildSettingsLines(const SettingsValues &v)
 {
     auto pointLines = [](const std::optional<QPoint> &p) {
         const QPoint q = p.value_or(QPoint());
-        return QStringList{QString::number(q.x()), QString::number(q.y())};
+        return QStringList {QString::number(q.x()), QString::number(q.y())};
     };
     auto sizeLines = [](const std::optional<QSize> &s) {
         const QSize q = s.value_or(QSize(0, 0));
-        return QStringList{QString::number(q.width()), QString::number(q.height())};
+        return QStringList {QString::number(q.width()), QString::number(q.height())};
     };
     auto fontLines = [](const FontSetting &f) {
         if (f.resetMark)
-            return QStringList{"", "", ""};
-        return QStringList{f.name, f.size ? QString::number(*f.size) : QString(),
-                           f.colour ? QString::number(*f.colour) : QString()};
+            return QStringList {"", "", ""};
+        return QStringList {
+            f.name, f.size ? QString::number(*f.size) : QString(), f.colour ? QString::number(*f.colour) : QString()};
     };
 
     QStringList s;
@@ -158,19 +163,30 @@ QStringList buildSettingsLines(const SettingsValues &v)
     s << "PreLoad Mods?" << yesNo(v.preloadMods) << "";
     s << "ProLog?" << yesNo(v.proLog) << "";
     s << "PreLoad Pictures?" << yesNo(v.preloadPictures);
-    s << "" << "MultiPathOptions";
+    s << ""
+      << "MultiPathOptions";
     for (bool on : v.multiPath)
         s << (on ? "1" : "0");
-    s << "" << "Extended Log" << yesNo(v.extendedLog);
-    s << "" << "Log Pos" << pointLines(v.logPos);
-    s << "" << "Main Pos" << pointLines(v.mainPos);
-    s << "" << "Log size" << sizeLines(v.logSize);
-    s << "" << "XVMSETTING Pos" << pointLines(v.xvmPos);
-    s << "" << "XVMSETTING size" << sizeLines(v.xvmSize);
-    s << "" << "Main size" << sizeLines(v.mainSize);
-    s << "" << "XVM FONT zoom" << QString::number(v.xvmFontZoom);
-    s << "" << "ExeDesign" << QString::number(v.exeDesign) << "";
-    s << "" << "DBONCEPERDAY" << (v.dbOncePerDay ? "ON" : "OFF") << "";
+    s << ""
+      << "Extended Log" << yesNo(v.extendedLog);
+    s << ""
+      << "Log Pos" << pointLines(v.logPos);
+    s << ""
+      << "Main Pos" << pointLines(v.mainPos);
+    s << ""
+      << "Log size" << sizeLines(v.logSize);
+    s << ""
+      << "XVMSETTING Pos" << pointLines(v.xvmPos);
+    s << ""
+      << "XVMSETTING size" << sizeLines(v.xvmSize);
+    s << ""
+      << "Main size" << sizeLines(v.mainSize);
+    s << ""
+      << "XVM FONT zoom" << QString::number(v.xvmFontZoom);
+    s << ""
+      << "ExeDesign" << QString::number(v.exeDesign) << "";
+    s << ""
+      << "DBONCEPERDAY" << (v.dbOncePerDay ? "ON" : "OFF") << "";
     s << "CleanMODS" << yesNo(v.cleanMods);
     s << "CleanRES_MODS" << yesNo(v.cleanResMods);
     s << "CleanXVMLog" << yesNo(v.cleanXvmLog);
@@ -184,7 +200,9 @@ QStringList buildSettingsLines(const SettingsValues &v)
     s << "deleteskin" << yesNo(v.deleteSkins);
     s << "startLauncherToo" << yesNo(v.startLauncherToo);
     s << "Language" << v.language << "";
-    s << "FontSettings" << fontLines(v.categoryFont) << fontLines(v.modListFont) << "" << "" << "";
+    s << "FontSettings" << fontLines(v.categoryFont) << fontLines(v.modListFont) << ""
+      << ""
+      << "";
     return s;
 }
 

@@ -11,7 +11,9 @@
 
 namespace core {
 
-SettingsStore::SettingsStore(AppContext &context) : m_context(context) {}
+SettingsStore::SettingsStore(AppContext &context)
+    : m_context(context)
+{ }
 
 QString SettingsStore::settingsPath() const
 {

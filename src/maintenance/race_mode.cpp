@@ -21,8 +21,7 @@ QString raceVersionLabel(const QString &versionFile)
         const QStringList lines = support::TextFile::read(versionFile).lines;
         if (!lines.isEmpty())
             return lines.first();
-    } catch (const support::Error &) {
-    }
+    } catch (const support::Error &) { }
     return QStringLiteral("VE");
 }
 
@@ -31,7 +30,8 @@ void RestoreRaceBackup(core::AppContext &context)
     const QString backup = support::resolveCaseInsensitive(context.GameDir, QStringLiteral("res_mods_vnb"));
     if (!QFileInfo(backup).isDir())
         return;
-    context.log.LogLine(QStringLiteral("DANGER: Race mod is disabled but Old res_mods Backup found! --> restore backup now"));
+    context.log.LogLine(
+        QStringLiteral("DANGER: Race mod is disabled but Old res_mods Backup found! --> restore backup now"));
     const QString resMods = support::resolveCaseInsensitive(context.GameDir, QStringLiteral("res_mods"));
     try {
         QDir(resMods).removeRecursively();

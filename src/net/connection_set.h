@@ -15,16 +15,16 @@ namespace net {
 // details panel and admin work never wait for each other. The first ten are
 // the rows of the admin connection monitor, in its order.
 enum class ConnectionId {
-    Main = 1,         // "Mainform Connection 1": start-up, catalogue, most single transfers
-    PreviewPictures,  // "Mainform Connection 2"
-    Sync,             // "Mainform Connection 3": library synchronisation and check
-    SupportCounter,   // "Mainform Connection 4"
-    Background,       // "Mainform Connection 5": optional and preset downloads
-    Details,          // "Mainform Connection 6": details panel of the selected mod
-    Skins,            // "Skinform connection 1": the skin manager's
-    Presets,          // "Mainform Connection 7"
+    Main = 1, // "Mainform Connection 1": start-up, catalogue, most single transfers
+    PreviewPictures, // "Mainform Connection 2"
+    Sync, // "Mainform Connection 3": library synchronisation and check
+    SupportCounter, // "Mainform Connection 4"
+    Background, // "Mainform Connection 5": optional and preset downloads
+    Details, // "Mainform Connection 6": details panel of the selected mod
+    Skins, // "Skinform connection 1": the skin manager's
+    Presets, // "Mainform Connection 7"
     IncompatibleMods, // "Mainform Connection 8 - Incompatiblemods"
-    Language,         // "Setting Language Connection 1": the settings window's
+    Language, // "Setting Language Connection 1": the settings window's
     // One each for the windows that do their own server work.
     ServerMessage,
     RaceMode,

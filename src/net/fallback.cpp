@@ -17,7 +17,7 @@ QString timestamp()
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(now.time(), QLocale::LongFormat);
+        + locale.toString(now.time(), QLocale::LongFormat);
 }
 
 // Lets the log window show the line just written before the next connect
@@ -30,7 +30,9 @@ void processMessages()
 class Attempt
 {
 public:
-    explicit Attempt(FtpConnection &connection) : m_connection(connection) {}
+    explicit Attempt(FtpConnection &connection)
+        : m_connection(connection)
+    { }
 
     bool connect()
     {
@@ -63,17 +65,17 @@ bool connectChain(bool startup, ConnectionSet &connections, const FallbackEnviro
         return true;
 
     env.log(startup ? QStringLiteral("Connection Error 1: ") + timestamp() + QStringLiteral("  ") + attempt.error()
-                          + QStringLiteral(" (Module FVSH) will try again in 1 second....")
+                + QStringLiteral(" (Module FVSH) will try again in 1 second....")
                     : QStringLiteral("Connection Error: ") + timestamp() + QStringLiteral("  ") + attempt.error()
-                          + QStringLiteral(" (Module FV) try again...."));
+                + QStringLiteral(" (Module FV) try again...."));
     env.pause(1000);
     processMessages();
     if (attempt.connect())
         return true;
 
     env.log(QStringLiteral("Connection Error 2: ")
-            + attempt.errorAndPort(startup ? QStringLiteral(") try now Backup DNS")
-                                           : QStringLiteral("), try now backup dns....")));
+        + attempt.errorAndPort(
+            startup ? QStringLiteral(") try now Backup DNS") : QStringLiteral("), try now backup dns....")));
     env.enableMainWindow();
     env.showLog();
     processMessages();
@@ -85,8 +87,8 @@ bool connectChain(bool startup, ConnectionSet &connections, const FallbackEnviro
     }
 
     env.log(QStringLiteral("Connection Error 3: Backup DNS: ")
-            + attempt.errorAndPort(startup ? QStringLiteral("), try now backup SERVER....")
-                                           : QStringLiteral("), try now backup Server....")));
+        + attempt.errorAndPort(
+            startup ? QStringLiteral("), try now backup SERVER....") : QStringLiteral("), try now backup Server....")));
     processMessages();
     env.enableMainWindow();
     processMessages();
@@ -100,8 +102,8 @@ bool connectChain(bool startup, ConnectionSet &connections, const FallbackEnviro
     }
 
     env.log(QStringLiteral("Connection Error 4: ")
-            + attempt.errorAndPort(QStringLiteral("), ALL CONNECTIONS FAIL ! Varnok Server DOWN / Check you "
-                                                  "Internet Connection / Try again later")));
+        + attempt.errorAndPort(QStringLiteral("), ALL CONNECTIONS FAIL ! Varnok Server DOWN / Check you "
+                                              "Internet Connection / Try again later")));
     env.enableMainWindow();
     if (startup)
         env.connectionFailedFlag = true;

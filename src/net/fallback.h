@@ -11,7 +11,7 @@ class ConnectionSet;
 
 enum class FallbackVariant {
     FVSH, // start-up: sets the connected/failed flags, logs the "INFO: Connected" lines
-    FV,   // every later connect: returns at once when the main connection is up
+    FV, // every later connect: returns at once when the main connection is up
 };
 
 // What ConnectWithFallback needs from the program around it. Every callback
@@ -28,7 +28,7 @@ struct FallbackEnvironment
     QString backupHost;
     quint16 backupPort = 7892;
     QString &serverRoot; // FVSH changes it on a switch to the backup server
-    std::atomic_bool &connectedFlag;        // FVSH only
+    std::atomic_bool &connectedFlag; // FVSH only
     std::atomic_bool &connectionFailedFlag; // FVSH only
 };
 

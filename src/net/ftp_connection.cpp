@@ -22,7 +22,7 @@ struct detail::FtpRequest
     bool noBody = false;
     QByteArray customRequest;
     QList<QByteArray> quote;
-    QIODevice *sink = nullptr;   // receives the body; nullptr discards it
+    QIODevice *sink = nullptr; // receives the body; nullptr discards it
     QIODevice *source = nullptr; // upload data
     bool append = false;
     // Set for transfers the observer hears about.
@@ -96,8 +96,8 @@ size_t onHeader(char *data, size_t, size_t length, void *userdata)
     auto *request = static_cast<detail::FtpRequest *>(userdata);
     const QString line = QString::fromUtf8(data, qsizetype(length)).trimmed();
     // The final line of a reply is "NNN text"; "NNN-" lines continue it.
-    const bool finalLine = line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit()
-                           && line.at(2).isDigit() && (line.size() == 3 || line.at(3) == QLatin1Char(' '));
+    const bool finalLine = line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit() && line.at(2).isDigit()
+        && (line.size() == 3 || line.at(3) == QLatin1Char(' '));
     if (finalLine) {
         request->lastReply = line;
         if (isRefusal(line) && request->firstRefusal.isEmpty())
@@ -106,8 +106,8 @@ size_t onHeader(char *data, size_t, size_t length, void *userdata)
     return length;
 }
 
-int onProgress(void *userdata, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
-               curl_off_t uploaded)
+int onProgress(
+    void *userdata, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
 {
     auto *request = static_cast<detail::FtpRequest *>(userdata);
     if (*request->abort)
@@ -142,7 +142,8 @@ int secondsCeil(int ms)
 
 } // namespace
 
-FtpConnection::FtpConnection(FtpSettings settings) : m_settings(std::move(settings))
+FtpConnection::FtpConnection(FtpSettings settings)
+    : m_settings(std::move(settings))
 {
     initCurlOnce();
 }
@@ -343,7 +344,8 @@ QString FtpConnection::absolutePath(const QString &name, bool emptyIsCurrent) co
     // control connection.
     if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.contains(QChar(0)))
         throw Error(QStringLiteral("Refused a remote name containing a line break: %1")
-                        .arg(QString(name).replace(QLatin1Char('\r'), QLatin1String("\\r"))
+                        .arg(QString(name)
+                                 .replace(QLatin1Char('\r'), QLatin1String("\\r"))
                                  .replace(QLatin1Char('\n'), QLatin1String("\\n"))
                                  .replace(QChar(0), QLatin1String("\\0"))));
     if (name.isEmpty() && !emptyIsCurrent)
@@ -392,8 +394,7 @@ int FtpConnection::perform(detail::FtpRequest &request)
         curl_easy_reset(m_curl); // options only; the open connection stays
     }
     CURL *curl = m_curl;
-    const int timeoutMs = m_session.readTimeoutMs > 0 ? m_session.readTimeoutMs
-                                                       : FtpSettings::defaultReadTimeoutMs;
+    const int timeoutMs = m_session.readTimeoutMs > 0 ? m_session.readTimeoutMs : FtpSettings::defaultReadTimeoutMs;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // we run on worker threads

@@ -15,7 +15,7 @@ struct FtpRequest;
 }
 
 enum class TlsMode {
-    None,     // plain FTP
+    None, // plain FTP
     Explicit, // ftp:// upgraded with AUTH TLS, control and data encrypted
     Implicit, // ftps://, TLS from the first byte
 };
@@ -122,7 +122,7 @@ private:
     FtpSettings m_session; // what the current connection was made with
     TransferObserver m_observer;
     void *m_curl = nullptr; // CURL *, kept out of this header
-    std::atomic_bool m_connected{false};   // read by the connection monitor on the UI thread
+    std::atomic_bool m_connected {false}; // read by the connection monitor on the UI thread
     bool m_mlsdUnsupported = false;
     QString m_currentDir = QStringLiteral("/");
     int m_lastResponseCode = 0;

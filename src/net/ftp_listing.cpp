@@ -45,8 +45,8 @@ namespace {
 
 int monthNumber(const QString &abbreviation)
 {
-    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun",
-                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const QStringList months
+        = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     return int(months.indexOf(abbreviation.toLower())) + 1;
 }
 
@@ -56,9 +56,9 @@ bool parseUnixLine(const QString &line, FtpEntry &entry, const QDateTime &now)
 {
     // type+permissions, links, owner, [group], size, month, day, time or year,
     // then the name after exactly one space.
-    static thread_local const QRegularExpression unixLine(QStringLiteral(
-        R"(^([-dlbcps])\S{9}\S*\s+\d+\s+(?:\S+\s+)?\S+\s+(\d+)\s+)"
-        R"(([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4}) (.+)$)"));
+    static thread_local const QRegularExpression unixLine(
+        QStringLiteral(R"(^([-dlbcps])\S{9}\S*\s+\d+\s+(?:\S+\s+)?\S+\s+(\d+)\s+)"
+                       R"(([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4}) (.+)$)"));
     const QRegularExpressionMatch m = unixLine.match(line);
     if (!m.hasMatch())
         return false;
@@ -113,7 +113,7 @@ bool parseDosLine(const QString &line, FtpEntry &entry)
     result.isDirectory = m.captured(7) == QLatin1String("<DIR>");
     result.size = result.isDirectory ? 0 : m.captured(7).toLongLong();
     result.modified = QDateTime(QDate(year, m.captured(1).toInt(), m.captured(2).toInt()),
-                                QTime(hour, m.captured(5).toInt()), QTimeZone::utc());
+        QTime(hour, m.captured(5).toInt()), QTimeZone::utc());
     entry = result;
     return true;
 }

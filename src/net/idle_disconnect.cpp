@@ -4,9 +4,11 @@
 
 namespace net {
 
-IdleDisconnect::IdleDisconnect(FtpConnection &details, std::function<bool()> loadRunning, int intervalMs,
-                               QObject *parent)
-    : QObject(parent), m_details(details), m_loadRunning(std::move(loadRunning))
+IdleDisconnect::IdleDisconnect(
+    FtpConnection &details, std::function<bool()> loadRunning, int intervalMs, QObject *parent)
+    : QObject(parent)
+    , m_details(details)
+    , m_loadRunning(std::move(loadRunning))
 {
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &IdleDisconnect::onTick);

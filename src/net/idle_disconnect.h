@@ -21,8 +21,8 @@ public:
     static constexpr int DefaultIntervalMs = 60000;
 
     // loadRunning tells whether a details load is using the connection now.
-    IdleDisconnect(FtpConnection &details, std::function<bool()> loadRunning,
-                   int intervalMs = DefaultIntervalMs, QObject *parent = nullptr);
+    IdleDisconnect(FtpConnection &details, std::function<bool()> loadRunning, int intervalMs = DefaultIntervalMs,
+        QObject *parent = nullptr);
 
     void start() { m_timer.start(); }
     void stop() { m_timer.stop(); }

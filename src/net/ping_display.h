@@ -10,8 +10,8 @@ namespace net {
 struct PingDisplay
 {
     bool visible = false; // both labels hide when the measurement failed
-    QString text;         // "Ping:42"
-    QString colour;       // the welcome label's colour, an SVG colour name for QColor
+    QString text; // "Ping:42"
+    QString colour; // the welcome label's colour, an SVG colour name for QColor
 };
 
 // roundTripMs: platform::pingMilliseconds() to the built-in server host

@@ -5,8 +5,7 @@ namespace net {
 TransferChannel::TransferChannel(Clock clock)
     // UTC so that a daylight-saving switch mid-transfer does not skew the speed.
     : m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTimeUtc))
-{
-}
+{ }
 
 void TransferChannel::begin()
 {
@@ -125,7 +124,7 @@ QString downloadLabel(const QString &mainSpeed, qint64 position, qint64 maximum)
         return mainSpeed;
     constexpr qint64 megabyte = 1048576;
     return mainSpeed + QLatin1Char('\n') + QString::number(position / megabyte) + QStringLiteral(" / ")
-           + QString::number(maximum / megabyte) + QStringLiteral(" MB");
+        + QString::number(maximum / megabyte) + QStringLiteral(" MB");
 }
 
 } // namespace net

@@ -55,9 +55,9 @@ private:
 };
 
 enum class TransferChannelId {
-    Main,                    // connection 1
+    Main, // connection 1
     SyncAndIncompatibleMods, // connections 3 and 8 (the "2" set)
-    Background,              // connection 5 (the "3" set)
+    Background, // connection 5 (the "3" set)
 };
 
 // An observer for FtpConnection::setObserver() that feeds channel; the channel

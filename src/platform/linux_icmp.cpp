@@ -17,7 +17,9 @@ namespace {
 class SocketHandle
 {
 public:
-    explicit SocketHandle(int fd) : m_fd(fd) {}
+    explicit SocketHandle(int fd)
+        : m_fd(fd)
+    { }
     ~SocketHandle()
     {
         if (m_fd >= 0)
@@ -57,7 +59,7 @@ quint16 bigEndianAt(const unsigned char *at)
 
 std::optional<int> echo(int fd, bool rawSocket, quint32 address, int timeoutMs)
 {
-    sockaddr_in target{};
+    sockaddr_in target {};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(address);
 
@@ -71,15 +73,15 @@ std::optional<int> echo(int fd, bool rawSocket, quint32 address, int timeoutMs)
 
     QElapsedTimer timer;
     timer.start();
-    if (::sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&target),
-                 sizeof target) != ssize_t(sizeof request))
+    if (::sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&target), sizeof target)
+        != ssize_t(sizeof request))
         return std::nullopt;
 
     for (;;) {
         const qint64 remaining = timeoutMs - timer.elapsed();
         if (remaining <= 0)
             return std::nullopt;
-        pollfd readable{fd, POLLIN, 0};
+        pollfd readable {fd, POLLIN, 0};
         const int ready = ::poll(&readable, 1, int(remaining));
         if (ready < 0 && errno == EINTR)
             continue;
@@ -87,14 +89,13 @@ std::optional<int> echo(int fd, bool rawSocket, quint32 address, int timeoutMs)
             return std::nullopt;
 
         unsigned char reply[1500];
-        sockaddr_in from{};
+        sockaddr_in from {};
         socklen_t fromSize = sizeof from;
-        const ssize_t size = ::recvfrom(fd, reply, sizeof reply, 0,
-                                        reinterpret_cast<sockaddr *>(&from), &fromSize);
+        const ssize_t size = ::recvfrom(fd, reply, sizeof reply, 0, reinterpret_cast<sockaddr *>(&from), &fromSize);
         if (size < 0 && errno == EINTR)
             continue;
         if (size < 0)
-            return std::nullopt;   // e.g. the host was reported unreachable
+            return std::nullopt; // e.g. the host was reported unreachable
         if (from.sin_addr.s_addr != target.sin_addr.s_addr)
             continue;
         // A raw socket delivers the IP header too, and every ICMP message the host receives

@@ -14,15 +14,15 @@ namespace {
 bool isDrivePath(const QString &path)
 {
     return path.size() >= 2 && path[0].isLetter() && path[0].unicode() < 128 && path[1] == u':'
-           && (path.size() == 2 || path[2] == u'\\' || path[2] == u'/');
+        && (path.size() == 2 || path[2] == u'\\' || path[2] == u'/');
 }
 
 } // namespace
 
 LinuxKnownFolders::LinuxKnownFolders(QString prefixDir, const Registry &registry)
-    : m_prefixDir(std::move(prefixDir)), m_registry(registry)
-{
-}
+    : m_prefixDir(std::move(prefixDir))
+    , m_registry(registry)
+{ }
 
 QString LinuxKnownFolders::appData() const
 {
@@ -32,20 +32,17 @@ QString LinuxKnownFolders::appData() const
 
 QString LinuxKnownFolders::gameAppData() const
 {
-    const auto fromRegistry = m_registry.stringValue(
-        Registry::Hive::CurrentUser,
+    const auto fromRegistry = m_registry.stringValue(Registry::Hive::CurrentUser,
         QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
         QStringLiteral("AppData"));
     if (fromRegistry && isDrivePath(*fromRegistry))
         return localPath(*fromRegistry);
 
     // Wine names the profile after the Unix user; Proton prefixes always use "steamuser".
-    const QString users =
-        support::resolveCaseInsensitive(m_prefixDir, QStringLiteral("drive_c/users"));
+    const QString users = support::resolveCaseInsensitive(m_prefixDir, QStringLiteral("drive_c/users"));
     QString user = qEnvironmentVariable("USER");
     const QString steamUser = QStringLiteral("steamuser");
-    if (user.isEmpty()
-        || (!QFileInfo(users + u'/' + user).isDir() && QFileInfo(users + u'/' + steamUser).isDir()))
+    if (user.isEmpty() || (!QFileInfo(users + u'/' + user).isDir() && QFileInfo(users + u'/' + steamUser).isDir()))
         user = steamUser;
     return support::resolveCaseInsensitive(users, user + QStringLiteral("/AppData/Roaming"));
 }

@@ -25,16 +25,16 @@ QStringList commandLine(const QString &dir)
     for (const QByteArray &argument : file.readAll().split('\0'))
         arguments.append(QFile::decodeName(argument));
     if (!arguments.isEmpty() && arguments.last().isEmpty())
-        arguments.removeLast();   // the list ends with a NUL
+        arguments.removeLast(); // the list ends with a NUL
     return arguments;
 }
 
 } // namespace
 
 LinuxProcesses::LinuxProcesses(const KnownFolders &folders, QString procRoot)
-    : m_folders(folders), m_procRoot(std::move(procRoot))
-{
-}
+    : m_folders(folders)
+    , m_procRoot(std::move(procRoot))
+{ }
 
 QList<RunningProcess> LinuxProcesses::running() const
 {
@@ -57,17 +57,15 @@ std::optional<RunningProcess> LinuxProcesses::read(qint64 pid, const QString &di
     QString exe = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
     if (exe.isEmpty())
         return std::nullopt;
-    const QLatin1String deleted(" (deleted)");   // the file was replaced since it started
+    const QLatin1String deleted(" (deleted)"); // the file was replaced since it started
     if (exe.endsWith(deleted))
         exe.chop(deleted.size());
 
     QString path = exe;
     static const QStringList wineLoaders = {QStringLiteral("wine"), QStringLiteral("wine64"),
-                                            QStringLiteral("wine-preloader"),
-                                            QStringLiteral("wine64-preloader")};
+        QStringLiteral("wine-preloader"), QStringLiteral("wine64-preloader")};
     const QStringList arguments = commandLine(dir);
-    if (wineLoaders.contains(QFileInfo(exe).fileName())
-        || (!arguments.isEmpty() && isExe(arguments.first()))) {
+    if (wineLoaders.contains(QFileInfo(exe).fileName()) || (!arguments.isEmpty() && isExe(arguments.first()))) {
         // Wine puts the Windows command line in place of its own.
         const auto windowsExe = std::find_if(arguments.cbegin(), arguments.cend(), isExe);
         if (windowsExe != arguments.cend())

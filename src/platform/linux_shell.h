@@ -13,8 +13,7 @@ public:
     LinuxShell(QString runner, QString prefixDir);
 
     bool open(const QString &target) override;
-    bool startProgram(const QString &program, const QStringList &arguments,
-                      const QString &workingFolder) override;
+    bool startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) override;
 
 private:
     QString m_runner;

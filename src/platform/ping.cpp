@@ -17,8 +17,7 @@ std::optional<QHostAddress> resolveIPv4(const QString &host)
     return std::nullopt;
 }
 
-std::optional<int> tcpConnectMilliseconds(const QHostAddress &address, quint16 port,
-                                          int timeoutMs)
+std::optional<int> tcpConnectMilliseconds(const QHostAddress &address, quint16 port, int timeoutMs)
 {
     QTcpSocket socket;
     QElapsedTimer timer;

@@ -14,7 +14,6 @@ std::optional<QHostAddress> resolveIPv4(const QString &host);
 std::optional<int> icmpEchoMilliseconds(const QHostAddress &address, int timeoutMs);
 
 // Time a TCP connect to address:port takes, in milliseconds; nullopt when it fails.
-std::optional<int> tcpConnectMilliseconds(const QHostAddress &address, quint16 port,
-                                          int timeoutMs);
+std::optional<int> tcpConnectMilliseconds(const QHostAddress &address, quint16 port, int timeoutMs);
 
 } // namespace platform

@@ -16,8 +16,7 @@ public:
     // Names of the values under key, in stored order; empty when the key is missing.
     virtual QStringList valueNames(Hive hive, const QString &key) const = 0;
     // String data of a value (REG_SZ / REG_EXPAND_SZ); nullopt when missing or not a string.
-    virtual std::optional<QString> stringValue(Hive hive, const QString &key,
-                                               const QString &name) const = 0;
+    virtual std::optional<QString> stringValue(Hive hive, const QString &key, const QString &name) const = 0;
 };
 
 // Folders the program keeps its data in and the game keeps its own.
@@ -38,8 +37,8 @@ public:
 struct RunningProcess
 {
     qint64 pid = 0;
-    QString fileName;   // executable file name, e.g. "WorldOfTanks.exe"
-    QString folder;     // local folder of the executable when known
+    QString fileName; // executable file name, e.g. "WorldOfTanks.exe"
+    QString folder; // local folder of the executable when known
 };
 
 class Processes
@@ -60,8 +59,7 @@ public:
     virtual bool open(const QString &target) = 0;
     // Starts a program detached. Windows programs (".exe") run through the configured runner on
     // Linux (default "wine") in the Wine prefix's environment. Returns false on failure.
-    virtual bool startProgram(const QString &program, const QStringList &arguments,
-                              const QString &workingFolder) = 0;
+    virtual bool startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) = 0;
 };
 
 // MP3 playback for sound samples and notifications.
@@ -71,7 +69,7 @@ public:
     virtual ~Media() = default;
     virtual void play(const QString &file) = 0;
     virtual void stop() = 0;
-    virtual void setVolume(int percent) = 0;   // 0..100
+    virtual void setVolume(int percent) = 0; // 0..100
 };
 
 // Round-trip time to a server: an ICMP echo where the system permits it, else the time of a
@@ -89,7 +87,7 @@ struct Platform
 
     struct Options
     {
-        QString runner = QStringLiteral("wine");   // how Windows programs are started on Linux
+        QString runner = QStringLiteral("wine"); // how Windows programs are started on Linux
     };
     static Platform create(const Options &options);
 };

@@ -55,21 +55,39 @@ std::optional<QString> readEscaped(QStringView line, qsizetype &pos, QChar termi
             break;
         const QChar escaped = line[pos++];
         switch (escaped.unicode()) {
-        case 'a': text += QChar(0x07); break;
-        case 'b': text += QChar(0x08); break;
-        case 'e': text += QChar(0x1b); break;
-        case 'f': text += QChar(0x0c); break;
-        case 'n': text += QChar(0x0a); break;
-        case 'r': text += QChar(0x0d); break;
-        case 't': text += QChar(0x09); break;
-        case 'v': text += QChar(0x0b); break;
-        case 'x': text += QChar(readNumber(line, pos, 16, 4).value_or(u'x')); break;
+        case 'a':
+            text += QChar(0x07);
+            break;
+        case 'b':
+            text += QChar(0x08);
+            break;
+        case 'e':
+            text += QChar(0x1b);
+            break;
+        case 'f':
+            text += QChar(0x0c);
+            break;
+        case 'n':
+            text += QChar(0x0a);
+            break;
+        case 'r':
+            text += QChar(0x0d);
+            break;
+        case 't':
+            text += QChar(0x09);
+            break;
+        case 'v':
+            text += QChar(0x0b);
+            break;
+        case 'x':
+            text += QChar(readNumber(line, pos, 16, 4).value_or(u'x'));
+            break;
         default:
             if (digitValue(escaped) < 8) {
                 --pos;
                 text += QChar(*readNumber(line, pos, 8, 3));
             } else {
-                text += escaped;   // "\\", "\"", "\[", "\]"
+                text += escaped; // "\\", "\"", "\[", "\]"
             }
         }
     }
@@ -82,8 +100,7 @@ std::optional<QByteArray> readHex(QStringView data, const QStringList &lines, qs
     QByteArray bytes;
     for (;;) {
         qsizetype pos = 0;
-        while (pos + 1 < data.size() && digitValue(data[pos]) < 16
-               && digitValue(data[pos + 1]) < 16) {
+        while (pos + 1 < data.size() && digitValue(data[pos]) < 16 && digitValue(data[pos + 1]) < 16) {
             bytes += char(digitValue(data[pos]) * 16 + digitValue(data[pos + 1]));
             pos += 2;
             if (pos < data.size() && data[pos] == u',')
@@ -109,8 +126,7 @@ constexpr int RegBinary = 3;
 
 // Reads a value's data into text (string types only, other types leave it empty). Returns
 // false when the data cannot be read. index moves on over continuation lines.
-bool readData(QStringView data, const QStringList &lines, qsizetype &index,
-              std::optional<QString> &text)
+bool readData(QStringView data, const QStringList &lines, qsizetype &index, std::optional<QString> &text)
 {
     for (const QStringView stringTag : {u"\"", u"str:\"", u"str(2):\""}) {
         if (data.startsWith(stringTag)) {
@@ -119,7 +135,7 @@ bool readData(QStringView data, const QStringList &lines, qsizetype &index,
             return text.has_value();
         }
     }
-    const QStringView multiStringTag = u"str(7):\"";   // a multi-string is not a string
+    const QStringView multiStringTag = u"str(7):\""; // a multi-string is not a string
     if (data.startsWith(multiStringTag)) {
         qsizetype pos = multiStringTag.size();
         return readEscaped(data, pos, u'"').has_value();
@@ -127,8 +143,7 @@ bool readData(QStringView data, const QStringList &lines, qsizetype &index,
     if (data.startsWith(u"dword:")) {
         const QStringView digits = data.mid(6).trimmed();
         return !digits.isEmpty() && digits.size() <= 8
-               && std::all_of(digits.begin(), digits.end(),
-                              [](QChar c) { return digitValue(c) < 16; });
+            && std::all_of(digits.begin(), digits.end(), [](QChar c) { return digitValue(c) < 16; });
     }
     int type = RegBinary;
     qsizetype pos = 0;
@@ -147,7 +162,7 @@ bool readData(QStringView data, const QStringList &lines, qsizetype &index,
     const auto bytes = readHex(data.mid(pos), lines, index);
     if (!bytes)
         return false;
-    if (type == RegSz || type == RegExpandSz) {   // a string Wine could not write as text
+    if (type == RegSz || type == RegExpandSz) { // a string Wine could not write as text
         QString decoded = QStringDecoder(QStringDecoder::Utf16LE).decode(*bytes);
         const qsizetype end = decoded.indexOf(QChar(0));
         text = end < 0 ? decoded : decoded.left(end);
@@ -157,7 +172,9 @@ bool readData(QStringView data, const QStringList &lines, qsizetype &index,
 
 } // namespace
 
-WineRegistry::WineRegistry(QString prefixDir) : m_prefixDir(std::move(prefixDir)) {}
+WineRegistry::WineRegistry(QString prefixDir)
+    : m_prefixDir(std::move(prefixDir))
+{ }
 
 WineRegistry::Keys WineRegistry::parse(const QByteArray &content)
 {
@@ -182,17 +199,15 @@ WineRegistry::Keys WineRegistry::parse(const QByteArray &content)
             continue;
         }
         if (!current || !(line.startsWith(u'"') || line.startsWith(u'@')))
-            continue;   // comments ("#time=", ";;"), blank lines and garbage
+            continue; // comments ("#time=", ";;"), blank lines and garbage
 
         const auto name = line.startsWith(u'@') ? QString() : readEscaped(line, pos, u'"');
         const QStringView rest = line.mid(pos).trimmed();
-        Value value{name.value_or(QString()), std::nullopt};
-        if (!name || !rest.startsWith(u'=')
-            || !readData(rest.mid(1).trimmed(), lines, index, value.text))
+        Value value {name.value_or(QString()), std::nullopt};
+        if (!name || !rest.startsWith(u'=') || !readData(rest.mid(1).trimmed(), lines, index, value.text))
             continue;
-        const auto existing = std::find_if(current->begin(), current->end(), [&](const Value &v) {
-            return v.name.compare(value.name, Qt::CaseInsensitive) == 0;
-        });
+        const auto existing = std::find_if(current->begin(), current->end(),
+            [&](const Value &v) { return v.name.compare(value.name, Qt::CaseInsensitive) == 0; });
         if (existing != current->end())
             *existing = std::move(value);
         else
@@ -205,8 +220,8 @@ const WineRegistry::Values *WineRegistry::values(Hive hive, const QString &key) 
 {
     HiveFile &file = hive == Hive::CurrentUser ? m_user : m_machine;
     std::call_once(file.parsed, [&] {
-        QFile reg(m_prefixDir + (hive == Hive::CurrentUser ? QLatin1String("/user.reg")
-                                                           : QLatin1String("/system.reg")));
+        QFile reg(
+            m_prefixDir + (hive == Hive::CurrentUser ? QLatin1String("/user.reg") : QLatin1String("/system.reg")));
         if (reg.open(QIODevice::ReadOnly))
             file.keys = parse(reg.readAll());
     });
@@ -224,8 +239,7 @@ QStringList WineRegistry::valueNames(Hive hive, const QString &key) const
     return names;
 }
 
-std::optional<QString> WineRegistry::stringValue(Hive hive, const QString &key,
-                                                 const QString &name) const
+std::optional<QString> WineRegistry::stringValue(Hive hive, const QString &key, const QString &name) const
 {
     if (const Values *found = values(hive, key)) {
         for (const Value &value : *found) {

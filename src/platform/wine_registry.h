@@ -17,17 +17,16 @@ public:
     explicit WineRegistry(QString prefixDir);
 
     QStringList valueNames(Hive hive, const QString &key) const override;
-    std::optional<QString> stringValue(Hive hive, const QString &key,
-                                       const QString &name) const override;
+    std::optional<QString> stringValue(Hive hive, const QString &key, const QString &name) const override;
 
 private:
     struct Value
     {
-        QString name;                 // "" for the default value ("@")
-        std::optional<QString> text;  // set for string data only
+        QString name; // "" for the default value ("@")
+        std::optional<QString> text; // set for string data only
     };
     using Values = QList<Value>;
-    using Keys = QHash<QString, Values>;   // by case-folded key path
+    using Keys = QHash<QString, Values>; // by case-folded key path
 
     struct HiveFile
     {

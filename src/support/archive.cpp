@@ -83,12 +83,11 @@ QList<Entry> checkedEntries(zip_t *archive, const QString &zipPath)
         if (!parts)
             throw Error(QStringLiteral("Archive %1 holds an unsafe entry name: %2").arg(zipPath, name));
 
-        Entry entry{zip_uint64_t(i), parts->join(QLatin1Char('/')),
-                    name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))};
+        Entry entry {zip_uint64_t(i), parts->join(QLatin1Char('/')),
+            name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))};
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0
-            && system == ZIP_OPSYS_UNIX) {
+        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
             const zip_uint32_t type = (attributes >> 16) & typeMask;
             if (type == directory)
                 entry.isDir = true;
@@ -142,7 +141,8 @@ void writeArchive(const QString &zipPath, const QList<NewEntry> &entries)
 
     ZipArchive archive = openArchive(zipPath, ZIP_CREATE | ZIP_TRUNCATE);
     const auto failed = [&]() {
-        return Error(QStringLiteral("Cannot create archive %1: %2").arg(zipPath, QString::fromUtf8(zip_strerror(archive.get()))));
+        return Error(QStringLiteral("Cannot create archive %1: %2")
+                         .arg(zipPath, QString::fromUtf8(zip_strerror(archive.get()))));
     };
     for (const NewEntry &entry : entries) {
         const QByteArray name = entry.name.toUtf8();
@@ -220,8 +220,8 @@ void createArchiveFromFolder(const QString &zipPath, const QString &folder, cons
     const QString archiveFile = QFileInfo(zipPath).absoluteFilePath();
 
     QList<NewEntry> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
         if (info.absoluteFilePath() == archiveFile)

@@ -24,8 +24,7 @@ void createArchive(const QString &zipPath, const QList<std::pair<QString, QStrin
 
 // Creates an archive of everything below folder (empty folders included), each entry name
 // being entryPrefix (when given) followed by the path relative to folder.
-void createArchiveFromFolder(const QString &zipPath, const QString &folder,
-                             const QString &entryPrefix = {});
+void createArchiveFromFolder(const QString &zipPath, const QString &folder, const QString &entryPrefix = {});
 
 // The entry names as stored in the archive.
 QStringList archiveEntryNames(const QString &zipPath);

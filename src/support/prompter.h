@@ -28,14 +28,14 @@ public:
     virtual ~Prompter() = default;
 
     // A plain message with an OK button.
-    virtual void message(const QString &text, Kind kind = Kind::Information,
-                         const QString &caption = QString()) = 0;
+    virtual void message(const QString &text, Kind kind = Kind::Information, const QString &caption = QString()) = 0;
 
     // A dialog of the given kind with the given buttons (a Buttons mask); the buttons, in their
     // order in the dialog (Yes, No, Ok, Cancel), take the given captions as far as given.
     // Returns the modal result of the pressed button (Cancel when closed).
-    virtual int askWithButtons(const QString &text, Kind kind, int buttons,
-                               const QString &caption, const QStringList &buttonCaptions) = 0;
+    virtual int askWithButtons(
+        const QString &text, Kind kind, int buttons, const QString &caption, const QStringList &buttonCaptions)
+        = 0;
 
     // Pickers return an empty text when the user cancels.
     virtual QString openFile(const QString &caption, const QString &filter) = 0;

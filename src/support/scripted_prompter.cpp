@@ -9,11 +9,15 @@ void ScriptedPrompter::message(const QString &text, Kind kind, const QString &ca
     calls.append({.type = CallType::Message, .text = text, .caption = caption, .kind = kind});
 }
 
-int ScriptedPrompter::askWithButtons(const QString &text, Kind kind, int buttons, const QString &caption,
-                                     const QStringList &buttonCaptions)
+int ScriptedPrompter::askWithButtons(
+    const QString &text, Kind kind, int buttons, const QString &caption, const QStringList &buttonCaptions)
 {
-    calls.append({.type = CallType::AskWithButtons, .text = text, .caption = caption, .kind = kind,
-                  .buttons = buttons, .buttonCaptions = buttonCaptions});
+    calls.append({.type = CallType::AskWithButtons,
+        .text = text,
+        .caption = caption,
+        .kind = kind,
+        .buttons = buttons,
+        .buttonCaptions = buttonCaptions});
     if (m_answers.isEmpty())
         return Cancel;
     const int answer = m_answers.dequeue();

@@ -7,10 +7,10 @@ namespace support {
 
 // How a text file is encoded on disk. A file is written back in the encoding it was read in.
 enum class TextEncoding {
-    Ansi,      // 8-bit code page (see setCodePage), no byte-order mark
-    Utf8Bom,   // UTF-8 with byte-order mark
-    Utf16LE,   // UTF-16 little endian with byte-order mark
-    Utf16BE,   // UTF-16 big endian with byte-order mark
+    Ansi, // 8-bit code page (see setCodePage), no byte-order mark
+    Utf8Bom, // UTF-8 with byte-order mark
+    Utf16LE, // UTF-16 little endian with byte-order mark
+    Utf16BE, // UTF-16 big endian with byte-order mark
 };
 
 struct TextFile

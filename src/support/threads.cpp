@@ -63,9 +63,8 @@ void postToUiThread(const std::function<void()> &fn)
 
 QThread *startWorker(const QString &name, std::function<void()> fn)
 {
-    QThread *thread = QThread::create([name, fn = std::move(fn)] {
-        runReporting(fn, qPrintable(QStringLiteral("worker %1").arg(name)));
-    });
+    QThread *thread = QThread::create(
+        [name, fn = std::move(fn)] { runReporting(fn, qPrintable(QStringLiteral("worker %1").arg(name))); });
     thread->setObjectName(name);
     // The thread object must live where an event loop runs its deleteLater, even when a
     // worker starts another worker.

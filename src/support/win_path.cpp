@@ -29,7 +29,7 @@ public:
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
         // Code-unit order, so the choice among case variants does not depend on the locale.
         std::sort(entries.begin(), entries.end(),
-                  [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
+            [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
         for (const QFileInfo &entry : std::as_const(entries))
             add(entry.fileName(), entry.isDir());
     }
@@ -76,8 +76,8 @@ struct Placement
 // Plans the whole merge before anything is touched, so a conflict changes nothing. Folder
 // indexes are shared between steps: two source folders that differ only in case ("New",
 // "NEW") land in one target folder, as they would on Windows.
-void planMerge(const QString &sourceDir, const QString &targetDir, QHash<QString, FolderIndex> &indexes,
-               QList<Placement> &plan)
+void planMerge(
+    const QString &sourceDir, const QString &targetDir, QHash<QString, FolderIndex> &indexes, QList<Placement> &plan)
 {
     auto indexIt = indexes.find(targetDir);
     if (indexIt == indexes.end())
@@ -135,11 +135,11 @@ void moveFile(const QString &source, const QString &target)
 {
     // Unlike QFile::rename, this replaces an existing target in one step.
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(source.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), error);
+    std::filesystem::rename(
+        std::filesystem::path(source.toStdU16String()), std::filesystem::path(target.toStdU16String()), error);
     if (error)
-        throw Error(QStringLiteral("Cannot move %1 to %2: %3")
-                        .arg(source, target, QString::fromStdString(error.message())));
+        throw Error(
+            QStringLiteral("Cannot move %1 to %2: %3").arg(source, target, QString::fromStdString(error.message())));
 }
 
 void merge(const QString &sourceDir, const QString &targetDir, bool move)

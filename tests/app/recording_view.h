@@ -10,7 +10,7 @@ class RecordingView : public app::StartupView
 {
 public:
     QStringList events;
-    QStringList passwordsToType;   // typed into the next prompts; none left means "X"
+    QStringList passwordsToType; // typed into the next prompts; none left means "X"
     QString caption = app::VersionIdentity;
     QString status, donation, discord, homepage, blockedDiscord, raceVersion;
     int columns = 0;
@@ -31,10 +31,7 @@ public:
     void bringMainWindowToFront() override { events << "front"; }
     QString mainWindowCaption() const override { return caption; }
     void setMainWindowCaption(const QString &text) override { caption = text; }
-    void showServerMessage(const app::StartMessage &message) override
-    {
-        events << "message:" + message.text.join('|');
-    }
+    void showServerMessage(const app::StartMessage &message) override { events << "message:" + message.text.join('|'); }
     void closeServerMessage() override { events << "closeMessage"; }
     void showServerBlocked() override { blocked = true; }
     void setBlockedLinks(const QString &home, const QString &disc) override
@@ -53,10 +50,10 @@ public:
     void setStatus(const QString &text, const QString &) override { status = text; }
     void setDonation(const QString &text, const QString &) override { donation = text; }
     void setDiscordLink(const QString &link) override { discord = link; }
-    void showServerSettingsToAdmin(const QStringList &) override {}
+    void showServerSettingsToAdmin(const QStringList &) override { }
     void reportWrongGamePath() override { events << "wrongGamePath"; }
     void startConnectionWatchdog() override { events << "watchdog"; }
-    void disableStartGame() override {}
-    void enableUninstallLock() override {}
+    void disableStartGame() override { }
+    void enableUninstallLock() override { }
     void endProgram() override { ended = true; }
 };

@@ -18,7 +18,7 @@ struct WindowFixture
 {
     TestWorld world;
     std::unique_ptr<core::AppContext> context = world.makeContext();
-    app::ServerMessageWindow window{*context};
+    app::ServerMessageWindow window {*context};
 };
 
 } // namespace
@@ -100,8 +100,8 @@ TEST(ServerMessageWindow, ClosingEndsTheProgramOnlyForUsersOfABlockedServer)
         bool blocked;
         bool ends;
     };
-    for (const Case c : {Case{false, true, true}, Case{true, true, false}, Case{false, false, false},
-                         Case{true, false, false}}) {
+    for (const Case c :
+        {Case {false, true, true}, Case {true, true, false}, Case {false, false, false}, Case {true, false, false}}) {
         WindowFixture f;
         f.context->flags.AdminMode = c.admin;
         f.context->flags.ServerBlocked = c.blocked;

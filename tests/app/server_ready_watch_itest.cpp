@@ -22,7 +22,8 @@ namespace {
 // A blocked server's folder on a real FTP server, and the data folder the tone goes to.
 struct WatchFixture
 {
-    explicit WatchFixture(support::FtpServerOptions options = {}) : server(std::move(options))
+    explicit WatchFixture(support::FtpServerOptions options = {})
+        : server(std::move(options))
     {
         context->DataDir = world.root() + "/VarnokData/";
         QDir().mkpath(context->DataDir);
@@ -35,15 +36,9 @@ struct WatchFixture
     {
         writeBytes(serverFolder() + "/" + name, content);
     }
-    net::FtpConnection &connection() const
-    {
-        return context->connections.connection(net::ConnectionId::ServerMessage);
-    }
+    net::FtpConnection &connection() const { return context->connections.connection(net::ConnectionId::ServerMessage); }
     QString defaultTone() const { return context->dataFile("defservready.mp3"); }
-    qsizetype toneDownloads() const
-    {
-        return server.log().count(QRegularExpression("<- RETR \\S*defservready\\.mp3"));
-    }
+    qsizetype toneDownloads() const { return server.log().count(QRegularExpression("<- RETR \\S*defservready\\.mp3")); }
 
     TestWorld world;
     std::unique_ptr<core::AppContext> context = world.makeContext();
@@ -56,8 +51,8 @@ class RecordingMedia : public platform::Media
 public:
     QStringList played;
     void play(const QString &file) override { played.append(file); }
-    void stop() override {}
-    void setVolume(int) override {}
+    void stop() override { }
+    void setVolume(int) override { }
 };
 
 } // namespace
@@ -67,12 +62,12 @@ TEST(ServerReadyCheck, ReadyOnceTheStartMessageIsGoneOrEmpty)
     struct Case
     {
         const char *name;
-        QByteArray startMessage;   // null: no startmessage.txt on the server
+        QByteArray startMessage; // null: no startmessage.txt on the server
         bool ready;
     };
-    for (const Case &c : {Case{"blocked", "Maintenance\r\nBLOCK\r\n\r\n", false},
-                          Case{"allowed", "News\r\nALLOW\r\n", false}, Case{"empty", "", true},
-                          Case{"gone", QByteArray(), true}}) {
+    for (const Case &c :
+        {Case {"blocked", "Maintenance\r\nBLOCK\r\n\r\n", false}, Case {"allowed", "News\r\nALLOW\r\n", false},
+            Case {"empty", "", true}, Case {"gone", QByteArray(), true}}) {
         WatchFixture f;
         if (!c.startMessage.isNull())
             f.putOnServer("startmessage.txt", c.startMessage);
@@ -108,10 +103,8 @@ TEST(ServerReadyCheck, PlaysTheChosenFileWhenItExistsElseTheDefaultTone)
     const QString mine = f.world.root() + "/my tone.mp3";
     writeBytes(mine, "ID3 mine");
 
-    const std::pair<QString, QString> cases[] = {{mine, mine},
-                                                 {QString(), f.defaultTone()},
-                                                 {f.world.root() + "/deleted.mp3", f.defaultTone()},
-                                                 {f.world.root(), f.defaultTone()}};   // a folder
+    const std::pair<QString, QString> cases[] = {{mine, mine}, {QString(), f.defaultTone()},
+        {f.world.root() + "/deleted.mp3", f.defaultTone()}, {f.world.root(), f.defaultTone()}}; // a folder
     for (const auto &[chosen, played] : cases)
         EXPECT_EQ(app::checkServerReady(*f.context, chosen).sound, played) << chosen.toStdString();
 }
@@ -151,7 +144,7 @@ TEST(ServerReadyWatch, RunsOneCheckAtATimeAndReportsReadyOnTheUiThread)
     EXPECT_FALSE(watch.start(QString(), [&](const QString &sound) { reported.append(sound); }));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !watch.running(); }, 20000));
-    EXPECT_EQ(reported, QStringList{QString()});
+    EXPECT_EQ(reported, QStringList {QString()});
     EXPECT_TRUE(onUiThread);
 }
 
@@ -183,7 +176,7 @@ TEST(ServerMessageWindowWatch, TellsTheUserOnceTheBlockedServerIsReady)
 
     QFile::remove(f.serverFolder() + "/startmessage.txt");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.soundBox()->isChecked(); }, 20000));
-    EXPECT_EQ(heard.played, QStringList{f.defaultTone()});
+    EXPECT_EQ(heard.played, QStringList {f.defaultTone()});
     EXPECT_FALSE(window.checkTimer()->isActive());
     EXPECT_TRUE(window.blinkTimer()->isActive());
     EXPECT_TRUE(window.messageBox()->toPlainText().isEmpty());

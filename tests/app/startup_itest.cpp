@@ -7,6 +7,7 @@
 #include "support/threads.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -41,7 +42,8 @@ struct StartupWorld
     std::unique_ptr<core::AppContext> context;
     RecordingView view;
 
-    StartupWorld(support::FtpServerOptions options = {}) : server(options)
+    StartupWorld(support::FtpServerOptions options = {})
+        : server(options)
     {
         QDir().mkpath(serverFolder);
         setServerSettings(serverSettings(app::VersionIdentity, "1.24.0.0", "All fine"));
@@ -50,7 +52,7 @@ struct StartupWorld
         builtin.port = server.port();
         builtin.user = server.user();
         builtin.password = server.password();
-        builtin.backupDnsHost = "127.0.0.2";   // nothing listens there
+        builtin.backupDnsHost = "127.0.0.2"; // nothing listens there
         builtin.backupHost = "127.0.0.2";
         builtin.adminPassword = "built-in-admin-7Qx";
         context = world.makeContext(builtin);
@@ -60,7 +62,10 @@ struct StartupWorld
     {
         support::TextFile::write(serverFolder + "/Setting_Server.txt", lines, support::TextEncoding::Ansi);
     }
-    void serverFile(const QString &name, const QByteArray &content) const { writeBytes(serverFolder + "/" + name, content); }
+    void serverFile(const QString &name, const QByteArray &content) const
+    {
+        writeBytes(serverFolder + "/" + name, content);
+    }
     QString dataDir() const { return world.dataHome() + "/Varnok/"; }
 };
 
@@ -94,7 +99,7 @@ TEST(Startup, RunsToTheThirdStageWithTheServerSettings)
     EXPECT_EQ(w.view.columns, 4);
     EXPECT_EQ(w.view.discord, "https://discord.example/x");
     EXPECT_EQ(w.view.donation, "Donation in last 3 Month: 12 euro");
-    EXPECT_TRUE(w.world.prompter.calls.isEmpty());   // same version: no update offered
+    EXPECT_TRUE(w.world.prompter.calls.isEmpty()); // same version: no update offered
     EXPECT_FALSE(w.context->flags.AdminMode);
     EXPECT_FALSE(w.context->log.lines().contains("ADMIN INFO:  CUS-0 OK"));
 }
@@ -108,8 +113,9 @@ TEST(Startup, OtherServerVersionOffersTheUpdateAndContinuesWhenDeclined)
     ASSERT_TRUE(startup.run());
     ASSERT_TRUE(waitFor(&startup, SIGNAL(continued())));
     ASSERT_EQ(w.world.prompter.calls.size(), 1);
-    EXPECT_EQ(w.world.prompter.calls[0].text, "Varnok EXE Update available !\r\n\r\ninstalled: Varnok v 1.0.2\r\n"
-                                              "available: Varnok v 1.0.3\r\n\r\nINSTALL NOW ?\r\n");
+    EXPECT_EQ(w.world.prompter.calls[0].text,
+        "Varnok EXE Update available !\r\n\r\ninstalled: Varnok v 1.0.2\r\n"
+        "available: Varnok v 1.0.3\r\n\r\nINSTALL NOW ?\r\n");
     EXPECT_EQ(w.context->GameVersionDir, "1.25.0.0");
 }
 
@@ -201,7 +207,7 @@ TEST(Startup, ServerConfigRedirectsToItsServerBehindItsPassword)
     support::FtpTestServer other;
     QDir().mkpath(other.root() + "/Other");
     support::TextFile::write(other.root() + "/Other/Setting_Server.txt",
-                             serverSettings(app::VersionIdentity, "9.9", "Other server"), support::TextEncoding::Ansi);
+        serverSettings(app::VersionIdentity, "9.9", "Other server"), support::TextEncoding::Ansi);
     core::ServerConfig config;
     config.host = "127.0.0.1";
     config.port = other.port();
@@ -212,8 +218,8 @@ TEST(Startup, ServerConfigRedirectsToItsServerBehindItsPassword)
     config.adminPassword = "gcf-admin-9Zz";
     config.installFolderName = "OtherVarnok";
     config.nickName = "Other Server";
-    support::TextFile::write(w.world.configFolder() + "/default.gcf", core::buildServerConfigLines(config),
-                             support::TextEncoding::Ansi);
+    support::TextFile::write(
+        w.world.configFolder() + "/default.gcf", core::buildServerConfigLines(config), support::TextEncoding::Ansi);
 
     w.view.passwordsToType = {"Sesam-42"};
     app::Startup startup(*w.context, w.view);
@@ -226,18 +232,24 @@ TEST(Startup, ServerConfigRedirectsToItsServerBehindItsPassword)
     EXPECT_EQ(w.view.caption, "Other Server");
     EXPECT_TRUE(w.view.events.contains("password:This Brelan Server is Password protected|Server Password: "));
 
-    // No password reaches the log or the log history.
+    // No password reaches the log or any file the program wrote (the log history included).
+    w.context->settings.SaveSettings();
     w.context->log.appendToHistory(w.context->DataDir + "vnloghistory.log");
-    const QString everything = w.context->log.lines().join('\n')
-        + QString::fromLatin1(readBytes(w.context->DataDir + "vnloghistory.log"));
-    for (const QString &secret : {config.password, config.protection, config.adminPassword,
-                                  w.context->builtin.password, w.context->builtin.adminPassword})
+    QString everything = w.context->log.lines().join('\n');
+    QDirIterator files(w.world.dataHome(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QByteArray bytes = readBytes(files.next());
+        everything += QString::fromLatin1(bytes)
+            + QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    }
+    for (const QString &secret : {config.password, config.protection, config.adminPassword, w.context->builtin.password,
+             w.context->builtin.adminPassword})
         EXPECT_FALSE(everything.contains(secret)) << secret.toStdString();
 
     // "X" at the server password prompt ends the program.
     StartupWorld again;
-    support::TextFile::write(again.world.configFolder() + "/default.gcf", core::buildServerConfigLines(config),
-                             support::TextEncoding::Ansi);
+    support::TextFile::write(
+        again.world.configFolder() + "/default.gcf", core::buildServerConfigLines(config), support::TextEncoding::Ansi);
     app::Startup refused(*again.context, again.view);
     EXPECT_FALSE(refused.run());
     EXPECT_TRUE(again.view.ended);
@@ -246,7 +258,7 @@ TEST(Startup, ServerConfigRedirectsToItsServerBehindItsPassword)
 TEST(Startup, NoServerEndsInTheConnectionFailure)
 {
     StartupWorld w;
-    QDir(w.serverFolder).removeRecursively();   // the server lacks the server folder
+    QDir(w.serverFolder).removeRecursively(); // the server lacks the server folder
     app::Startup startup(*w.context, w.view);
     EXPECT_FALSE(startup.run());
     processEvents();

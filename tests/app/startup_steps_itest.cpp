@@ -14,7 +14,7 @@ namespace {
 struct StartMessageCase
 {
     const char *name;
-    QByteArray serverText;   // empty: no startmessage.txt on the server
+    QByteArray serverText; // empty: no startmessage.txt on the server
     bool withPicture;
     bool present;
     bool blocked;
@@ -54,15 +54,12 @@ TEST_P(StartMessageTest, ReadsTheMessageAndItsMarker)
         EXPECT_FALSE(QFileInfo::exists(context->dataFile("startmessage.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartMessageTest,
-    ::testing::Values(StartMessageCase{"None", QByteArray(), true, false, false, {}},
-                      StartMessageCase{"Empty", QByteArray(""), false, false, false, {}},
-                      StartMessageCase{"OnlyAllow", "ALLOW\r\n", false, true, false, {}},
-                      StartMessageCase{"Allow", "Hello\r\nNew mods!\r\nALLOW\r\n", true, true, false,
-                                       {"Hello", "New mods!"}},
-                      StartMessageCase{"Block", "Maintenance\r\nBLOCK\r\n\r\n", false, true, true,
-                                       {"Maintenance"}}),
+INSTANTIATE_TEST_SUITE_P(Cases, StartMessageTest,
+    ::testing::Values(StartMessageCase {"None", QByteArray(), true, false, false, {}},
+        StartMessageCase {"Empty", QByteArray(""), false, false, false, {}},
+        StartMessageCase {"OnlyAllow", "ALLOW\r\n", false, true, false, {}},
+        StartMessageCase {"Allow", "Hello\r\nNew mods!\r\nALLOW\r\n", true, true, false, {"Hello", "New mods!"}},
+        StartMessageCase {"Block", "Maintenance\r\nBLOCK\r\n\r\n", false, true, true, {"Maintenance"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AdminRole, FirstLineOfAdminFileDecides)
@@ -70,10 +67,9 @@ TEST(AdminRole, FirstLineOfAdminFileDecides)
     TestWorld world;
     const QString dataDir = world.root() + "/";
     EXPECT_EQ(app::readAdminRole(dataDir), app::AdminRole::None);
-    const std::pair<QByteArray, app::AdminRole> cases[] = {{"Admin\r\n", app::AdminRole::Admin},
-                                                           {"SkinAdmin\r\nx\r\n", app::AdminRole::SkinAdmin},
-                                                           {"LanguageAdmin", app::AdminRole::LanguageAdmin},
-                                                           {"admin\r\n", app::AdminRole::Other}};
+    const std::pair<QByteArray, app::AdminRole> cases[]
+        = {{"Admin\r\n", app::AdminRole::Admin}, {"SkinAdmin\r\nx\r\n", app::AdminRole::SkinAdmin},
+            {"LanguageAdmin", app::AdminRole::LanguageAdmin}, {"admin\r\n", app::AdminRole::Other}};
     for (const auto &[content, role] : cases) {
         writeBytes(dataDir + "Admin.txt", content);
         EXPECT_EQ(app::readAdminRole(dataDir), role) << content.constData();

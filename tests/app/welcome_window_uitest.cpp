@@ -37,7 +37,7 @@ TEST(WelcomeWindow, HasItsControlsAndMeasuresThePingOnce)
     QSignalSpy measured(&window, &app::WelcomeWindow::pingMeasured);
     ASSERT_TRUE(measured.wait(5000));
     EXPECT_TRUE(window.pingLabel->text().startsWith("Ping:"));
-    EXPECT_FALSE(window.pingTimer->isActive());   // one measurement per start or click
+    EXPECT_FALSE(window.pingTimer->isActive()); // one measurement per start or click
 
     window.skinButton->click();
     EXPECT_FALSE(window.skinButton->isEnabled());

@@ -44,7 +44,7 @@ TEST(DataStore, FirstStartCreatesFoldersAndDefaultSettingsByteForByte)
 
     EXPECT_EQ(context->log.lines().last(), "Setting File doesnt exist. Create default...OK!");
     EXPECT_EQ(context->GameDir, game);
-    EXPECT_FALSE(context->settings.values().logByStartup);   // the default file says "no"
+    EXPECT_FALSE(context->settings.values().logByStartup); // the default file says "no"
     EXPECT_FALSE(QFileInfo::exists(context->DataDir + "wotpaths.txt"));
 }
 
@@ -86,15 +86,15 @@ TEST(DataStore, NonIntegerValueShowsTheErrorAndStopsApplyingAtThatLine)
     TestWorld world;
     auto context = world.makeContext();
     const QString dataDir = world.dataHome() + "/Varnok/";
-    writeBytes(dataDir + "Settings.txt", ansiFile({"Language", "German", "", "Log Pos", "12", "abc", "",
-                                                   "Extended Log", "yes"}));
+    writeBytes(dataDir + "Settings.txt",
+        ansiFile({"Language", "German", "", "Log Pos", "12", "abc", "", "Extended Log", "yes"}));
 
     EXPECT_EQ(core::PrepareDataStore(*context), core::PrepareResult::Stopped);
     ASSERT_EQ(world.prompter.calls.size(), 1);
     EXPECT_EQ(world.prompter.calls[0].kind, support::Prompter::Kind::Error);
     EXPECT_TRUE(world.prompter.calls[0].text.contains("abc"));
-    EXPECT_EQ(context->settings.values().language, "German");   // before the bad line
-    EXPECT_FALSE(context->settings.values().extendedLog);       // after it
+    EXPECT_EQ(context->settings.values().language, "German"); // before the bad line
+    EXPECT_FALSE(context->settings.values().extendedLog); // after it
 }
 
 TEST(DataStore, UnreadableSettingsFileIsReplacedByTheDefault)
@@ -125,9 +125,10 @@ TEST(DataStore, ServerConfigChoosesTheDataFolderAndCannotLeaveIt)
     config.password = "p";
     config.serverRoot = "/Other/Root";
     config.installFolderName = "OtherServer";
+    config.transportSecurity = core::TransportSecurity::Explicit;
     auto writeConfig = [&] {
-        support::TextFile::write(world.configFolder() + "/default.gcf", core::buildServerConfigLines(config),
-                                 support::TextEncoding::Ansi);
+        support::TextFile::write(
+            world.configFolder() + "/default.gcf", core::buildServerConfigLines(config), support::TextEncoding::Ansi);
     };
     writeConfig();
     {
@@ -137,6 +138,7 @@ TEST(DataStore, ServerConfigChoosesTheDataFolderAndCannotLeaveIt)
         EXPECT_TRUE(QFileInfo::exists(context->DataDir + "Settings.txt"));
         EXPECT_EQ(context->ServerRoot, "/Other/Root");
         EXPECT_EQ(context->connections.main().settings().port, 2121);
+        EXPECT_EQ(context->connections.main().settings().tls, net::TlsMode::Explicit);
         EXPECT_TRUE(context->flags.ServerConfigLoaded);
         processEvents();
         EXPECT_TRUE(context->log.lines().contains("INFO: Load serverconfig successful"));
@@ -160,8 +162,8 @@ TEST(DataStore, ProtectedServerNeedsItsPasswordAndGivingUpEndsTheProgram)
     config.host = "127.0.0.1";
     config.port = 2121;
     config.protection = "Sesam";
-    support::TextFile::write(world.configFolder() + "/default.gcf", core::buildServerConfigLines(config),
-                             support::TextEncoding::Ansi);
+    support::TextFile::write(
+        world.configFolder() + "/default.gcf", core::buildServerConfigLines(config), support::TextEncoding::Ansi);
     QStringList asked;
     core::DataStoreHooks hooks;
     bool give = true;
@@ -191,17 +193,16 @@ TEST(DataStore, BrokenServerConfigStopsTheStartupWithAMessage)
 TEST(DataStore, ApplyingMatchesWholeKeysOnly)
 {
     SettingsValues v;
-    const QStringList lines = {"", "language", "German", "Extended Log ", "yes", "", "",
-                               "MultiPathOptions", "1", "0", "x", "1", "ExeDesign", "two",
-                               "DBONCEPERDAY", "ON", "PreLoad Pictures?", "maybe", "Game PATH"};
+    const QStringList lines = {"", "language", "German", "Extended Log ", "yes", "", "", "MultiPathOptions", "1", "0",
+        "x", "1", "ExeDesign", "two", "DBONCEPERDAY", "ON", "PreLoad Pictures?", "maybe", "Game PATH"};
     EXPECT_FALSE(core::applySettingsLines(lines, v).has_value());
-    EXPECT_EQ(v.language, "English");       // key in another letter case is ignored
-    EXPECT_FALSE(v.extendedLog);            // key with a trailing space is another key
-    EXPECT_EQ(v.multiPath, (std::array<bool, 4>{true, false, false, true}));
-    EXPECT_EQ(v.exeDesign, 0);              // not a number selects the first style
+    EXPECT_EQ(v.language, "English"); // key in another letter case is ignored
+    EXPECT_FALSE(v.extendedLog); // key with a trailing space is another key
+    EXPECT_EQ(v.multiPath, (std::array<bool, 4> {true, false, false, true}));
+    EXPECT_EQ(v.exeDesign, 0); // not a number selects the first style
     EXPECT_TRUE(v.dbOncePerDay);
-    EXPECT_TRUE(v.preloadPictures);         // anything but "no" checks
-    EXPECT_EQ(v.gamePath, "");              // a key on the last line has empty values
+    EXPECT_TRUE(v.preloadPictures); // anything but "no" checks
+    EXPECT_EQ(v.gamePath, ""); // a key on the last line has empty values
 }
 
 TEST(GamePaths, TwoLauncherFoldersAreListedAndTheSecondBecomesTheGamePath)
@@ -242,7 +243,7 @@ TEST(GamePaths, CheckCreatesVersionFoldersAndReportsAMissingGameFolder)
     context->GameVersionDir = "1.24.0.0";
     EXPECT_TRUE(core::CheckGamePath(*context));
     EXPECT_TRUE(QFileInfo(game + "/mods/1.24.0.0").isDir());
-    EXPECT_TRUE(QFileInfo(game + "/Res_Mods/1.24.0.0").isDir());   // the existing folder, any case
+    EXPECT_TRUE(QFileInfo(game + "/Res_Mods/1.24.0.0").isDir()); // the existing folder, any case
     EXPECT_FALSE(QFileInfo::exists(game + "/res_mods"));
 
     context->GameVersionDir = "../../outside";

@@ -15,8 +15,8 @@ namespace {
 
 struct PromptFixture
 {
-    std::atomic_bool promptCancelled{false};
-    core::PasswordPrompt prompt{promptCancelled};
+    std::atomic_bool promptCancelled {false};
+    core::PasswordPrompt prompt {promptCancelled};
 
     // Runs fn on the UI thread while the prompt waits.
     void after(int ms, const std::function<void()> &fn) { QTimer::singleShot(ms, &prompt, fn); }
@@ -83,7 +83,7 @@ TEST(PasswordPrompt, XEndsTheWaitWithTheExpectedTextFilledIn)
         EXPECT_TRUE(f.promptCancelled);
         EXPECT_FALSE(f.prompt.edit()->isEnabled());
         EXPECT_EQ(f.prompt.edit()->text(), "TopSecret");
-        EXPECT_FALSE(f.prompt.showBox()->isChecked());   // Enter does not toggle it
+        EXPECT_FALSE(f.prompt.showBox()->isChecked()); // Enter does not toggle it
         EXPECT_FALSE(f.prompt.isVisible());
     }
 }
@@ -117,7 +117,7 @@ TEST(PasswordPrompt, ClosingTheWindowDoesNotEndTheWait)
     EXPECT_TRUE(f.wait("pw"));
     EXPECT_TRUE(closeRefused);
     EXPECT_FALSE(f.prompt.isVisible());
-    EXPECT_TRUE(f.prompt.close());   // once the wait is over it closes normally
+    EXPECT_TRUE(f.prompt.close()); // once the wait is over it closes normally
 }
 
 // The prompt refuses to close while it waits, and so vetoes a quit() request as a window with

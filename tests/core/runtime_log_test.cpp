@@ -9,12 +9,12 @@
 
 TEST(RuntimeLog, AdminLinesAreWrittenOnlyInAdminMode)
 {
-    std::atomic_bool admin{false};
+    std::atomic_bool admin {false};
     core::RuntimeLog log(admin);
     const QStringList adminLines = {"ADMIN INFO:  CUS-0 OK", "ADMININFO: x", "ADMIN_INFO: y", "ADMIN ERROR: z"};
     for (const QString &line : adminLines)
         log.LogLine(line);
-    log.LogLine("ADMINISTRATOR says hi");   // not an admin prefix
+    log.LogLine("ADMINISTRATOR says hi"); // not an admin prefix
     EXPECT_EQ(log.lines(), QStringList({"ADMINISTRATOR says hi"}));
 
     admin = true;
@@ -25,12 +25,13 @@ TEST(RuntimeLog, AdminLinesAreWrittenOnlyInAdminMode)
 
 TEST(RuntimeLog, LinesFromWorkersLandOnTheUiThreadInOrder)
 {
-    std::atomic_bool admin{false};
+    std::atomic_bool admin {false};
     core::RuntimeLog log(admin);
     QList<QThread *> seenOn;
-    QObject::connect(&log, &core::RuntimeLog::lineAdded, [&](const QString &) { seenOn.append(QThread::currentThread()); });
+    QObject::connect(
+        &log, &core::RuntimeLog::lineAdded, [&](const QString &) { seenOn.append(QThread::currentThread()); });
 
-    std::atomic_bool done{false};
+    std::atomic_bool done {false};
     support::startWorker("logger", [&] {
         for (int i = 0; i < 200; ++i)
             log.LogLine(QString::number(i));
@@ -45,7 +46,7 @@ TEST(RuntimeLog, LinesFromWorkersLandOnTheUiThreadInOrder)
 
 TEST(RuntimeLog, LastLineIsChangedInPlace)
 {
-    std::atomic_bool admin{false};
+    std::atomic_bool admin {false};
     core::RuntimeLog log(admin);
     QString changed;
     QObject::connect(&log, &core::RuntimeLog::lastLineChanged, [&](const QString &line) { changed = line; });
@@ -69,7 +70,7 @@ TEST_P(LogHistory, GrowsUpTo2000LinesAndIsEmptiedBeyond)
         old.append("old " + QString::number(i));
     support::TextFile::write(file, old, support::TextEncoding::Ansi);
 
-    std::atomic_bool admin{false};
+    std::atomic_bool admin {false};
     core::RuntimeLog log(admin);
     log.LogLine("INFO: this run");
     log.LogLine("ERROR: Grüße");
@@ -80,18 +81,17 @@ TEST_P(LogHistory, GrowsUpTo2000LinesAndIsEmptiedBeyond)
     const int kept = emptiedFirst ? 0 : existingLines;
     ASSERT_EQ(history.lines.size(), kept + 3);
     EXPECT_EQ(history.lines.mid(0, kept), old.mid(0, kept));
-    EXPECT_FALSE(history.lines.at(kept).isEmpty());   // the date and time of the close
+    EXPECT_FALSE(history.lines.at(kept).isEmpty()); // the date and time of the close
     EXPECT_EQ(history.lines.mid(kept + 1), QStringList({"INFO: this run", "ERROR: Grüße"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threshold, LogHistory,
-                         ::testing::Values(std::make_pair(0, false), std::make_pair(2000, false),
-                                           std::make_pair(2001, true)));
+    ::testing::Values(std::make_pair(0, false), std::make_pair(2000, false), std::make_pair(2001, true)));
 
 TEST(RuntimeLog, MissingHistoryFileIsCreated)
 {
     QTemporaryDir dir;
-    std::atomic_bool admin{false};
+    std::atomic_bool admin {false};
     core::RuntimeLog log(admin);
     log.LogLine("one");
     log.appendToHistory(dir.filePath("vnloghistory.log"));

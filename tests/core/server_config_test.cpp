@@ -20,8 +20,8 @@ const QString NickNameError = "Fehler beim entschlüsseln des ServerNickName...w
 
 struct LogFixture
 {
-    std::atomic_bool admin{false};
-    core::RuntimeLog log{admin};
+    std::atomic_bool admin {false};
+    core::RuntimeLog log {admin};
 };
 
 ServerConfig sampleConfig()
@@ -76,8 +76,7 @@ TEST_P(ScrambleRoundTrip, UnscrambleReturnsTheTextAndTheFirstByteIsStoredUnchang
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ScrambleRoundTrip,
-                         testing::Values("ftp.example.org", "Größe: äöüß ÄÖÜ", "Привет, сервер",
-                                         "host\r\n2121\r\nuser\r\n", "", "x"));
+    testing::Values("ftp.example.org", "Größe: äöüß ÄÖÜ", "Привет, сервер", "host\r\n2121\r\nuser\r\n", "", "x"));
 
 TEST(Scrambler, HidesTheTextBehindTheKey)
 {
@@ -98,7 +97,7 @@ TEST(Scrambler, UnreadableInput)
     const QString hex = core::ServerFieldScramble("Varnok");
     EXPECT_EQ(core::ServerFieldUnscramble("ZZ"), "");
     EXPECT_EQ(core::ServerFieldUnscramble(hex.left(4) + "G0" + hex.mid(6)), "");
-    EXPECT_EQ(core::ServerFieldUnscramble(hex + " "), "Varnok");   // a lone last character
+    EXPECT_EQ(core::ServerFieldUnscramble(hex + " "), "Varnok"); // a lone last character
     EXPECT_EQ(core::ServerFieldUnscramble(hex + "Z"), "Varnok");
     EXPECT_EQ(core::ServerFieldUnscramble(hex + " 0"), "");
     EXPECT_EQ(core::ServerFieldUnscramble("F"), "");
@@ -129,8 +128,8 @@ TEST(ServerConfig, WrittenLinesReadBackToTheSameConfiguration)
 
     // The hidden block is the nine fields, each ended by CR LF.
     EXPECT_EQ(core::ServerFieldUnscramble(lines[11]),
-              "ftp.example.org\r\n2121\r\noperator\r\ns3cr:t Päss\r\n/Brelan4/Other\r\nLet me in\r\n"
-              "AdminPW\r\nExpSSL\r\nVarnok Clan\r\n");
+        "ftp.example.org\r\n2121\r\noperator\r\ns3cr:t Päss\r\n/Brelan4/Other\r\nLet me in\r\n"
+        "AdminPW\r\nExpSSL\r\nVarnok Clan\r\n");
 }
 
 TEST(ServerConfig, FillerLinesMatchTheHiddenBlockAndDifferFromEachOther)
@@ -169,18 +168,16 @@ TEST_P(TransportChoice, SurvivesWritingAndUnknownTextsMeanNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, TransportChoice,
-                         testing::Values(std::pair{"NOSSL", TransportSecurity::None},
-                                         std::pair{"ExpSSL", TransportSecurity::Explicit},
-                                         std::pair{"ImpSSL", TransportSecurity::Implicit},
-                                         std::pair{"impssl", TransportSecurity::None},
-                                         std::pair{"TLS", TransportSecurity::None}));
+    testing::Values(std::pair {"NOSSL", TransportSecurity::None}, std::pair {"ExpSSL", TransportSecurity::Explicit},
+        std::pair {"ImpSSL", TransportSecurity::Implicit}, std::pair {"impssl", TransportSecurity::None},
+        std::pair {"TLS", TransportSecurity::None}));
 
 TEST(ServerConfig, BlockWithoutFolderNameStillAppliesTheOtherFields)
 {
     LogFixture f;
     for (const QString &block : {QString("h\r\n21\r\nu\r\np\r\n/r\r\nFREE\r\nadmin\r\n"),
-                                 QString("h\r\n21\r\nu\r\np\r\n/r\r\nFREE\r\nadmin\r\nImpSSL\r\n\r\n"),
-                                 QString("h\n21\nu\np\n/r\nFREE\nadmin")}) {
+             QString("h\r\n21\r\nu\r\np\r\n/r\r\nFREE\r\nadmin\r\nImpSSL\r\n\r\n"),
+             QString("h\n21\nu\np\n/r\nFREE\nadmin")}) {
         const ServerConfig read = core::parseServerConfig(gcfWithBlock(block), f.log);
         EXPECT_FALSE(read.installFolderName.has_value()) << block.toStdString();
         EXPECT_EQ(read.host, "h");
@@ -227,12 +224,12 @@ TEST(ServerConfig, UnreadableDisplayNameBecomesUnknow)
         EXPECT_EQ(f.log.lines(), QStringList({NickNameError}));
     }
     {
-        LogFixture f;   // the file ends before line 17
+        LogFixture f; // the file ends before line 17
         EXPECT_EQ(core::parseServerConfig(gcfWithBlock(block).mid(0, 17), f.log).nickName, "Unknow");
         EXPECT_EQ(f.log.lines(), QStringList({NickNameError}));
     }
     {
-        LogFixture f;   // an empty line is an empty name, not a fault
+        LogFixture f; // an empty line is an empty name, not a fault
         EXPECT_EQ(core::parseServerConfig(gcfWithBlock(block, ""), f.log).nickName, "");
         EXPECT_TRUE(f.log.lines().isEmpty());
     }
@@ -255,8 +252,8 @@ TEST(ServerConfig, FileInTheConfigurationFolder)
     ASSERT_TRUE(dir.isValid());
     EXPECT_FALSE(core::readServerConfigFile(dir.path(), f.log).has_value());
 
-    support::TextFile::write(dir.filePath("default.gcf"), core::buildServerConfigLines(sampleConfig()),
-                             support::TextEncoding::Ansi);
+    support::TextFile::write(
+        dir.filePath("default.gcf"), core::buildServerConfigLines(sampleConfig()), support::TextEncoding::Ansi);
     const auto read = core::readServerConfigFile(dir.path(), f.log);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->password, "s3cr:t Päss");

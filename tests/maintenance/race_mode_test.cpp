@@ -29,4 +29,3 @@ TEST(RaceBackup, LeftoverBackupReplacesResModsAndIsDeleted)
     EXPECT_EQ(maintenance::raceVersionLabel(game + "/res_mods/version.txt"), "2.1");
     EXPECT_EQ(maintenance::raceVersionLabel(game + "/missing.txt"), "VE");
 }
-

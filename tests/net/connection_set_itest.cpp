@@ -49,8 +49,8 @@ TEST(ConnectionSetTest, TransfersReportIntoTheirChannels)
         {ConnectionId::Background, TransferChannelId::Background},
         {ConnectionId::Details, std::nullopt},
     };
-    const TransferChannelId channels[] = {TransferChannelId::Main, TransferChannelId::SyncAndIncompatibleMods,
-                                          TransferChannelId::Background};
+    const TransferChannelId channels[]
+        = {TransferChannelId::Main, TransferChannelId::SyncAndIncompatibleMods, TransferChannelId::Background};
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.connection));
         for (TransferChannelId id : channels)

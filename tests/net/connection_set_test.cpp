@@ -8,8 +8,8 @@ using net::ConnectionSet;
 
 namespace {
 
-const net::BuiltinServer Builtin{QStringLiteral("main.example"), 7891, QStringLiteral("varnok"),
-                                 QStringLiteral("builtin-Pw-1")};
+const net::BuiltinServer Builtin {
+    QStringLiteral("main.example"), 7891, QStringLiteral("varnok"), QStringLiteral("builtin-Pw-1")};
 
 QList<ConnectionId> allIds()
 {
@@ -30,9 +30,15 @@ TEST(ConnectionSetTest, MonitorRowsInTableOrder)
 {
     const ConnectionSet set(Builtin);
     const QStringList expected = {
-        "Mainform Connection 1", "Mainform Connection 2", "Mainform Connection 3",
-        "Mainform Connection 4", "Mainform Connection 5", "Mainform Connection 6",
-        "Skinform connection 1", "Mainform Connection 7", "Mainform Connection 8 - Incompatiblemods",
+        "Mainform Connection 1",
+        "Mainform Connection 2",
+        "Mainform Connection 3",
+        "Mainform Connection 4",
+        "Mainform Connection 5",
+        "Mainform Connection 6",
+        "Skinform connection 1",
+        "Mainform Connection 7",
+        "Mainform Connection 8 - Incompatiblemods",
         "Setting Language Connection 1",
     };
     QStringList labels;
@@ -67,8 +73,8 @@ TEST(ConnectionSetTest, FallbackRepointsOnlyTheTenMonitoredConnections)
     set.repointToBackupDns(QStringLiteral("backup-dns.example"));
     for (ConnectionId id : allIds()) {
         SCOPED_TRACE(int(id));
-        EXPECT_EQ(set.connection(id).settings().host,
-                  isMonitored(id) ? QStringLiteral("backup-dns.example") : Builtin.host);
+        EXPECT_EQ(
+            set.connection(id).settings().host, isMonitored(id) ? QStringLiteral("backup-dns.example") : Builtin.host);
         EXPECT_EQ(set.connection(id).settings().port, Builtin.port);
     }
 

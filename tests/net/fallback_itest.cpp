@@ -52,7 +52,7 @@ QString timestamp()
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(now.time(), QLocale::LongFormat);
+        + locale.toString(now.time(), QLocale::LongFormat);
 }
 
 // The texts that tell the two variants apart.
@@ -67,12 +67,12 @@ struct Variant
     bool startup; // sets the flags, logs "INFO: Connected", moves ServerRoot to the backup's
 };
 
-const Variant FVSH{FallbackVariant::FVSH, "FVSH", QStringLiteral("Connection Error 1: "),
-                   QStringLiteral(" (Module FVSH) will try again in 1 second...."),
-                   QStringLiteral(") try now Backup DNS"), QStringLiteral("), try now backup SERVER...."), true};
-const Variant FV{FallbackVariant::FV, "FV", QStringLiteral("Connection Error: "),
-                 QStringLiteral(" (Module FV) try again...."), QStringLiteral("), try now backup dns...."),
-                 QStringLiteral("), try now backup Server...."), false};
+const Variant FVSH {FallbackVariant::FVSH, "FVSH", QStringLiteral("Connection Error 1: "),
+    QStringLiteral(" (Module FVSH) will try again in 1 second...."), QStringLiteral(") try now Backup DNS"),
+    QStringLiteral("), try now backup SERVER...."), true};
+const Variant FV {FallbackVariant::FV, "FV", QStringLiteral("Connection Error: "),
+    QStringLiteral(" (Module FV) try again...."), QStringLiteral("), try now backup dns...."),
+    QStringLiteral("), try now backup Server...."), false};
 
 void PrintTo(const Variant &variant, std::ostream *os)
 {
@@ -84,18 +84,19 @@ void PrintTo(const Variant &variant, std::ostream *os)
 class FallbackRun
 {
 public:
-    FallbackRun(ConnectionSet &connections, const Variant &variant, QString backupDns, QString backupHost,
-        quint16 backupPort)
-        : m_connections(connections), m_variant(variant), m_backupDns(std::move(backupDns)),
-          m_backupHost(std::move(backupHost)), m_backupPort(backupPort)
-    {
-    }
+    FallbackRun(
+        ConnectionSet &connections, const Variant &variant, QString backupDns, QString backupHost, quint16 backupPort)
+        : m_connections(connections)
+        , m_variant(variant)
+        , m_backupDns(std::move(backupDns))
+        , m_backupHost(std::move(backupHost))
+        , m_backupPort(backupPort)
+    { }
 
     bool operator()()
     {
         m_stampBefore = timestamp();
-        const bool ok = net::ConnectWithFallback(
-            m_variant.variant, m_connections,
+        const bool ok = net::ConnectWithFallback(m_variant.variant, m_connections,
             {
                 .log = [this](const QString &line) { events << QStringLiteral("log: ") + line; },
                 .showLog = [this] { events << QStringLiteral("showLog"); },
@@ -142,7 +143,7 @@ public:
     {
         return QStringLiteral("log~ %1(?:%2|%3)  (.+)%4")
             .arg(QRegularExpression::escape(m_variant.error1Head), QRegularExpression::escape(m_stampBefore),
-                 QRegularExpression::escape(m_stampAfter), QRegularExpression::escape(m_variant.error1Tail));
+                QRegularExpression::escape(m_stampAfter), QRegularExpression::escape(m_variant.error1Tail));
     }
     QString errorPattern(const QString &head, quint16 port, const QString &tail) const
     {
@@ -190,8 +191,8 @@ TEST_P(FallbackTest, MainHostDownBackupDnsUp)
 
     ASSERT_TRUE(run());
     QStringList expected = {run.firstLinePattern(), QStringLiteral("pause 1000"),
-                            run.errorPattern(QStringLiteral("Connection Error 2: "), server.port(), v.error2Tail),
-                            QStringLiteral("enableMainWindow"), QStringLiteral("showLog")};
+        run.errorPattern(QStringLiteral("Connection Error 2: "), server.port(), v.error2Tail),
+        QStringLiteral("enableMainWindow"), QStringLiteral("showLog")};
     if (v.startup)
         expected << QStringLiteral("log: INFO: Connected to MAIN SERVER over Backup DNS");
     ASSERT_TRUE(run.matches(expected));
@@ -206,8 +207,8 @@ TEST_P(FallbackTest, MainHostDownBackupDnsUp)
     for (ConnectionId id : allIds()) {
         SCOPED_TRACE(int(id));
         const bool repointed = int(id) <= net::MonitoredConnectionCount;
-        EXPECT_EQ(set.connection(id).settings().host,
-                  repointed ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.2"));
+        EXPECT_EQ(
+            set.connection(id).settings().host, repointed ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.2"));
         EXPECT_EQ(set.connection(id).settings().port, server.port());
     }
     // The backup name serves the other connections too.
@@ -226,10 +227,10 @@ TEST_P(FallbackTest, OnlyTheBackupServerUp)
 
     ASSERT_TRUE(run());
     QStringList expected = {run.firstLinePattern(), QStringLiteral("pause 1000"),
-                            run.errorPattern(QStringLiteral("Connection Error 2: "), down, v.error2Tail),
-                            QStringLiteral("enableMainWindow"), QStringLiteral("showLog"),
-                            run.errorPattern(QStringLiteral("Connection Error 3: Backup DNS: "), down, v.error3Tail),
-                            QStringLiteral("enableMainWindow")};
+        run.errorPattern(QStringLiteral("Connection Error 2: "), down, v.error2Tail),
+        QStringLiteral("enableMainWindow"), QStringLiteral("showLog"),
+        run.errorPattern(QStringLiteral("Connection Error 3: Backup DNS: "), down, v.error3Tail),
+        QStringLiteral("enableMainWindow")};
     if (v.startup)
         expected << QStringLiteral("log: INFO: Connected to BACKUP SERVER");
     ASSERT_TRUE(run.matches(expected));
@@ -258,8 +259,7 @@ TEST_P(FallbackTest, ServerWithoutTheServerRootFolder)
 
     EXPECT_FALSE(run());
     EXPECT_TRUE(run.matches({QStringLiteral("enableMainWindow"),
-                             QStringLiteral("log: ERROR: Read Server Directory...ERROR!"),
-                             QStringLiteral("showLog")}));
+        QStringLiteral("log: ERROR: Read Server Directory...ERROR!"), QStringLiteral("showLog")}));
     EXPECT_TRUE(set.main().isConnected());
     EXPECT_EQ(run.connectedFlag.load(), !v.startup);
     EXPECT_EQ(run.connectionFailedFlag.load(), !v.startup);
@@ -289,8 +289,8 @@ TEST_P(FallbackTest, EverythingDown)
         run.errorPattern(QStringLiteral("Connection Error 3: Backup DNS: "), refusing.port(), v.error3Tail),
         QStringLiteral("enableMainWindow"),
         run.errorPattern(QStringLiteral("Connection Error 4: "), backupPort,
-                         QStringLiteral("), ALL CONNECTIONS FAIL ! Varnok Server DOWN / Check you Internet "
-                                        "Connection / Try again later")),
+            QStringLiteral("), ALL CONNECTIONS FAIL ! Varnok Server DOWN / Check you Internet "
+                           "Connection / Try again later")),
         QStringLiteral("enableMainWindow"),
     }));
     ASSERT_EQ(run.errors.size(), 4);
@@ -308,7 +308,7 @@ TEST_P(FallbackTest, EverythingDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, FallbackTest, testing::Values(FVSH, FV),
-                         [](const testing::TestParamInfo<Variant> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Variant> &info) { return std::string(info.param.name); });
 
 TEST(FallbackConnectedTest, AConnectedMainConnectionIsNotLoggedInAgain)
 {

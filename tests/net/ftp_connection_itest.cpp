@@ -94,8 +94,8 @@ std::vector<Listed> sortedFiles(const QList<FtpEntry> &entries)
 
 // Whether `operation` throws support::Error with `fragment` in its text,
 // which tells the expected failure from some other one.
-testing::AssertionResult failsWith(const std::function<void()> &operation, const QString &fragment,
-                                   QString *text = nullptr)
+testing::AssertionResult failsWith(
+    const std::function<void()> &operation, const QString &fragment, QString *text = nullptr)
 {
     try {
         operation();
@@ -104,8 +104,8 @@ testing::AssertionResult failsWith(const std::function<void()> &operation, const
             *text = error.text();
         if (error.text().contains(fragment, Qt::CaseInsensitive))
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "error \"" << error.text().toStdString() << "\" lacks \""
-                                           << fragment.toStdString() << "\"";
+        return testing::AssertionFailure()
+            << "error \"" << error.text().toStdString() << "\" lacks \"" << fragment.toStdString() << "\"";
     }
     return testing::AssertionFailure() << "no support::Error";
 }
@@ -167,8 +167,8 @@ TEST(FtpConnectionTest, ChangesIntoNestedFoldersAbsoluteAndRelative)
     EXPECT_EQ(connection->size(QStringLiteral("/keep.txt")), 7);
 
     // A missing folder is an error and leaves the current folder alone.
-    EXPECT_TRUE(failsWith([&] { connection->changeDirectory(QStringLiteral("/Brelan4/Missing")); },
-                          QStringLiteral("550")));
+    EXPECT_TRUE(
+        failsWith([&] { connection->changeDirectory(QStringLiteral("/Brelan4/Missing")); }, QStringLiteral("550")));
     EXPECT_TRUE(failsWith([&] { connection->changeDirectory(QStringLiteral("inner.bin")); }, QStringLiteral("550")));
     EXPECT_EQ(connection->currentDirectory(), QStringLiteral("/Brelan4/Varnok/sub dir"));
     EXPECT_TRUE(connection->isConnected());
@@ -186,12 +186,8 @@ TEST(FtpConnectionTest, SizeOfPresentEmptyAndAbsentFiles)
         const char *name;
         qint64 size;
     } cases[] = {
-        {"mods.txt", 10},
-        {"empty.dat", 0},
-        {"a file with spaces.txt", 5},
-        {"missing.txt", -1},
-        {"/Nowhere/missing.txt", -1},
-        {"mods.txt", 10}, // still usable after the absent ones
+        {"mods.txt", 10}, {"empty.dat", 0}, {"a file with spaces.txt", 5}, {"missing.txt", -1},
+        {"/Nowhere/missing.txt", -1}, {"mods.txt", 10}, // still usable after the absent ones
     };
     for (const auto &c : cases)
         EXPECT_EQ(connection->size(QString::fromUtf8(c.name)), c.size) << c.name;
@@ -228,9 +224,9 @@ TEST(FtpConnectionTest, DownloadsBinaryFileWithProgress)
     connection->get(QStringLiteral("/Mods/big file.bin"), target);
 
     EXPECT_EQ(readFile(target), content);
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), QStringList{QStringLiteral("big file.bin")});
-    EXPECT_EQ(begun, QStringList{QStringLiteral("/Mods/big file.bin")});
-    EXPECT_EQ(ended, QList<bool>{true});
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), QStringList {QStringLiteral("big file.bin")});
+    EXPECT_EQ(begun, QStringList {QStringLiteral("/Mods/big file.bin")});
+    EXPECT_EQ(ended, QList<bool> {true});
     ASSERT_FALSE(soFar.isEmpty());
     EXPECT_TRUE(std::is_sorted(soFar.begin(), soFar.end()));
     EXPECT_EQ(soFar.last(), content.size());
@@ -251,12 +247,11 @@ TEST(FtpConnectionTest, CutDownloadLeavesNoPartialFileAndKeepsTheOldCopy)
     auto connection = server.connect();
     QList<bool> ended;
     connection->setObserver({{}, {}, [&](bool completed) { ended << completed; }});
-    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("mod.zip"), target); },
-                          QStringLiteral("partial file")));
+    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("mod.zip"), target); }, QStringLiteral("partial file")));
 
     EXPECT_EQ(readFile(target), QByteArray("older copy"));
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mod.zip")});
-    EXPECT_EQ(ended, QList<bool>{false});
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("mod.zip")});
+    EXPECT_EQ(ended, QList<bool> {false});
     // The connection goes on: a file below the cut arrives whole.
     connection->get(QStringLiteral("small.txt"), local.filePath(QStringLiteral("small.txt")));
     EXPECT_EQ(readFile(local.filePath(QStringLiteral("small.txt"))), QByteArray("fits"));
@@ -279,15 +274,16 @@ TEST(FtpConnectionTest, AbortFromTheObserverFailsTheTransfer)
     writeFile(server.root() + QStringLiteral("/big.bin"), binaryContent(8 * 1024 * 1024));
     QTemporaryDir local;
     auto connection = server.connect();
-    connection->setObserver({{}, [&](qint64 now, qint64) {
-                                 if (now > 0)
-                                     connection->abortTransfer();
-                             },
-                             {}});
+    connection->setObserver({{},
+        [&](qint64 now, qint64) {
+            if (now > 0)
+                connection->abortTransfer();
+        },
+        {}});
 
     const QString target = local.filePath(QStringLiteral("big.bin"));
-    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("big.bin"), target); },
-                          QStringLiteral("Transfer aborted")));
+    EXPECT_TRUE(
+        failsWith([&] { connection->get(QStringLiteral("big.bin"), target); }, QStringLiteral("Transfer aborted")));
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // The next transfer is not aborted by the old request.
     connection->setObserver({});
@@ -314,8 +310,8 @@ TEST(FtpConnectionTest, UploadAppendRenameRemoveAndMakeDirectory)
 
     connection->append(part, QStringLiteral("log file.bin"));
     EXPECT_EQ(connection->size(QStringLiteral("log file.bin")), 140000);
-    EXPECT_EQ(readFile(server.root() + QStringLiteral("/Uploads/log file.bin")),
-              binaryContent(70000) + binaryContent(70000));
+    EXPECT_EQ(
+        readFile(server.root() + QStringLiteral("/Uploads/log file.bin")), binaryContent(70000) + binaryContent(70000));
 
     // put replaces
     writeFile(part, "short");
@@ -331,7 +327,7 @@ TEST(FtpConnectionTest, UploadAppendRenameRemoveAndMakeDirectory)
     EXPECT_TRUE(failsWith([&] { connection->remove(QStringLiteral("/renamed.bin")); }, QStringLiteral("550")));
     EXPECT_TRUE(failsWith([&] { connection->makeDirectory(QStringLiteral("/Uploads")); }, QStringLiteral("550")));
     EXPECT_TRUE(failsWith([&] { connection->put(local.filePath(QStringLiteral("no such file")), QStringLiteral("x")); },
-                          QStringLiteral("Cannot read")));
+        QStringLiteral("Cannot read")));
     EXPECT_TRUE(connection->isConnected());
     EXPECT_EQ(connection->size(QStringLiteral("/Uploads")), -1); // a folder is no file
     // Refused commands did not cost the control connection.
@@ -371,7 +367,7 @@ TEST_P(FtpConnectionListTest, ListsNamesSizesAndFolders)
 }
 
 INSTANTIATE_TEST_SUITE_P(MlsdAndListFallback, FtpConnectionListTest, testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "WithoutMlsd" : "WithMlsd"; });
+    [](const auto &info) { return info.param ? "WithoutMlsd" : "WithMlsd"; });
 
 struct TransferVariant
 {
@@ -405,12 +401,11 @@ TEST_P(FtpTransferVariantTest, RoundTrips)
     EXPECT_TRUE(server.log().contains(QString::fromUtf8(GetParam().expectedCommand)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, FtpTransferVariantTest,
-    testing::Values(TransferVariant{"Plain", [](FtpTestServer::Options &) {}, "<- EPSV"},
-                    TransferVariant{"NoEpsv", [](FtpTestServer::Options &o) { o.noEpsv = true; }, "<- PASV"},
-                    TransferVariant{"SlowReplies", [](FtpTestServer::Options &o) { o.delayMs = 150; }, "<- RETR"},
-                    TransferVariant{"ExplicitTls", [](FtpTestServer::Options &o) { o.tls = true; }, "<- PROT P"}),
+INSTANTIATE_TEST_SUITE_P(Servers, FtpTransferVariantTest,
+    testing::Values(TransferVariant {"Plain", [](FtpTestServer::Options &) {}, "<- EPSV"},
+        TransferVariant {"NoEpsv", [](FtpTestServer::Options &o) { o.noEpsv = true; }, "<- PASV"},
+        TransferVariant {"SlowReplies", [](FtpTestServer::Options &o) { o.delayMs = 150; }, "<- RETR"},
+        TransferVariant {"ExplicitTls", [](FtpTestServer::Options &o) { o.tls = true; }, "<- PROT P"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FtpConnectionTest, TlsServerRefusesPlainClientsAndSelfSignedCertificateIsCheckedByDefault)
@@ -471,8 +466,8 @@ TEST(FtpConnectionTest, DroppedControlConnectionEndsTheSessionUntilReconnected)
     auto connection = server.connect();
 
     const QString target = local.filePath(QStringLiteral("poison.zip"));
-    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("poison.zip"), target); },
-                          QStringLiteral("receiving data")));
+    EXPECT_TRUE(
+        failsWith([&] { connection->get(QStringLiteral("poison.zip"), target); }, QStringLiteral("receiving data")));
     EXPECT_FALSE(connection->isConnected());
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 

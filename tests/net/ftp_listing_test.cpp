@@ -41,7 +41,7 @@ TEST(FtpListingTest, ParsesMlsdLines)
 {
     const LineCase cases[] = {
         {"modify=20240105100000;perm=radfwMT;size=12;type=file;unique=fe01; a b.txt", true, "a b.txt", 12, false,
-         utc(2024, 1, 5, 10)},
+            utc(2024, 1, 5, 10)},
         {"Type=DIR;Modify=20231231235959.123;Sizd=4096; Mods", true, "Mods", 4096, true, utc(2023, 12, 31, 23, 59, 59)},
         {"type=file;size=0;  leading space", true, " leading space", 0, false, {}},
         {"type=file;size=3; semi;colon; name", true, "semi;colon; name", 3, false, {}},
@@ -61,20 +61,19 @@ TEST(FtpListingTest, ParsesUnixAndDosListLines)
     const LineCase cases[] = {
         // pyftpdlib: recent files give a time, older ones a year
         {"-rw-r--r--   1 owner    group          12 Jan 05 10:00 a file.txt", true, "a file.txt", 12, false,
-         utc(2024, 1, 5, 10)},
-        {"-rw-r--r--   1 owner    group     1048576 Dec 31 23:30 last year.zip", true, "last year.zip", 1048576,
-         false, utc(2023, 12, 31, 23, 30)},
+            utc(2024, 1, 5, 10)},
+        {"-rw-r--r--   1 owner    group     1048576 Dec 31 23:30 last year.zip", true, "last year.zip", 1048576, false,
+            utc(2023, 12, 31, 23, 30)},
         {"drwxr-xr-x   2 owner    group        4096 Jun 07  2019 Mods", true, "Mods", 4096, true, utc(2019, 6, 7)},
         {"-rw-r--r--   1 1000     1000            7 Feb 29 08:15  two  spaces ", true, " two  spaces ", 7, false,
-         utc(2024, 2, 29, 8, 15)},
+            utc(2024, 2, 29, 8, 15)},
         // no group column, symbolic link
         {"-rw-r--r-- 1 ftp 345 Mar 01  2020 no group.bin", true, "no group.bin", 345, false, utc(2020, 3, 1)},
         {"lrwxrwxrwx   1 owner    group          9 Jan 05 10:00 link -> target", true, "link", 9, false,
-         utc(2024, 1, 5, 10)},
+            utc(2024, 1, 5, 10)},
         // DOS / IIS
         {"12-31-20  10:00AM       <DIR>          Old Mods", true, "Old Mods", 0, true, utc(2020, 12, 31, 10)},
-        {"01-02-2021  01:05PM              1234 my file.zip", true, "my file.zip", 1234, false,
-         utc(2021, 1, 2, 13, 5)},
+        {"01-02-2021  01:05PM              1234 my file.zip", true, "my file.zip", 1234, false, utc(2021, 1, 2, 13, 5)},
         {"06-15-99  12:07AM                 5 old.txt", true, "old.txt", 5, false, utc(1999, 6, 15, 0, 7)},
         // no entries
         {"total 12", false},

@@ -17,7 +17,7 @@ protected:
     FtpTestServer server;
     std::unique_ptr<net::FtpConnection> details = server.connect();
     bool loading = false;
-    IdleDisconnect idle{*details, [this] { return loading; }, 20};
+    IdleDisconnect idle {*details, [this] { return loading; }, 20};
 };
 
 } // namespace

@@ -19,7 +19,7 @@ protected:
     void at(qint64 msAfterStart) { m_now = Start.addMSecs(msAfterStart); }
 
     QDateTime m_now = Start;
-    TransferChannel channel{[this] { return m_now; }};
+    TransferChannel channel {[this] { return m_now; }};
 };
 
 struct SpeedCase
@@ -34,12 +34,9 @@ struct SpeedCase
 TEST_F(ChannelTest, SpeedIsKilobytesPerElapsedSecond)
 {
     const SpeedCase cases[] = {
-        {1000, 1024, "1.00 KB/s"},
-        {1500, 1536000, "1000.00 KB/s"},
-        {3, 5000, "1627.60 KB/s"},          // milliseconds count
-        {3600000, 36864000, "10.00 KB/s"},  // hours count, across midnight
-        {2000, 0, "0.00 KB/s"},
-        {1000, 5000000000, "4882812.50 KB/s"}, // beyond 32 bits
+        {1000, 1024, "1.00 KB/s"}, {1500, 1536000, "1000.00 KB/s"}, {3, 5000, "1627.60 KB/s"}, // milliseconds count
+        {3600000, 36864000, "10.00 KB/s"}, // hours count, across midnight
+        {2000, 0, "0.00 KB/s"}, {1000, 5000000000, "4882812.50 KB/s"}, // beyond 32 bits
     };
     for (const SpeedCase &c : cases) {
         SCOPED_TRACE(c.elapsedMs);

@@ -37,8 +37,8 @@ protected:
     // Canonical, so results that went through the drive links compare equal.
     const QString m_root = QFileInfo(m_temp.path()).canonicalFilePath();
     const QString m_prefix = m_root + "/prefix";
-    WineRegistry m_registry{m_prefix};
-    LinuxKnownFolders m_folders{m_prefix, m_registry};
+    WineRegistry m_registry {m_prefix};
+    LinuxKnownFolders m_folders {m_prefix, m_registry};
 };
 
 TEST_F(KnownFoldersTest, MapsWindowsPathsIntoThePrefix)
@@ -88,7 +88,7 @@ TEST_F(KnownFoldersTest, GameAppDataWithoutRegistryIsTheProfileFolder)
     const QString users = m_prefix + "/drive_c/users/";
     const struct
     {
-        QStringList profiles;   // besides "player"
+        QStringList profiles; // besides "player"
         std::optional<QString> user;
         QString expected;
     } cases[] = {

@@ -73,7 +73,7 @@ TEST(Ping, PingMeasuresLoopback)
 TEST(Ping, UnresolvableHostsGiveNothing)
 {
     EXPECT_EQ(resolveIPv4("127.0.0.1"), Loopback);
-    EXPECT_EQ(resolveIPv4("::1"), std::nullopt);   // IPv6 only
+    EXPECT_EQ(resolveIPv4("::1"), std::nullopt); // IPv6 only
     EXPECT_EQ(resolveIPv4(""), std::nullopt);
     EXPECT_EQ(pingMilliseconds("", 21, 1000), std::nullopt);
 }

@@ -16,7 +16,8 @@ namespace platform_test {
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char *name, const std::optional<QString> &value) : m_name(name)
+    ScopedEnv(const char *name, const std::optional<QString> &value)
+        : m_name(name)
     {
         if (qEnvironmentVariableIsSet(name))
             m_previous = qgetenv(name);

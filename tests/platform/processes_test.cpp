@@ -26,10 +26,8 @@ protected:
         ASSERT_TRUE(m_temp.isValid());
         makeDir(m_prefix + "/drive_c/Games/World_of_Tanks");
         addProcess(100, "/usr/bin/bash", {"bash", "-c", "sleep 1"});
-        addProcess(200, "/opt/wine/bin/wine64-preloader",
-                   {"C:\\games\\world_of_tanks\\WorldOfTanks.exe", "-windowed"});
-        addProcess(300, "/usr/bin/wine",
-                   {"wine", "/home/p/Games/WoT/WoTLauncher.exe"});
+        addProcess(200, "/opt/wine/bin/wine64-preloader", {"C:\\games\\world_of_tanks\\WorldOfTanks.exe", "-windowed"});
+        addProcess(300, "/usr/bin/wine", {"wine", "/home/p/Games/WoT/WoTLauncher.exe"});
         // Started through a loader that is not Wine's own (box64, FEX): the command line tells.
         addProcess(400, "/usr/bin/box64", {"C:\\Tools\\Helper.EXE"});
         // Wine without a Windows program on its command line, and a program replaced on disk.
@@ -54,16 +52,16 @@ protected:
     QTemporaryDir m_temp;
     const QString m_proc = m_temp.filePath("proc");
     const QString m_prefix = QFileInfo(m_temp.path()).canonicalFilePath() + "/prefix";
-    WineRegistry m_registry{m_prefix};
-    LinuxKnownFolders m_folders{m_prefix, m_registry};
-    LinuxProcesses m_processes{m_folders, m_proc};
+    WineRegistry m_registry {m_prefix};
+    LinuxKnownFolders m_folders {m_prefix, m_registry};
+    LinuxProcesses m_processes {m_folders, m_proc};
 };
 
 TEST_F(ProcessesTest, ListsNativeAndWineProcesses)
 {
     QList<RunningProcess> running = m_processes.running();
-    std::sort(running.begin(), running.end(),
-              [](const RunningProcess &a, const RunningProcess &b) { return a.pid < b.pid; });
+    std::sort(
+        running.begin(), running.end(), [](const RunningProcess &a, const RunningProcess &b) { return a.pid < b.pid; });
     const QList<std::tuple<qint64, QString, QString>> expected = {
         {100, "bash", "/usr/bin"},
         {200, "WorldOfTanks.exe", m_prefix + "/drive_c/Games/World_of_Tanks"},
@@ -83,7 +81,7 @@ TEST_F(ProcessesTest, IsRunningIgnoresCase)
     EXPECT_TRUE(m_processes.isRunning("worldoftanks.exe"));
     EXPECT_TRUE(m_processes.isRunning("WoTLauncher.exe"));
     EXPECT_TRUE(m_processes.isRunning("helper.exe"));
-    EXPECT_FALSE(m_processes.isRunning("wine"));        // its program is what runs
+    EXPECT_FALSE(m_processes.isRunning("wine")); // its program is what runs
     EXPECT_FALSE(m_processes.isRunning("WorldOfTanks"));
     EXPECT_FALSE(m_processes.isRunning("notepad.exe"));
 }
@@ -95,9 +93,8 @@ TEST(Processes, FindsThisTestInProc)
     const LinuxProcesses processes(folders);
     const QFileInfo self(QCoreApplication::applicationFilePath());
     const QList<RunningProcess> running = processes.running();
-    const auto found = std::find_if(running.cbegin(), running.cend(), [](const RunningProcess &p) {
-        return p.pid == QCoreApplication::applicationPid();
-    });
+    const auto found = std::find_if(running.cbegin(), running.cend(),
+        [](const RunningProcess &p) { return p.pid == QCoreApplication::applicationPid(); });
     ASSERT_NE(found, running.cend());
     EXPECT_EQ(found->fileName, self.fileName());
     EXPECT_EQ(found->folder, self.canonicalPath());

@@ -22,11 +22,12 @@ protected:
     {
         ASSERT_TRUE(m_temp.isValid());
         makeDir(m_workDir);
-        writeFile(m_runner, QStringLiteral("#!/bin/sh\n"
-                                           "{ pwd; echo \"$WINEPREFIX\"; printf '%s\\n' \"$@\"; } > '%1.tmp'\n"
-                                           "mv '%1.tmp' '%1'\n")
-                                .arg(m_record)
-                                .toUtf8());
+        writeFile(m_runner,
+            QStringLiteral("#!/bin/sh\n"
+                           "{ pwd; echo \"$WINEPREFIX\"; printf '%s\\n' \"$@\"; } > '%1.tmp'\n"
+                           "mv '%1.tmp' '%1'\n")
+                .arg(m_record)
+                .toUtf8());
         ASSERT_TRUE(QFile::setPermissions(m_runner, QFile::ReadOwner | QFile::ExeOwner));
     }
 
@@ -55,9 +56,9 @@ TEST_F(ShellTest, WindowsProgramsRunThroughTheRunnerInThePrefix)
     const ScopedEnv prefix("WINEPREFIX", QString("/somewhere/else"));
     LinuxShell shell('"' + m_runner + "\" --in-prefix", m_prefix);
     ASSERT_TRUE(shell.startProgram("/games/WoT/WorldOfTanks.EXE", {"-arg one", "two"}, m_workDir));
-    EXPECT_EQ(waitForRecord(), QStringList({QFileInfo(m_workDir).canonicalFilePath(), m_prefix,
-                                            "--in-prefix", "/games/WoT/WorldOfTanks.EXE",
-                                            "-arg one", "two"}));
+    EXPECT_EQ(waitForRecord(),
+        QStringList({QFileInfo(m_workDir).canonicalFilePath(), m_prefix, "--in-prefix", "/games/WoT/WorldOfTanks.EXE",
+            "-arg one", "two"}));
 }
 
 TEST_F(ShellTest, OtherProgramsStartDirectly)
@@ -65,8 +66,7 @@ TEST_F(ShellTest, OtherProgramsStartDirectly)
     const ScopedEnv prefix("WINEPREFIX", std::nullopt);
     LinuxShell shell("/nonexistent/wine", m_prefix);
     ASSERT_TRUE(shell.startProgram(m_runner, {"a b"}, m_workDir));
-    EXPECT_EQ(waitForRecord(),
-              QStringList({QFileInfo(m_workDir).canonicalFilePath(), "a b"}));
+    EXPECT_EQ(waitForRecord(), QStringList({QFileInfo(m_workDir).canonicalFilePath(), "a b"}));
 }
 
 TEST_F(ShellTest, ReportsProgramsThatCannotStart)
@@ -101,9 +101,8 @@ TEST_F(ShellTest, OpenDispatchesLinksAndFilesToTheirHandlers)
 
     for (const char *scheme : {"varnok-test", "http", "file"})
         QDesktopServices::unsetUrlHandler(scheme);
-    EXPECT_EQ(recorder.urls, QList<QUrl>({QUrl("varnok-test:mods/42"),
-                                          QUrl("http://www.example.com/page"),
-                                          QUrl::fromLocalFile(m_runner)}));
+    EXPECT_EQ(recorder.urls,
+        QList<QUrl>({QUrl("varnok-test:mods/42"), QUrl("http://www.example.com/page"), QUrl::fromLocalFile(m_runner)}));
 }
 
 } // namespace

@@ -62,7 +62,7 @@ protected:
     }
 
     QTemporaryDir m_prefix;
-    WineRegistry m_registry{m_prefix.path()};
+    WineRegistry m_registry {m_prefix.path()};
 };
 
 TEST_F(WineRegistryTest, ReadsTheLauncherKeyAfterAContinuedHexValue)
@@ -70,26 +70,23 @@ TEST_F(WineRegistryTest, ReadsTheLauncherKeyAfterAContinuedHexValue)
     EXPECT_EQ(m_registry.valueNames(User, Launcher), QStringList({"a1f3", "0b27"}));
     EXPECT_EQ(m_registry.stringValue(User, Launcher, "a1f3"), "C:\\Games\\World_of_Tanks_EU");
     EXPECT_EQ(m_registry.stringValue(User, Launcher, "0b27"), "D:\\Spiele\\World of Tanks");
-    EXPECT_EQ(m_registry.valueNames(User, "Software\\Wine\\Blobs"),
-              QStringList({"Binary", "Expand as hex"}));
+    EXPECT_EQ(m_registry.valueNames(User, "Software\\Wine\\Blobs"), QStringList({"Binary", "Expand as hex"}));
 }
 
 TEST_F(WineRegistryTest, KeysAndValueNamesIgnoreCase)
 {
     EXPECT_EQ(m_registry.stringValue(User, "SOFTWARE\\wargaming.NET\\launcher\\APPS\\Wot", "A1F3"),
-              "C:\\Games\\World_of_Tanks_EU");
+        "C:\\Games\\World_of_Tanks_EU");
     EXPECT_EQ(m_registry.valueNames(User, Launcher.toUpper()).size(), 2);
 }
 
 TEST_F(WineRegistryTest, DecodesStringKindsAndEscapes)
 {
     const QString key = QStringLiteral("Software\\Test");
-    EXPECT_EQ(m_registry.valueNames(User, key),
-              QStringList({"", "Escapes", "Expand", "Flag", "Multi", "Plain str"}));
+    EXPECT_EQ(m_registry.valueNames(User, key), QStringList({"", "Escapes", "Expand", "Flag", "Multi", "Plain str"}));
     EXPECT_EQ(m_registry.stringValue(User, key, ""), "default data");
     EXPECT_EQ(m_registry.stringValue(User, key, "Escapes"),
-              QStringLiteral("back\\slash \"quoted\" tab\there\nnew\rret nul") + QChar(0)
-                  + QStringLiteral("end \u00e9f A"));
+        QStringLiteral("back\\slash \"quoted\" tab\there\nnew\rret nul") + QChar(0) + QStringLiteral("end \u00e9f A"));
     EXPECT_EQ(m_registry.stringValue(User, key, "Expand"), "%USERPROFILE%\\AppData");
     EXPECT_EQ(m_registry.stringValue(User, key, "Plain str"), "plain");
     EXPECT_EQ(m_registry.stringValue(User, "Software\\Wine\\Blobs", "Expand as hex"), "C:\\WoT");
@@ -105,8 +102,7 @@ TEST_F(WineRegistryTest, DataThatIsNoStringReadsAsAbsent)
 TEST_F(WineRegistryTest, HivesComeFromTheirOwnFiles)
 {
     const QString key = QStringLiteral("Software\\Wargaming.net\\Launcher");
-    EXPECT_EQ(m_registry.stringValue(Machine, key, "Path"),
-              "C:\\ProgramData\\Wargaming.net\\GameCenter");
+    EXPECT_EQ(m_registry.stringValue(Machine, key, "Path"), "C:\\ProgramData\\Wargaming.net\\GameCenter");
     EXPECT_EQ(m_registry.stringValue(User, key, "Path"), std::nullopt);
     EXPECT_TRUE(m_registry.valueNames(Machine, Launcher).isEmpty());
 }
@@ -125,8 +121,9 @@ TEST(WineRegistry, MissingOrForeignFilesGiveEmptyResults)
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
     // Not a Wine registry file: a regedit export has another header.
-    writeFile(prefix.filePath("user.reg"), "Windows Registry Editor Version 5.00\n\n"
-                                           "[Software\\Test]\n\"a\"=\"b\"\n");
+    writeFile(prefix.filePath("user.reg"),
+        "Windows Registry Editor Version 5.00\n\n"
+        "[Software\\Test]\n\"a\"=\"b\"\n");
     const WineRegistry registry(prefix.path());
     EXPECT_TRUE(registry.valueNames(User, "Software\\Test").isEmpty());
     EXPECT_EQ(registry.stringValue(Machine, "Software\\Test", "a"), std::nullopt);
@@ -136,22 +133,23 @@ TEST(WineRegistry, SkipsGarbledLinesAndKeepsTheRest)
 {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
-    writeFile(prefix.filePath("user.reg"), "WINE REGISTRY Version 2\r\n"
-                                           "\"orphan\"=\"before any key\"\r\n"
-                                           "[Software\\\\Test] 1700000000\r\n"
-                                           "\"open\"=\"no closing quote\r\n"
-                                           "\"noequals\" \"x\"\r\n"
-                                           "just some text\r\n"
-                                           "\"badtype\"=blob:12\r\n"
-                                           "\"baddword\"=dword:xyz\r\n"
-                                           "\"badhex\"=hex:0g,01\r\n"
-                                           "\"endless\"=hex:01,\\\r\n"
-                                           "  02,\\\r\n"
-                                           "\"ok\" = \"yes\"\r\n"
-                                           "[Software\\\\Unclosed\r\n"
-                                           "\"lost\"=\"x\"\r\n"
-                                           "[Software\\\\After] 1\r\n"
-                                           "\"after\"=\"z\"\r\n");
+    writeFile(prefix.filePath("user.reg"),
+        "WINE REGISTRY Version 2\r\n"
+        "\"orphan\"=\"before any key\"\r\n"
+        "[Software\\\\Test] 1700000000\r\n"
+        "\"open\"=\"no closing quote\r\n"
+        "\"noequals\" \"x\"\r\n"
+        "just some text\r\n"
+        "\"badtype\"=blob:12\r\n"
+        "\"baddword\"=dword:xyz\r\n"
+        "\"badhex\"=hex:0g,01\r\n"
+        "\"endless\"=hex:01,\\\r\n"
+        "  02,\\\r\n"
+        "\"ok\" = \"yes\"\r\n"
+        "[Software\\\\Unclosed\r\n"
+        "\"lost\"=\"x\"\r\n"
+        "[Software\\\\After] 1\r\n"
+        "\"after\"=\"z\"\r\n");
     const WineRegistry registry(prefix.path());
     EXPECT_EQ(registry.valueNames(User, "Software\\Test"), QStringList({"ok"}));
     EXPECT_EQ(registry.stringValue(User, "Software\\Test", "ok"), "yes");

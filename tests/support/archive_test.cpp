@@ -80,7 +80,7 @@ protected:
         QStringList entries;
         const QDir root(path(relative));
         QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+            QDirIterator::Subdirectories);
         while (it.hasNext())
             entries.append(root.relativeFilePath(it.next()));
         entries.sort();
@@ -118,26 +118,21 @@ TEST_P(HostileArchiveTest, RefusesWholeArchive)
     EXPECT_FALSE(QFileInfo::exists("/abs.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, HostileArchiveTest,
-    ::testing::Values(HostileCase{"ZipSlip", {"../evil.txt"}},
-                      HostileCase{"ZipSlipDeep", {"sub/../../evil.txt"}},
-                      HostileCase{"ZipSlipBackslash", {"..\\x.txt"}},
-                      HostileCase{"Absolute", {"/abs.txt"}},
-                      HostileCase{"DriveLetter", {"C:\\x.txt"}},
-                      HostileCase{"DriveRelative", {"C:x.txt"}},
-                      HostileCase{"Unc", {"\\\\srv\\share\\x.txt"}},
-                      HostileCase{"Empty", {""}},
-                      HostileCase{"Symlink", {"link", "../../../etc/passwd", 0120777}},
-                      HostileCase{"Fifo", {"fifo", "", 0010644}}));
+INSTANTIATE_TEST_SUITE_P(Entries, HostileArchiveTest,
+    ::testing::Values(HostileCase {"ZipSlip", {"../evil.txt"}}, HostileCase {"ZipSlipDeep", {"sub/../../evil.txt"}},
+        HostileCase {"ZipSlipBackslash", {"..\\x.txt"}}, HostileCase {"Absolute", {"/abs.txt"}},
+        HostileCase {"DriveLetter", {"C:\\x.txt"}}, HostileCase {"DriveRelative", {"C:x.txt"}},
+        HostileCase {"Unc", {"\\\\srv\\share\\x.txt"}}, HostileCase {"Empty", {""}},
+        HostileCase {"Symlink", {"link", "../../../etc/passwd", 0120777}},
+        HostileCase {"Fifo", {"fifo", "", 0010644}}));
 
 TEST_F(ArchiveTest, ExtractsFilesAndFoldersWithBackslashNames)
 {
     const QString zip = path("a.zip");
     writeRawZip(zip, {{"top.txt", "top"}, {"res_mods\\0.9\\x.xml", "xml"}, {"empty/"}, {"a/b/c.txt", "c", 0100644}});
     extractArchive(zip, path("target"));
-    EXPECT_EQ(tree("target"), QStringList({"a", "a/b", "a/b/c.txt", "empty", "res_mods", "res_mods/0.9",
-                                           "res_mods/0.9/x.xml", "top.txt"}));
+    EXPECT_EQ(tree("target"),
+        QStringList({"a", "a/b", "a/b/c.txt", "empty", "res_mods", "res_mods/0.9", "res_mods/0.9/x.xml", "top.txt"}));
     EXPECT_EQ(contents("target/res_mods/0.9/x.xml"), "xml");
     EXPECT_EQ(contents("target/a/b/c.txt"), "c");
 }
@@ -183,7 +178,7 @@ TEST_F(ArchiveTest, DamagedArchiveThrowsAndChangesNothing)
     file.close();
 
     EXPECT_THROW(extractArchive(zip, path("target")), Error);
-    EXPECT_EQ(tree("target"), QStringList{"bad.txt"}); // no good.txt, no staging folder left
+    EXPECT_EQ(tree("target"), QStringList {"bad.txt"}); // no good.txt, no staging folder left
     EXPECT_EQ(contents("target/bad.txt"), "old");
 }
 
@@ -228,8 +223,8 @@ TEST_F(ArchiveTest, CreatesArchiveFromFolderWithPrefixAndEmptyFolders)
     const QString zip = path("mod.zip");
     createArchiveFromFolder(zip, path("mod"), "res_mods\\0.9");
 
-    EXPECT_EQ(archiveEntryNames(zip),
-              QStringList({"res_mods/0.9/.hidden", "res_mods/0.9/empty/", "res_mods/0.9/gui/a.xml"}));
+    EXPECT_EQ(
+        archiveEntryNames(zip), QStringList({"res_mods/0.9/.hidden", "res_mods/0.9/empty/", "res_mods/0.9/gui/a.xml"}));
     extractArchive(zip, path("back"));
     EXPECT_EQ(tree("back/res_mods/0.9"), QStringList({".hidden", "empty", "gui", "gui/a.xml"}));
 }
@@ -240,12 +235,12 @@ TEST_F(ArchiveTest, ReplacesAnExistingArchiveOnlyWhenCreationSucceeds)
     const QString zip = path("out.zip");
     createArchive(zip, {{path("a.txt"), "first.txt"}});
     createArchive(zip, {{path("a.txt"), "second.txt"}});
-    EXPECT_EQ(archiveEntryNames(zip), QStringList{"second.txt"});
+    EXPECT_EQ(archiveEntryNames(zip), QStringList {"second.txt"});
 
     EXPECT_THROW(createArchive(zip, {{path("missing.txt"), "x.txt"}}), Error);
     EXPECT_THROW(createArchive(zip, {{path("a.txt"), "../x.txt"}}), Error);
     EXPECT_THROW(createArchive(zip, {}), Error);
-    EXPECT_EQ(archiveEntryNames(zip), QStringList{"second.txt"});
+    EXPECT_EQ(archiveEntryNames(zip), QStringList {"second.txt"});
     EXPECT_EQ(tree(""), QStringList({"a.txt", "out.zip"})); // no temporary files left
 }
 

@@ -13,8 +13,7 @@ namespace {
 
 void copyTree(const QString &from, const QString &to)
 {
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
@@ -26,7 +25,8 @@ void copyTree(const QString &from, const QString &to)
 
 } // namespace
 
-FtpTestServer::FtpTestServer(Options options) : m_options(std::move(options))
+FtpTestServer::FtpTestServer(Options options)
+    : m_options(std::move(options))
 {
     if (!m_dir.isValid() || !QDir(m_dir.path()).mkdir(QStringLiteral("root")))
         throw std::runtime_error("cannot create the FTP server's root folder");
@@ -34,8 +34,7 @@ FtpTestServer::FtpTestServer(Options options) : m_options(std::move(options))
         copyTree(m_options.fixtureTree, root());
 
     QStringList arguments = {QStringLiteral(VARNOK_TEST_SOURCE_DIR "/support/ftp_server.py"), root(),
-                             QStringLiteral("--user"), m_options.user,
-                             QStringLiteral("--password"), m_options.password};
+        QStringLiteral("--user"), m_options.user, QStringLiteral("--password"), m_options.password};
     if (m_options.refuseLogin)
         arguments << QStringLiteral("--refuse-login");
     if (m_options.cutAfter >= 0)
@@ -61,8 +60,7 @@ FtpTestServer::FtpTestServer(Options options) : m_options(std::move(options))
     QElapsedTimer clock;
     clock.start();
     const int timeoutMs = 20000; // generous: --tls makes a key first
-    while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning
-           && clock.elapsed() < timeoutMs)
+    while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs)
         m_process.waitForReadyRead(int(timeoutMs - clock.elapsed()));
     const QByteArray line = m_process.readLine().trimmed();
     if (line.startsWith("PORT "))
@@ -71,7 +69,7 @@ FtpTestServer::FtpTestServer(Options options) : m_options(std::move(options))
         m_process.kill();
         m_process.waitForFinished();
         throw std::runtime_error("the FTP test server did not start (" + m_process.errorString().toStdString()
-                                 + "); its log:\n" + log().toStdString());
+            + "); its log:\n" + log().toStdString());
     }
 }
 

@@ -17,12 +17,12 @@ struct FtpServerOptions
     QString password = QStringLiteral("test-password");
     bool refuseLogin = false;
     qint64 cutAfter = -1; // close download data connections after this many bytes
-    bool noMlsd = false;  // 500 to MLSD, so clients fall back to LIST
-    bool noEpsv = false;  // 500 to EPSV, so clients fall back to PASV
-    int delayMs = 0;      // hold every command this long
-    bool tls = false;     // explicit FTPS, required; self-signed certificate
+    bool noMlsd = false; // 500 to MLSD, so clients fall back to LIST
+    bool noEpsv = false; // 500 to EPSV, so clients fall back to PASV
+    int delayMs = 0; // hold every command this long
+    bool tls = false; // explicit FTPS, required; self-signed certificate
     int maxConsPerIp = 0; // 0 = unlimited
-    QString dropOn;       // drop the control connection on commands naming this file
+    QString dropOn; // drop the control connection on commands naming this file
 };
 
 // A real pyftpdlib server (tests/support/ftp_server.py) on an ephemeral

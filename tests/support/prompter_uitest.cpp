@@ -27,8 +27,8 @@ TEST(QtPrompter, AskWithButtonsShowsCaptionsInOrderAndReturnsTheClickedButton)
         seenText = box->text();
         // The buttons in the order the user sees them.
         QList<QAbstractButton *> buttons = box->buttons();
-        std::sort(buttons.begin(), buttons.end(),
-                  [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
+        std::sort(
+            buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
         for (QAbstractButton *button : buttons)
             seenButtons.append(button->text());
         if (buttons.size() >= 2)
@@ -39,8 +39,7 @@ TEST(QtPrompter, AskWithButtonsShowsCaptionsInOrderAndReturnsTheClickedButton)
     poll.start(10);
 
     support::QtPrompter prompter;
-    const int result = prompter.askWithButtons(
-        QStringLiteral("Install the update?"), Prompter::Kind::Confirmation,
+    const int result = prompter.askWithButtons(QStringLiteral("Install the update?"), Prompter::Kind::Confirmation,
         Prompter::YesButton | Prompter::NoButton | Prompter::CancelButton, QStringLiteral("Update"),
         {QStringLiteral("Install"), QStringLiteral("Skip"), QStringLiteral("Stop")});
 
@@ -61,8 +60,8 @@ TEST(QtPrompter, ClosedQuestionIsCancel)
     });
     support::QtPrompter prompter;
     EXPECT_EQ(prompter.askWithButtons(QStringLiteral("?"), Prompter::Kind::Warning,
-                                      Prompter::YesButton | Prompter::NoButton | Prompter::CancelButton, QString(), {}),
-              Prompter::Cancel);
+                  Prompter::YesButton | Prompter::NoButton | Prompter::CancelButton, QString(), {}),
+        Prompter::Cancel);
 }
 
 TEST(QtPrompter, ConvertsFileFilters)
@@ -70,7 +69,7 @@ TEST(QtPrompter, ConvertsFileFilters)
     EXPECT_EQ(support::qtFileFilter(QStringLiteral("*.mp3|*.mp3")), QStringLiteral("*.mp3 (*.mp3)"));
     EXPECT_EQ(support::qtFileFilter(QStringLiteral("Varnok Config|*.VNC")), QStringLiteral("Varnok Config (*.VNC)"));
     EXPECT_EQ(support::qtFileFilter(QStringLiteral("Archives|*.zip;*.7z|All|*.*")),
-              QStringLiteral("Archives (*.zip *.7z);;All (*.*)"));
+        QStringLiteral("Archives (*.zip *.7z);;All (*.*)"));
     EXPECT_EQ(support::qtFileFilter(QString()), QString());
 }
 

@@ -34,39 +34,21 @@ TEST_P(SafeJoinTest, JoinsOrRefuses)
 
 const std::optional<QString> refused;
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SafeJoinTest,
-    ::testing::Values(
-        JoinCase{"a\\b", QStringLiteral("/base/a/b")},
-        JoinCase{"a/b", QStringLiteral("/base/a/b")},
-        JoinCase{"a/./b", QStringLiteral("/base/a/b")},
-        JoinCase{"./a", QStringLiteral("/base/a")},
+INSTANTIATE_TEST_SUITE_P(Paths, SafeJoinTest,
+    ::testing::Values(JoinCase {"a\\b", QStringLiteral("/base/a/b")}, JoinCase {"a/b", QStringLiteral("/base/a/b")},
+        JoinCase {"a/./b", QStringLiteral("/base/a/b")}, JoinCase {"./a", QStringLiteral("/base/a")},
         // Doubled separators inside a path are read as one, as Windows does.
-        JoinCase{"a\\\\b", QStringLiteral("/base/a/b")},
-        JoinCase{"a//b", QStringLiteral("/base/a/b")},
-        JoinCase{"a\\b\\", QStringLiteral("/base/a/b")},
-        JoinCase{"a/b/", QStringLiteral("/base/a/b")},
-        JoinCase{"res_mods/0.9/gui/x.xml", QStringLiteral("/base/res_mods/0.9/gui/x.xml")},
-        JoinCase{"..a/b..c/.d", QStringLiteral("/base/..a/b..c/.d")},
-        JoinCase{"..\\x", refused},
-        JoinCase{"../x", refused},
-        JoinCase{"a\\..\\..\\b", refused},
-        JoinCase{"a/../b", refused}, // even a ".." that would stay inside
-        JoinCase{"a/..", refused},
-        JoinCase{"a/.../b", refused}, // Windows drops trailing dots: "..." means ".."
-        JoinCase{"a/.. /b", refused},
-        JoinCase{"C:\\x", refused},
-        JoinCase{"C:x", refused},
-        JoinCase{"c:/x", refused},
-        JoinCase{"a/file.txt:stream", refused},
-        JoinCase{"/x", refused},
-        JoinCase{"\\x", refused},
-        JoinCase{"\\\\srv\\x", refused},
-        JoinCase{"//srv/x", refused},
-        JoinCase{"", refused},
-        JoinCase{".", refused},
-        JoinCase{"./", refused},
-        JoinCase{"a\tb", refused}));
+        JoinCase {"a\\\\b", QStringLiteral("/base/a/b")}, JoinCase {"a//b", QStringLiteral("/base/a/b")},
+        JoinCase {"a\\b\\", QStringLiteral("/base/a/b")}, JoinCase {"a/b/", QStringLiteral("/base/a/b")},
+        JoinCase {"res_mods/0.9/gui/x.xml", QStringLiteral("/base/res_mods/0.9/gui/x.xml")},
+        JoinCase {"..a/b..c/.d", QStringLiteral("/base/..a/b..c/.d")}, JoinCase {"..\\x", refused},
+        JoinCase {"../x", refused}, JoinCase {"a\\..\\..\\b", refused},
+        JoinCase {"a/../b", refused}, // even a ".." that would stay inside
+        JoinCase {"a/..", refused}, JoinCase {"a/.../b", refused}, // Windows drops trailing dots: "..." means ".."
+        JoinCase {"a/.. /b", refused}, JoinCase {"C:\\x", refused}, JoinCase {"C:x", refused},
+        JoinCase {"c:/x", refused}, JoinCase {"a/file.txt:stream", refused}, JoinCase {"/x", refused},
+        JoinCase {"\\x", refused}, JoinCase {"\\\\srv\\x", refused}, JoinCase {"//srv/x", refused},
+        JoinCase {"", refused}, JoinCase {".", refused}, JoinCase {"./", refused}, JoinCase {"a\tb", refused}));
 
 TEST(SafeJoin, RefusesEmbeddedNul)
 {

@@ -20,9 +20,9 @@ TEST(ScriptedPrompter, RecordsCallsAndAnswersFromTheScript)
 
     prompter.message(QStringLiteral("Done"), Prompter::Kind::Warning, QStringLiteral("Varnok"));
     EXPECT_EQ(prompter.askWithButtons(QStringLiteral("Update?"), Prompter::Kind::Confirmation,
-                                      Prompter::YesButton | Prompter::NoButton, QStringLiteral("Update"),
-                                      {QStringLiteral("Now"), QStringLiteral("Later")}),
-              Prompter::No);
+                  Prompter::YesButton | Prompter::NoButton, QStringLiteral("Update"),
+                  {QStringLiteral("Now"), QStringLiteral("Later")}),
+        Prompter::No);
     EXPECT_EQ(prompter.openFile(QStringLiteral("Sound"), QStringLiteral("*.mp3|*.mp3")), QStringLiteral("/tmp/a.mp3"));
     EXPECT_EQ(prompter.chooseFolder(QStringLiteral("Game"), QStringLiteral("/start")), QStringLiteral("/tmp/folder"));
 
@@ -45,9 +45,9 @@ TEST(ScriptedPrompter, AnswersLikeAClosedDialogWhenNothingIsQueued)
 {
     ScriptedPrompter scripted;
     Prompter &prompter = scripted;
-    EXPECT_EQ(prompter.askWithButtons(QStringLiteral("?"), Prompter::Kind::Confirmation, Prompter::YesButton,
-                                      QString(), {}),
-              Prompter::Cancel);
+    EXPECT_EQ(
+        prompter.askWithButtons(QStringLiteral("?"), Prompter::Kind::Confirmation, Prompter::YesButton, QString(), {}),
+        Prompter::Cancel);
     EXPECT_EQ(prompter.saveFile(QStringLiteral("Save"), QString()), QString());
     EXPECT_EQ(scripted.calls.size(), 2);
 }
@@ -73,8 +73,8 @@ TEST(ScriptedPrompter, RefusesAScriptedButtonTheQuestionDoesNotShow)
     ScriptedPrompter scripted;
     scripted.queueAnswer(Prompter::Yes);
     EXPECT_THROW(scripted.askWithButtons(QStringLiteral("?"), Prompter::Kind::Information,
-                                         Prompter::OkButton | Prompter::CancelButton, QString(), {}),
-                 std::logic_error);
+                     Prompter::OkButton | Prompter::CancelButton, QString(), {}),
+        std::logic_error);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TestWorld::TestWorld()
 
 QString TestWorld::makeWindowsFolder(const QString &windowsPath) const
 {
-    QString relative = windowsPath.mid(3);   // after "C:\"
+    QString relative = windowsPath.mid(3); // after "C:\"
     relative.replace('\\', '/');
     const QString local = prefix() + "/drive_c/" + relative;
     QDir().mkpath(local);
@@ -50,8 +50,7 @@ std::unique_ptr<core::AppContext> TestWorld::makeContext(core::BuiltinSettings b
 {
     platform::Platform::Options options;
     options.runner = builtin.runner;
-    return std::make_unique<core::AppContext>(builtin, platform::Platform::create(options), prompter,
-                                              configFolder());
+    return std::make_unique<core::AppContext>(builtin, platform::Platform::create(options), prompter, configFolder());
 }
 
 QByteArray readBytes(const QString &path)

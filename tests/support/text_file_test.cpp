@@ -62,25 +62,33 @@ TEST_P(TextFileEncodingTest, ReadsAndWritesBackByteForByte)
     EXPECT_EQ(readBytes(), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, TextFileEncodingTest,
-    ::testing::Values(
-        EncodingCase{"Utf8Bom", QByteArray("\xEF\xBB\xBF" "a\xC3\xA4\xE2\x82\xAC\r\nb\r\n"), TextEncoding::Utf8Bom,
-                     {QStringLiteral("aä€"), QStringLiteral("b")}},
-        EncodingCase{"Utf16LE", QByteArray("\xFF\xFE" "a\0\xE4\0\xAC\x20\r\0\n\0", 12), TextEncoding::Utf16LE,
-                     {QStringLiteral("aä€")}},
-        EncodingCase{"Utf16BE", QByteArray("\xFE\xFF" "\0a\0\xE4\x20\xAC\0\r\0\n", 12), TextEncoding::Utf16BE,
-                     {QStringLiteral("aä€")}},
+INSTANTIATE_TEST_SUITE_P(Encodings, TextFileEncodingTest,
+    ::testing::Values(EncodingCase {"Utf8Bom",
+                          QByteArray("\xEF\xBB\xBF"
+                                     "a\xC3\xA4\xE2\x82\xAC\r\nb\r\n"),
+                          TextEncoding::Utf8Bom, {QStringLiteral("aä€"), QStringLiteral("b")}},
+        EncodingCase {"Utf16LE",
+            QByteArray("\xFF\xFE"
+                       "a\0\xE4\0\xAC\x20\r\0\n\0",
+                12),
+            TextEncoding::Utf16LE, {QStringLiteral("aä€")}},
+        EncodingCase {"Utf16BE",
+            QByteArray("\xFE\xFF"
+                       "\0a\0\xE4\x20\xAC\0\r\0\n",
+                12),
+            TextEncoding::Utf16BE, {QStringLiteral("aä€")}},
         // Without a mark the bytes are windows-1252: 0x80 is the euro sign, 0xE4 is ä.
-        EncodingCase{"Ansi", QByteArray("\x80\xE4\r\nx\r\n"), TextEncoding::Ansi,
-                     {QStringLiteral("€ä"), QStringLiteral("x")}},
+        EncodingCase {
+            "Ansi", QByteArray("\x80\xE4\r\nx\r\n"), TextEncoding::Ansi, {QStringLiteral("€ä"), QStringLiteral("x")}},
         // A mark after the first one is content, not a second mark.
-        EncodingCase{"Utf8DoubleBom", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n"), TextEncoding::Utf8Bom,
-                     {QChar(0xFEFF) + QStringLiteral("a")}},
-        EncodingCase{"EmptyLines", QByteArray("\r\n\r\na\r\n"), TextEncoding::Ansi,
-                     {QString(), QString(), QStringLiteral("a")}},
-        EncodingCase{"Empty", QByteArray(), TextEncoding::Ansi, {}},
-        EncodingCase{"Utf8BomOnly", QByteArray("\xEF\xBB\xBF"), TextEncoding::Utf8Bom, {}}));
+        EncodingCase {"Utf8DoubleBom",
+            QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                       "a\r\n"),
+            TextEncoding::Utf8Bom, {QChar(0xFEFF) + QStringLiteral("a")}},
+        EncodingCase {
+            "EmptyLines", QByteArray("\r\n\r\na\r\n"), TextEncoding::Ansi, {QString(), QString(), QStringLiteral("a")}},
+        EncodingCase {"Empty", QByteArray(), TextEncoding::Ansi, {}},
+        EncodingCase {"Utf8BomOnly", QByteArray("\xEF\xBB\xBF"), TextEncoding::Utf8Bom, {}}));
 
 struct LineCase
 {
@@ -104,15 +112,11 @@ TEST_P(TextFileLineTest, SplitsLines)
     EXPECT_EQ(TextFile::read(path()).lines, GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineEndings, TextFileLineTest,
-    ::testing::Values(LineCase{"LfOnly", "a\nb\n", {"a", "b"}},
-                      LineCase{"CrOnly", "a\rb\r", {"a", "b"}},
-                      LineCase{"Mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-                      LineCase{"NoFinalEnding", "a\r\nb", {"a", "b"}},
-                      LineCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
-                      LineCase{"LfCr", "a\n\rb", {"a", "", "b"}},
-                      LineCase{"OnlyAnEnding", "\n", {""}}));
+INSTANTIATE_TEST_SUITE_P(LineEndings, TextFileLineTest,
+    ::testing::Values(LineCase {"LfOnly", "a\nb\n", {"a", "b"}}, LineCase {"CrOnly", "a\rb\r", {"a", "b"}},
+        LineCase {"Mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}}, LineCase {"NoFinalEnding", "a\r\nb", {"a", "b"}},
+        LineCase {"CrCrLf", "a\r\r\nb", {"a", "", "b"}}, LineCase {"LfCr", "a\n\rb", {"a", "", "b"}},
+        LineCase {"OnlyAnEnding", "\n", {""}}));
 
 TEST_F(TextFileTest, WritesCrLfAfterEveryLineWhateverItReadOnDisk)
 {
@@ -145,8 +149,7 @@ TEST_F(TextFileTest, FailedWriteKeepsTheOldFile)
 {
     writeBytes("old\r\n");
     // The folder of the target is missing, so nothing can be written there.
-    EXPECT_THROW(TextFile::write(m_dir.filePath(QStringLiteral("no/such/file.txt")), {"x"}, TextEncoding::Ansi),
-                 Error);
+    EXPECT_THROW(TextFile::write(m_dir.filePath(QStringLiteral("no/such/file.txt")), {"x"}, TextEncoding::Ansi), Error);
     EXPECT_EQ(readBytes(), "old\r\n");
 }
 
@@ -163,7 +166,7 @@ TEST_F(CodePageTest, ReadsAndWritesInTheConfiguredCodePage)
     EXPECT_EQ(codePage(), QStringLiteral("windows-1251"));
     writeBytes("\xC6\r\n"); // Ж in windows-1251
     const TextFile file = TextFile::read(path());
-    EXPECT_EQ(file.lines, QStringList{QStringLiteral("Ж")});
+    EXPECT_EQ(file.lines, QStringList {QStringLiteral("Ж")});
     TextFile::write(path(), {QStringLiteral("жЖ")}, TextEncoding::Ansi);
     EXPECT_EQ(readBytes(), "\xE6\xC6\r\n");
 }

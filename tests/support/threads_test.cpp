@@ -27,7 +27,7 @@ bool onUiThread()
 
 TEST(Threads, HandOversRunOnTheUiThreadInCallOrder)
 {
-    QList<int> order;            // touched on the UI thread only
+    QList<int> order; // touched on the UI thread only
     bool allOnUiThread = true;
     std::atomic<bool> finished = false;
     startWorker(QStringLiteral("handover"), [&] {
@@ -137,9 +137,8 @@ TEST(Threads, WaitUntilOnAWorkerReturnsFalseWhenTheApplicationQuits)
 {
     std::atomic<int> result = -1; // -1: still waiting
     const QDeadlineTimer deadline(patienceMs);
-    QPointer<QThread> worker = startWorker(QStringLiteral("waiter"), [&] {
-        result = waitUntil([&] { return deadline.hasExpired(); }, 5) ? 1 : 0;
-    });
+    QPointer<QThread> worker = startWorker(
+        QStringLiteral("waiter"), [&] { result = waitUntil([&] { return deadline.hasExpired(); }, 5) ? 1 : 0; });
     QTimer::singleShot(50, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     // Outlasts the worker's own bound, so it never outlives the variables it uses.

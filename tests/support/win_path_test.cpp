@@ -36,8 +36,8 @@ protected:
     {
         QStringList entries;
         const QDir root(path(relative));
-        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(
+            root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             entries.append(root.relativeFilePath(it.next()));
         entries.sort();
@@ -50,8 +50,8 @@ protected:
 TEST_F(WinPathTest, ResolvesEachPartToItsExistingSpelling)
 {
     QDir().mkpath(path("Game/Res_Mods/Gui"));
-    EXPECT_EQ(resolveCaseInsensitive(path("Game"), "res_mods\\GUI/new/File.txt"),
-              path("Game/Res_Mods/Gui/new/File.txt"));
+    EXPECT_EQ(
+        resolveCaseInsensitive(path("Game"), "res_mods\\GUI/new/File.txt"), path("Game/Res_Mods/Gui/new/File.txt"));
     EXPECT_EQ(resolveCaseInsensitive(path("Game"), "Res_Mods"), path("Game/Res_Mods"));
     EXPECT_EQ(resolveCaseInsensitive(path("Game"), ""), path("Game"));
 }
@@ -96,8 +96,9 @@ TEST_F(WinPathTest, MergeCopyMergesIntoFoldersAndOverwritesFilesInPlace)
 
     mergeCopy(path("source"), path("target"));
 
-    EXPECT_EQ(tree("target"), QStringList({"mods", "mods/x", "mods/x/A.TXT", "mods/x/Sub", "mods/x/Sub/b.txt",
-                                           "mods/x/keep.txt", "top.txt"}));
+    EXPECT_EQ(tree("target"),
+        QStringList(
+            {"mods", "mods/x", "mods/x/A.TXT", "mods/x/Sub", "mods/x/Sub/b.txt", "mods/x/keep.txt", "top.txt"}));
     EXPECT_EQ(contents("target/mods/x/A.TXT"), "new");
     EXPECT_EQ(contents("target/mods/x/keep.txt"), "keep");
     EXPECT_EQ(contents("target/mods/x/Sub/b.txt"), "b");

@@ -46,8 +46,8 @@ BusyOverlay::BusyOverlay(QWidget *parent)
     // The colour value is 0x00BBGGRR.
     constexpr int colourValue = 16769687;
     QPalette background = palette();
-    background.setColor(QPalette::Window,
-                        QColor(colourValue & 0xFF, (colourValue >> 8) & 0xFF, (colourValue >> 16) & 0xFF));
+    background.setColor(
+        QPalette::Window, QColor(colourValue & 0xFF, (colourValue >> 8) & 0xFF, (colourValue >> 16) & 0xFF));
     setPalette(background);
     setAutoFillBackground(true);
 

@@ -7,11 +7,11 @@
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "core/app_context.h"
+#include "core/ui/log_window.h"
+#include "core/ui/settings_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
-#include "core/ui/log_window.h"
-#include "core/ui/settings_window.h"
 #include "platform/executable.h"
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
@@ -27,11 +27,12 @@ namespace app {
 
 namespace {
 
-void endProgram(WindowSet &windows)
+void endProgram(WindowSet &windows, core::AppContext &context)
 {
+    context.flags.ProgramEnding = true;
     for (QWidget *window : windows.all)
         window->hide();
-    QCoreApplication::exit(0);   // quit() would first ask waiting prompts to close
+    QCoreApplication::exit(0); // quit() would first ask waiting prompts to close
 }
 
 // The main window's position and size are settings: applied at start, read back on save.
@@ -53,34 +54,35 @@ void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
 void connectWindows(WindowSet &windows, core::AppContext &context)
 {
     bindMainWindowGeometry(windows.main, context.settings);
-    QObject::connect(&context.requests, &core::UiRequests::endProgram, [&windows] { endProgram(windows); });
+    QObject::connect(
+        &context.requests, &core::UiRequests::endProgram, [&windows, &context] { endProgram(windows, context); });
     QObject::connect(&context.requests, &core::UiRequests::enableMainWindow, windows.main,
-                     [&windows] { windows.main->setEnabled(true); });
+        [&windows] { windows.main->setEnabled(true); });
     QObject::connect(windows.serverMessage, &ServerMessageWindow::endProgramRequested,
-                     [&windows] { endProgram(windows); });
+        [&windows, &context] { endProgram(windows, context); });
     QObject::connect(windows.raceMode, &maintenance::RaceModeWindow::endProgramRequested,
-                     [&windows] { endProgram(windows); });
+        [&windows, &context] { endProgram(windows, context); });
     QObject::connect(windows.raceMode, &maintenance::RaceModeWindow::welcomeRequested, windows.welcome,
-                     [&windows] { windows.welcome->show(); });
+        [&windows] { windows.welcome->show(); });
     QObject::connect(windows.welcome, &WelcomeWindow::bugReportRequested, [&windows] {
         if (QWidget *bugReport = windows.byClassName(QStringLiteral("TForm9")))
             bugReport->show();
     });
     QObject::connect(windows.welcome->raceButton, &QPushButton::clicked, windows.raceMode, [&windows, &context] {
         windows.raceMode->showFor(maintenance::raceModeOn(context.GameDir),
-                                  maintenance::raceVersionLabel(context.dataFile("RaceMod/res_mods/version.txt")));
+            maintenance::raceVersionLabel(context.dataFile("RaceMod/res_mods/version.txt")));
     });
 
     // Transfer speeds are shown once per second.
     auto *speedDisplay = new QTimer(windows.welcome);
     speedDisplay->setInterval(1000);
     QObject::connect(speedDisplay, &QTimer::timeout, windows.welcome, [&windows, &context] {
-        const QString speed =
-            context.connections.channel(net::TransferChannelId::SyncAndIncompatibleMods).transferSpeed();
+        const QString speed
+            = context.connections.channel(net::TransferChannelId::SyncAndIncompatibleMods).transferSpeed();
         windows.welcome->speedLabel->setText(net::speedLabelWhileTransferring(speed));
     });
     speedDisplay->start();
-    QObject::connect(windows.welcome, &WelcomeWindow::closed, [&windows] { endProgram(windows); });
+    QObject::connect(windows.welcome, &WelcomeWindow::closed, [&windows, &context] { endProgram(windows, context); });
     QObject::connect(windows.welcome, &WelcomeWindow::settingsRequested, windows.settings, [&windows] {
         windows.settings->show();
         windows.settings->raise();
@@ -90,9 +92,10 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
         windows.main->showNormal();
         windows.main->raise();
     });
-    QObject::connect(windows.log, &core::LogWindow::terminateRequested, [&windows] { endProgram(windows); });
+    QObject::connect(
+        windows.log, &core::LogWindow::terminateRequested, [&windows, &context] { endProgram(windows, context); });
     QObject::connect(windows.settings, &core::SettingsWindow::endProgramRequested,
-                     [&windows] { endProgram(windows); });
+        [&windows, &context] { endProgram(windows, context); });
     auto showWindow = [&windows](const char *className) {
         return [&windows, className] {
             if (QWidget *window = windows.byClassName(QLatin1String(className))) {
@@ -121,8 +124,7 @@ int run(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     int exitCode = 0;
     QString output;
-    const auto commandLine =
-        parseCommandLine(arguments, platform::executableFolder(argv[0]), exitCode, output);
+    const auto commandLine = parseCommandLine(arguments, platform::executableFolder(argv[0]), exitCode, output);
     if (!commandLine) {
         std::fputs(output.toLocal8Bit().constData(), exitCode == 0 ? stdout : stderr);
         return exitCode;
@@ -130,15 +132,14 @@ int run(int argc, char **argv)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnok"));
-    QApplication::setQuitOnLastWindowClosed(false);   // windows are hidden, never destroyed
+    QApplication::setQuitOnLastWindowClosed(false); // windows are hidden, never destroyed
 
     core::BuiltinSettings builtin = core::BuiltinSettings::load(commandLine->configFolder);
     support::setCodePage(builtin.codePage);
     support::QtPrompter prompter;
     platform::Platform::Options platformOptions;
     platformOptions.runner = builtin.runner;
-    core::AppContext context(builtin, platform::Platform::create(platformOptions), prompter,
-                             commandLine->configFolder);
+    core::AppContext context(builtin, platform::Platform::create(platformOptions), prompter, commandLine->configFolder);
     context.log.setEchoToStderr(commandLine->logToStderr);
 
     support::applyStyle(QStringLiteral("Madison Dark"));

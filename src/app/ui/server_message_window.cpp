@@ -19,19 +19,19 @@
 namespace app {
 
 ServerMessageWindow::ServerMessageWindow(core::AppContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Tool),
-      m_context(context),
-      m_watch(context),
-      m_picture(new QLabel(this)),
-      m_readyLabel(new QLabel(QStringLiteral("Server is READY ! (restart Varnok)"), this)),
-      m_text(new QTextEdit(this)),
-      m_homepageButton(new QPushButton(QStringLiteral("Homepage"), this)),
-      m_discordButton(new QPushButton(QStringLiteral("Discord"), this)),
-      m_soundBox(new QCheckBox(QStringLiteral("Play MP3 sound  if Varnok Server ready for use"), this)),
-      m_soundEdit(new QLineEdit(this)),
-      m_pickSoundButton(new QPushButton(QStringLiteral(". . ."), this)),
-      m_checkTimer(new QTimer(this)),
-      m_blinkTimer(new QTimer(this))
+    : QWidget(parent, Qt::Tool)
+    , m_context(context)
+    , m_watch(context)
+    , m_picture(new QLabel(this))
+    , m_readyLabel(new QLabel(QStringLiteral("Server is READY ! (restart Varnok)"), this))
+    , m_text(new QTextEdit(this))
+    , m_homepageButton(new QPushButton(QStringLiteral("Homepage"), this))
+    , m_discordButton(new QPushButton(QStringLiteral("Discord"), this))
+    , m_soundBox(new QCheckBox(QStringLiteral("Play MP3 sound  if Varnok Server ready for use"), this))
+    , m_soundEdit(new QLineEdit(this))
+    , m_pickSoundButton(new QPushButton(QStringLiteral(". . ."), this))
+    , m_checkTimer(new QTimer(this))
+    , m_blinkTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("TForm12"));
     setWindowTitle(QStringLiteral("Server Message"));

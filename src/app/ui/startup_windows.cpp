@@ -21,7 +21,9 @@ namespace app {
 // their own subsystems; until then the requests aimed at them only reach what exists.
 
 StartupWindows::StartupWindows(core::AppContext &context, WindowSet &windows)
-    : m_context(context), m_windows(windows), m_monitor(new core::ConnectionMonitor(context, windows.main))
+    : m_context(context)
+    , m_windows(windows)
+    , m_monitor(new core::ConnectionMonitor(context, windows.main))
 {
     m_monitor->setWindowFlag(Qt::Tool);
 }
@@ -72,8 +74,8 @@ void StartupWindows::closeServerMessage()
 void StartupWindows::showServerBlocked()
 {
     WelcomeWindow *welcome = m_windows.welcome;
-    for (QPushButton *button : {welcome->enterButton, welcome->skinButton, welcome->presetButton,
-                                welcome->fakeFocusButton})
+    for (QPushButton *button :
+        {welcome->enterButton, welcome->skinButton, welcome->presetButton, welcome->fakeFocusButton})
         button->setEnabled(false);
     m_windows.serverMessage->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_windows.serverMessage->show();
@@ -107,7 +109,8 @@ void StartupWindows::showBugReport()
     }
 }
 
-void StartupWindows::setCategoryColumns(int) {}
+void StartupWindows::setCategoryColumns(int)
+{ }
 
 void StartupWindows::setStatus(const QString &text, const QString &link)
 {
@@ -124,13 +127,14 @@ void StartupWindows::setDiscordLink(const QString &link)
     m_windows.welcome->setDiscordLink(link);
 }
 
-void StartupWindows::showServerSettingsToAdmin(const QStringList &) {}
+void StartupWindows::showServerSettingsToAdmin(const QStringList &)
+{ }
 
 void StartupWindows::reportWrongGamePath()
 {
     core::SettingsWindow *settings = m_windows.settings;
     settings->showMessage(settings->general()->gamePath->currentText() + QLatin1Char('\n')
-                          + m_context.uiTexts[core::UiTexts::WrongWotPath]);
+        + m_context.uiTexts[core::UiTexts::WrongWotPath]);
     settings->tabs()->setCurrentIndex(core::SettingsWindow::SettingsTab);
     m_windows.main->showNormal();
     settings->show();
@@ -142,9 +146,11 @@ void StartupWindows::startConnectionWatchdog()
     m_monitor->startWatch();
 }
 
-void StartupWindows::disableStartGame() {}
+void StartupWindows::disableStartGame()
+{ }
 
-void StartupWindows::enableUninstallLock() {}
+void StartupWindows::enableUninstallLock()
+{ }
 
 void StartupWindows::endProgram()
 {

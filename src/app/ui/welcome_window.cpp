@@ -12,9 +12,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -36,9 +36,10 @@ QPushButton *bigButton(const QString &caption, QWidget *parent)
 } // namespace
 
 WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint),
-      m_context(context)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("TVarnokStart"));
     setWindowTitle(QStringLiteral("Welcome to Varnok"));
@@ -126,8 +127,8 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     gameRunningPanel->setObjectName(QStringLiteral("WotIsRunning_Panel"));
     gameRunningPanel->setAutoFillBackground(true);
     auto *panelLayout = new QVBoxLayout(gameRunningPanel);
-    auto *panelText = new QLabel(QStringLiteral("World of Tanks is running. Close first World of Tanks !"),
-                                 gameRunningPanel);
+    auto *panelText
+        = new QLabel(QStringLiteral("World of Tanks is running. Close first World of Tanks !"), gameRunningPanel);
     panelText->setWordWrap(true);
     panelText->setAlignment(Qt::AlignCenter);
     panelLayout->addStretch();
@@ -182,7 +183,7 @@ void WelcomeWindow::setDonation(const QString &text, const QString &link)
 void WelcomeWindow::openLink(const QString &link) const
 {
     if (!link.isEmpty())
-        m_context.platform.shell->open(link);   // failures to open a link are ignored
+        m_context.platform.shell->open(link); // failures to open a link are ignored
 }
 
 void WelcomeWindow::measurePing()

@@ -22,19 +22,19 @@ class WelcomeWindow : public QWidget
 public:
     explicit WelcomeWindow(core::AppContext &context, QWidget *parent = nullptr);
 
-    QComboBox *languageChooser;       // ComboBoxEx1
-    QLabel *settingsImage;            // WelcomeSetting_Image
-    QLabel *logo;                     // Welcome_VNLogo_image
-    QLabel *pingLabel;                // WelcomePING_Label
-    QLabel *donationLabel;            // Label1
+    QComboBox *languageChooser; // ComboBoxEx1
+    QLabel *settingsImage; // WelcomeSetting_Image
+    QLabel *logo; // Welcome_VNLogo_image
+    QLabel *pingLabel; // WelcomePING_Label
+    QLabel *donationLabel; // Label1
     QPushButton *presetButton, *skinButton, *enterButton, *raceButton, *discordButton, *jobsButton;
     QLabel *speedLabel, *updateTextLabel, *statusLabel;
     QProgressBar *progressBar;
-    QFrame *gameRunningPanel;         // WotIsRunning_Panel
-    QPushButton *fakeFocusButton;     // Welcome_Fake_Button
+    QFrame *gameRunningPanel; // WotIsRunning_Panel
+    QPushButton *fakeFocusButton; // Welcome_Fake_Button
     QPushButton *panelBugReportButton, *panelDiscordButton;
-    QTimer *pingTimer;                // PING_Timer1
-    QTimer *gameTimer;                // WOTrunning_Welcome_Timer
+    QTimer *pingTimer; // PING_Timer1
+    QTimer *gameTimer; // WOTrunning_Welcome_Timer
 
     // Links the labels and buttons open; set as the server's values become known.
     void setDiscordLink(const QString &link) { m_discordLink = link; }

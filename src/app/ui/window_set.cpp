@@ -14,7 +14,8 @@
 
 namespace app {
 
-PendingWindow::PendingWindow(const QString &className, const QString &caption) : QWidget(nullptr, Qt::Window)
+PendingWindow::PendingWindow(const QString &className, const QString &caption)
+    : QWidget(nullptr, Qt::Window)
 {
     setObjectName(className);
     setWindowTitle(caption);
@@ -55,8 +56,9 @@ WindowSet createWindows(core::AppContext &context)
         {"TForm3", "Varnok Settings"},
         {"TForm16", " Skin Manager"},
         {"TForm17", " My Collection"},
-        {"TForm13", "Mod OPTIONS - v3 ( 20 Options  per Mod //  10 OptionsOfOptions // 7 File or String "
-                    "modifcations per OoO  )"},
+        {"TForm13",
+            "Mod OPTIONS - v3 ( 20 Options  per Mod //  10 OptionsOfOptions // 7 File or String "
+            "modifcations per OoO  )"},
         {"TForm7", "xvm cats"},
         {"TForm9", "Send Log Files to Admin for technical Support."},
         {"TForm10", " Server Changes"},

@@ -31,7 +31,7 @@ public:
 // Every window of the program, created once at start in a fixed order.
 struct WindowSet
 {
-    QList<QWidget *> all;   // in creation order
+    QList<QWidget *> all; // in creation order
     WelcomeWindow *welcome = nullptr;
     core::LogWindow *log = nullptr;
     QWidget *main = nullptr;

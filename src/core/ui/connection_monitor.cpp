@@ -7,7 +7,9 @@
 namespace core {
 
 ConnectionMonitor::ConnectionMonitor(AppContext &context, QWidget *parent)
-    : QListWidget(parent), m_context(context), m_watch(new QTimer(this))
+    : QListWidget(parent)
+    , m_context(context)
+    , m_watch(new QTimer(this))
 {
     setObjectName(QStringLiteral("ConnectionMonitor"));
     setWindowTitle(QStringLiteral("Connections"));

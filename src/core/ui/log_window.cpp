@@ -11,7 +11,9 @@
 namespace core {
 
 LogWindow::LogWindow(AppContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_text(new QPlainTextEdit(this))
+    : QWidget(parent, Qt::Window)
+    , m_context(context)
+    , m_text(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Runtime Log"));
     setObjectName(QStringLiteral("TLogForm"));

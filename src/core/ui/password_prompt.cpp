@@ -15,13 +15,14 @@ namespace core {
 
 PasswordPrompt::PasswordPrompt(std::atomic_bool &promptCancelled, QWidget *parent)
     // A window of its own (task-bar button), on top, without a close box.
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowMinMaxButtonsHint),
-      m_promptCancelled(promptCancelled),
-      m_label(new QLabel(this)),
-      m_edit(new QLineEdit(this)),
-      m_cancel(new QPushButton(QStringLiteral("X"), this)),
-      m_show(new QCheckBox(QStringLiteral("show"), this))
+    : QWidget(parent,
+        Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowMinMaxButtonsHint)
+    , m_promptCancelled(promptCancelled)
+    , m_label(new QLabel(this))
+    , m_edit(new QLineEdit(this))
+    , m_cancel(new QPushButton(QStringLiteral("X"), this))
+    , m_show(new QCheckBox(QStringLiteral("show"), this))
 {
     setObjectName(QStringLiteral("TForm2"));
     setPrompt(QStringLiteral("This Brelan Server is Password protected"), QStringLiteral("Server Password: "));
@@ -52,9 +53,8 @@ PasswordPrompt::PasswordPrompt(std::atomic_bool &promptCancelled, QWidget *paren
         m_cancelled = true;
         m_promptCancelled = true;
     });
-    connect(m_show, &QCheckBox::toggled, this, [this](bool shown) {
-        m_edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    connect(m_show, &QCheckBox::toggled, this,
+        [this](bool shown) { m_edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
 }
 
 void PasswordPrompt::setPrompt(const QString &caption, const QString &label)

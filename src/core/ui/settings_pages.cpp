@@ -34,7 +34,8 @@ QCheckBox *check(const char *caption, bool checked, QWidget *parent)
 
 } // namespace
 
-GeneralPage::GeneralPage(QWidget *parent) : QWidget(parent)
+GeneralPage::GeneralPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("World of Tanks Directory(s)"), this), 0, 0, 1, 3);
@@ -56,18 +57,18 @@ GeneralPage::GeneralPage(QWidget *parent) : QWidget(parent)
     startLauncherToo = check("Start WoT Launcher in background with VN to be updated", false, this);
     removeAppreciation = check("Remove Varnok markings of appreciation", false, this);
     savePositions = check("save Window Positions and Sizes", true, this);
-    savePositions->setEnabled(false);   // positions and sizes are always saved
+    savePositions->setEnabled(false); // positions and sizes are always saved
     auto *options = new QVBoxLayout;
-    for (QCheckBox *c : {logByStartup, extendedLog, preloadPictures, startLauncherToo,
-                         removeAppreciation, savePositions})
+    for (QCheckBox *c :
+        {logByStartup, extendedLog, preloadPictures, startLauncherToo, removeAppreciation, savePositions})
         options->addWidget(c);
 
     multiPathLabel = new QLabel(QStringLiteral("Synchronize Multi Path's: "), this);
     multiPathLabel->setObjectName(QStringLiteral("multiPathLabel"));
     auto *multi = new QVBoxLayout;
     multi->addWidget(multiPathLabel);
-    const char *captions[] = {"with every Varnok start", "only after Mod Updates", "User install a Mod",
-                              "show Sync-button on Mainform"};
+    const char *captions[]
+        = {"with every Varnok start", "only after Mod Updates", "User install a Mod", "show Sync-button on Mainform"};
     for (int i = 0; i < 4; ++i) {
         multiPath[i] = check(captions[i], false, this);
         multi->addWidget(multiPath[i]);
@@ -81,7 +82,7 @@ GeneralPage::GeneralPage(QWidget *parent) : QWidget(parent)
     dbOncePerDay = check("Update Database only 1x per day", false, this);
     downloadAllPictures = button("Download ALL Picture now", this);
     for (QWidget *hidden : {static_cast<QWidget *>(preloadMods), static_cast<QWidget *>(dbOncePerDay),
-                            static_cast<QWidget *>(downloadAllPictures)})
+             static_cast<QWidget *>(downloadAllPictures)})
         hidden->hide();
     grid->setRowStretch(4, 1);
 }
@@ -94,7 +95,8 @@ void GeneralPage::setMultiPathVisible(bool visible)
         c->setVisible(visible);
 }
 
-FontsPage::FontsPage(QWidget *parent) : QWidget(parent)
+FontsPage::FontsPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     editCategoryFont = button("Edit Font of Categories", this);
@@ -107,21 +109,15 @@ FontsPage::FontsPage(QWidget *parent) : QWidget(parent)
     layout->addStretch();
 }
 
-CleaningPage::CleaningPage(QWidget *parent) : QWidget(parent)
+CleaningPage::CleaningPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("select which Files will be deleted"), this));
-    const char *captions[] = {"Game mods Folder",
-                              "Game res_mods Folder",
-                              "Game XVM.log",
-                              "Game Python.Log",
-                              "Varnok download Content (Reset)",
-                              "Game Caches",
-                              "Game Screenshots",
-                              "Game Replays",
-                              "Varnok preview Pictures (not recommended)",
-                              "Varnok user configs (not recommended)",
-                              "Varnok Skin Files (not recommended)"};
+    const char *captions[] = {"Game mods Folder", "Game res_mods Folder", "Game XVM.log", "Game Python.Log",
+        "Varnok download Content (Reset)", "Game Caches", "Game Screenshots", "Game Replays",
+        "Varnok preview Pictures (not recommended)", "Varnok user configs (not recommended)",
+        "Varnok Skin Files (not recommended)"};
     auto *grid = new QGridLayout;
     for (int i = 0; i < 11; ++i) {
         choices[i] = check(captions[i], false, this);
@@ -133,7 +129,8 @@ CleaningPage::CleaningPage(QWidget *parent) : QWidget(parent)
     layout->addStretch();
 }
 
-DevelopmentPage::DevelopmentPage(QWidget *parent) : QWidget(parent)
+DevelopmentPage::DevelopmentPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     proLog = check("Extended Log (Only for Development)", false, this);
@@ -141,7 +138,8 @@ DevelopmentPage::DevelopmentPage(QWidget *parent) : QWidget(parent)
     layout->addStretch();
 }
 
-LanguagePage::LanguagePage(QWidget *parent) : QWidget(parent)
+LanguagePage::LanguagePage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     caption = new QLabel(QStringLiteral("Select Language"), this);
@@ -154,7 +152,8 @@ LanguagePage::LanguagePage(QWidget *parent) : QWidget(parent)
     layout->addWidget(downloadAll);
 }
 
-DesignPage::DesignPage(QWidget *parent) : QWidget(parent)
+DesignPage::DesignPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     styles = new QListWidget(this);
@@ -164,7 +163,8 @@ DesignPage::DesignPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(changeStyle);
 }
 
-CategoriesPage::CategoriesPage(QWidget *parent) : QWidget(parent)
+CategoriesPage::CategoriesPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     hint = new QLabel(QStringLiteral("Deselect Categorys they you dont want see.\nVarnok restart is needed"), this);
@@ -176,7 +176,8 @@ CategoriesPage::CategoriesPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(selectAll);
 }
 
-UninstallPage::UninstallPage(QWidget *parent) : QWidget(parent)
+UninstallPage::UninstallPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     locked = new QGroupBox(QStringLiteral("Locked"), this);
@@ -197,14 +198,15 @@ UninstallPage::UninstallPage(QWidget *parent) : QWidget(parent)
     layout->addStretch();
 }
 
-TesterPage::TesterPage(QWidget *parent) : QWidget(parent)
+TesterPage::TesterPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Password"), this));
     password = new QLineEdit(this);
     password->setObjectName(QStringLiteral("testerPassword"));
     password->setEchoMode(QLineEdit::Password);
-    password->setStyleSheet(QStringLiteral("lineedit-password-character: 33"));   // "!"
+    password->setStyleSheet(QStringLiteral("lineedit-password-character: 33")); // "!"
     layout->addWidget(password);
 
     panel = new QWidget(this);
@@ -224,12 +226,13 @@ TesterPage::TesterPage(QWidget *parent) : QWidget(parent)
     layout->addStretch();
 }
 
-InfoPage::InfoPage(QWidget *parent) : QWidget(parent)
+InfoPage::InfoPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *credits = new QLabel(QStringLiteral("Varnok - a mod manager for World of Tanks\n"
                                               "Made by the Varnok team and its translators and testers."),
-                               this);
+        this);
     credits->setWordWrap(true);
     layout->addWidget(credits);
     runtimeLog = button("App Runtime Log", this);

@@ -24,12 +24,11 @@ public:
 
     QComboBox *gamePath;
     QPushButton *autoDetect, *selectManually, *removePath;
-    QCheckBox *logByStartup, *extendedLog, *preloadPictures, *startLauncherToo,
-        *removeAppreciation, *savePositions;
+    QCheckBox *logByStartup, *extendedLog, *preloadPictures, *startLauncherToo, *removeAppreciation, *savePositions;
     QLabel *multiPathLabel;
     std::array<QCheckBox *, 4> multiPath;
-    QCheckBox *preloadMods, *dbOncePerDay;   // hidden
-    QPushButton *downloadAllPictures;        // hidden
+    QCheckBox *preloadMods, *dbOncePerDay; // hidden
+    QPushButton *downloadAllPictures; // hidden
 
     void setMultiPathVisible(bool visible);
 };
@@ -39,7 +38,7 @@ class FontsPage : public QWidget
 public:
     explicit FontsPage(QWidget *parent = nullptr);
     QPushButton *editCategoryFont, *editModListFont, *setDefault;
-    QPushButton *resetCleanInstall;   // hidden
+    QPushButton *resetCleanInstall; // hidden
 };
 
 class CleaningPage : public QWidget
@@ -64,7 +63,7 @@ public:
     explicit LanguagePage(QWidget *parent = nullptr);
     QLabel *caption;
     QListWidget *languages;
-    QPushButton *downloadAll;   // hidden
+    QPushButton *downloadAll; // hidden
 };
 
 class DesignPage : public QWidget
@@ -80,7 +79,7 @@ class CategoriesPage : public QWidget
 public:
     explicit CategoriesPage(QWidget *parent = nullptr);
     QLabel *hint;
-    QListWidget *categories;   // checkable items
+    QListWidget *categories; // checkable items
     QPushButton *selectAll;
 };
 
@@ -99,7 +98,7 @@ class TesterPage : public QWidget
 public:
     explicit TesterPage(QWidget *parent = nullptr);
     QLineEdit *password;
-    QWidget *panel;   // shown for the right password
+    QWidget *panel; // shown for the right password
     QPushButton *exportConfig, *importConfig, *openServerMessage;
     QCheckBox *deleteFirst;
 };

@@ -25,16 +25,15 @@ namespace {
 // The cleaning choices in the order of the cleaning page.
 std::array<bool *, 11> cleaningValues(SettingsValues &v)
 {
-    return {&v.cleanMods,      &v.cleanResMods,     &v.cleanXvmLog,  &v.cleanPythonLog,
-            &v.cleanDownloadContent, &v.cleanGameCache, &v.cleanScreenshots, &v.cleanReplays,
-            &v.cleanPictures,  &v.cleanConfigs,     &v.deleteSkins};
+    return {&v.cleanMods, &v.cleanResMods, &v.cleanXvmLog, &v.cleanPythonLog, &v.cleanDownloadContent,
+        &v.cleanGameCache, &v.cleanScreenshots, &v.cleanReplays, &v.cleanPictures, &v.cleanConfigs, &v.deleteSkins};
 }
 
 } // namespace
 
 SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_context(context)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_context(context)
 {
     setWindowTitle(QStringLiteral("Varnok Settings"));
     setObjectName(QStringLiteral("TForm3"));
@@ -113,7 +112,7 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
     m_gameCheck = new QTimer(this);
     m_gameCheck->setInterval(5000);
     connect(m_gameCheck, &QTimer::timeout, this,
-            [this] { WarnAboutOtherGameFolder(m_context, m_general->gamePath->currentText()); });
+        [this] { WarnAboutOtherGameFolder(m_context, m_general->gamePath->currentText()); });
     m_gameCheck->start();
 
     connect(&context.settings, &SettingsStore::applied, this, &SettingsWindow::loadFromValues);
@@ -234,7 +233,7 @@ void SettingsWindow::setStayOnTop(bool on)
     m_changingFlags = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
     if (visible)
-        show();   // changing the flags hides the window
+        show(); // changing the flags hides the window
     m_changingFlags = false;
 }
 
@@ -287,8 +286,8 @@ void SettingsWindow::selectManually()
 {
     setStayOnTop(false);
     const QString driveC = m_context.platform.folders->localPath(QStringLiteral("c:\\"));
-    const QString folder = m_context.prompter.chooseFolder(QStringLiteral("Ordner auswählen"),
-                                                           QFileInfo(driveC).isDir() ? driveC : QString());
+    const QString folder = m_context.prompter.chooseFolder(
+        QStringLiteral("Ordner auswählen"), QFileInfo(driveC).isDir() ? driveC : QString());
     if (!folder.isEmpty()) {
         m_general->gamePath->setEditText(folder);
         QStringList paths = pathList();
@@ -339,11 +338,11 @@ void SettingsWindow::pathPicked(int index)
 
 void SettingsWindow::editFont(bool categoryFont)
 {
-    FontSetting &font = categoryFont ? m_context.settings.values().categoryFont
-                                     : m_context.settings.values().modListFont;
+    FontSetting &font
+        = categoryFont ? m_context.settings.values().categoryFont : m_context.settings.values().modListFont;
     font.resetMark = false;
     setStayOnTop(false);
-    support::FontChoice initial{font.name, font.size.value_or(0), font.colour.value_or(0)};
+    support::FontChoice initial {font.name, font.size.value_or(0), font.colour.value_or(0)};
     const auto chosen = m_context.prompter.chooseFont(initial);
     setStayOnTop(true);
     if (!chosen)

@@ -19,8 +19,18 @@ class SettingsWindow : public QWidget
 public:
     explicit SettingsWindow(AppContext &context, QWidget *parent = nullptr);
 
-    enum Tab { SettingsTab, FontsTab, CleaningTab, DevelopmentTab, LanguageTab, DesignTab,
-               CategoriesTab, UninstallTab, TesterTab, InfoTab };
+    enum Tab {
+        SettingsTab,
+        FontsTab,
+        CleaningTab,
+        DevelopmentTab,
+        LanguageTab,
+        DesignTab,
+        CategoriesTab,
+        UninstallTab,
+        TesterTab,
+        InfoTab
+    };
 
     QTabWidget *tabs() const { return m_tabs; }
     GeneralPage *general() const { return m_general; }

@@ -13,7 +13,8 @@
 namespace maintenance {
 
 RaceModeWindow::RaceModeWindow(core::AppContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_context(context)
+    : QWidget(parent, Qt::Window)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("TForm15"));
     setWindowTitle(QStringLiteral("Special Race Mod by the Varnok team"));

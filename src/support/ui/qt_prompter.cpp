@@ -39,8 +39,8 @@ void QtPrompter::message(const QString &text, Kind kind, const QString &caption)
     box.exec();
 }
 
-int QtPrompter::askWithButtons(const QString &text, Kind kind, int buttons, const QString &caption,
-                               const QStringList &buttonCaptions)
+int QtPrompter::askWithButtons(
+    const QString &text, Kind kind, int buttons, const QString &caption, const QStringList &buttonCaptions)
 {
     struct Choice
     {
@@ -98,8 +98,8 @@ QString qtFileFilter(const QString &filter)
     for (qsizetype i = 0; i < fields.size(); i += 2) {
         // An unpaired last field is a pattern that describes itself.
         const QString &patterns = i + 1 < fields.size() ? fields[i + 1] : fields[i];
-        filters.append(QStringLiteral("%1 (%2)").arg(
-            fields[i].trimmed(), patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed()));
+        filters.append(QStringLiteral("%1 (%2)").arg(fields[i].trimmed(),
+            patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed()));
     }
     return filters.join(QStringLiteral(";;"));
 }
@@ -110,15 +110,15 @@ std::optional<FontChoice> QtPrompter::chooseFont(const FontChoice &initial)
     if (initial.pointSize > 0)
         start.setPointSize(initial.pointSize);
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, start, QApplication::activeWindow(), QString(),
-                                           QFontDialog::DontUseNativeDialog);
+    const QFont font
+        = QFontDialog::getFont(&ok, start, QApplication::activeWindow(), QString(), QFontDialog::DontUseNativeDialog);
     if (!ok)
         return std::nullopt;
     // The colour is chosen after the font, as styles are not offered.
     const int bgr = initial.colour;
-    const QColor colour = QColorDialog::getColor(QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF),
-                                                 QApplication::activeWindow());
-    FontChoice chosen{font.family(), font.pointSize(), initial.colour};
+    const QColor colour = QColorDialog::getColor(
+        QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF), QApplication::activeWindow());
+    FontChoice chosen {font.family(), font.pointSize(), initial.colour};
     if (colour.isValid())
         chosen.colour = colour.red() | (colour.green() << 8) | (colour.blue() << 16);
     return chosen;

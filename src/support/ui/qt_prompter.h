@@ -10,7 +10,7 @@ class QtPrompter : public Prompter
 public:
     void message(const QString &text, Kind kind, const QString &caption) override;
     int askWithButtons(const QString &text, Kind kind, int buttons, const QString &caption,
-                       const QStringList &buttonCaptions) override;
+        const QStringList &buttonCaptions) override;
     QString openFile(const QString &caption, const QString &filter) override;
     QString saveFile(const QString &caption, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;

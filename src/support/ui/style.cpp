@@ -58,9 +58,8 @@ Colours coloursOf(const QString &name)
 
 const QStringList &styleNames()
 {
-    static const QStringList names = {"Madison Dark",       "Windows10 Blue",     "Windows10 Dark",
-                                      "Metropolis UI Black", "Metropolis UI Blue", "Metropolis UI Dark",
-                                      "Sky"};
+    static const QStringList names = {"Madison Dark", "Windows10 Blue", "Windows10 Dark", "Metropolis UI Black",
+        "Metropolis UI Blue", "Metropolis UI Dark", "Sky"};
     return names;
 }
 
