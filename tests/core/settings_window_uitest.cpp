@@ -42,6 +42,7 @@ TEST(SettingsWindow, OkSaveWritesTheWindowStateAsUtf16)
 {
     SettingsFixture f;
     core::GeneralPage *page = f.window->general();
+    EXPECT_EQ(f.window->size(), QSize(550, 379));
     EXPECT_EQ(page->gamePath->currentText(), f.gameB);
     EXPECT_EQ(page->gamePath->count(), 2);
     EXPECT_TRUE(page->removePath->isVisibleTo(f.window.get()));

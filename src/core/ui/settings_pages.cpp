@@ -42,6 +42,9 @@ GeneralPage::GeneralPage(QWidget *parent)
     gamePath = new QComboBox(this);
     gamePath->setEditable(true);
     gamePath->setInsertPolicy(QComboBox::NoInsert);
+    // Long game paths must not widen the window.
+    gamePath->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    gamePath->setMinimumContentsLength(20);
     gamePath->setObjectName(QStringLiteral("gamePath"));
     grid->addWidget(gamePath, 1, 0, 1, 3);
     autoDetect = button("Auto Detect", this);
@@ -56,26 +59,25 @@ GeneralPage::GeneralPage(QWidget *parent)
     preloadPictures = check("Update PreviewPicture DB by Startup", true, this);
     startLauncherToo = check("Start WoT Launcher in background with VN to be updated", false, this);
     removeAppreciation = check("Remove Varnok markings of appreciation", false, this);
-    savePositions = check("save Window Positions and Sizes", true, this);
+    savePositions = check("save Window Positions", true, this);
     savePositions->setEnabled(false); // positions and sizes are always saved
-    auto *options = new QVBoxLayout;
-    for (QCheckBox *c :
-        {logByStartup, extendedLog, preloadPictures, startLauncherToo, removeAppreciation, savePositions})
-        options->addWidget(c);
+    grid->addWidget(logByStartup, 3, 0);
+    grid->addWidget(extendedLog, 3, 1, 1, 2);
+    grid->addWidget(preloadPictures, 4, 0);
+    grid->addWidget(savePositions, 4, 1, 1, 2);
+    grid->addWidget(startLauncherToo, 5, 0, 1, 3);
+    grid->addWidget(removeAppreciation, 6, 0, 1, 3);
 
+    // Shown only while the game path list holds two folders or more.
     multiPathLabel = new QLabel(QStringLiteral("Synchronize Multi Path's: "), this);
     multiPathLabel->setObjectName(QStringLiteral("multiPathLabel"));
-    auto *multi = new QVBoxLayout;
-    multi->addWidget(multiPathLabel);
+    grid->addWidget(multiPathLabel, 7, 0, 1, 3);
     const char *captions[]
         = {"with every Varnok start", "only after Mod Updates", "User install a Mod", "show Sync-button on Mainform"};
     for (int i = 0; i < 4; ++i) {
         multiPath[i] = check(captions[i], false, this);
-        multi->addWidget(multiPath[i]);
+        grid->addWidget(multiPath[i], 8 + i / 2, i % 2 == 0 ? 0 : 1, 1, i % 2 == 0 ? 1 : 2);
     }
-    multi->addStretch();
-    grid->addLayout(options, 3, 0, 1, 2);
-    grid->addLayout(multi, 3, 2);
 
     preloadMods = check("PreDownload most used Mods by startup", true, this);
     preloadMods->setEnabled(false);
@@ -84,7 +86,7 @@ GeneralPage::GeneralPage(QWidget *parent)
     for (QWidget *hidden : {static_cast<QWidget *>(preloadMods), static_cast<QWidget *>(dbOncePerDay),
              static_cast<QWidget *>(downloadAllPictures)})
         hidden->hide();
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(10, 1);
 }
 
 void GeneralPage::setMultiPathVisible(bool visible)
@@ -119,9 +121,14 @@ CleaningPage::CleaningPage(QWidget *parent)
         "Varnok preview Pictures (not recommended)", "Varnok user configs (not recommended)",
         "Varnok Skin Files (not recommended)"};
     auto *grid = new QGridLayout;
+    // The game's folders in the first column, Varnok's own in the second.
+    int gameRow = 0, varnokRow = 0;
     for (int i = 0; i < 11; ++i) {
         choices[i] = check(captions[i], false, this);
-        grid->addWidget(choices[i], i % 6, i / 6);
+        if (QByteArray(captions[i]).startsWith("Game"))
+            grid->addWidget(choices[i], gameRow++, 0);
+        else
+            grid->addWidget(choices[i], varnokRow++, 1);
     }
     layout->addLayout(grid);
     startCleaning = button("START CLEANING", this);

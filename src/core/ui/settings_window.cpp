@@ -37,7 +37,7 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Varnok Settings"));
     setObjectName(QStringLiteral("TForm3"));
-    resize(550, 379);
+    setFixedSize(550, 379);
 
     m_tabs = new QTabWidget(this);
     m_general = new GeneralPage;
@@ -62,6 +62,7 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
     m_tabs->addTab(m_info, QStringLiteral("Info"));
     m_tabs->setTabVisible(DevelopmentTab, false);
     m_tabs->setTabVisible(DesignTab, false);
+    m_tabs->setUsesScrollButtons(true); // all tabs fit the window's 550 pixel width
 
     m_ok = new QPushButton(QStringLiteral("Ok, save"), this);
     m_cancel = new QPushButton(QStringLiteral("No, cancel"), this);
