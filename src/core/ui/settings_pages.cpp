@@ -191,6 +191,7 @@ UninstallPage::UninstallPage(QWidget *parent)
     lockButton = new QRadioButton(QStringLiteral("Lock Button"), locked);
     enableButton = new QRadioButton(QStringLiteral("Enable Button"), locked);
     lockButton->setChecked(true);
+    locked->setEnabled(false); // until the start-up's library work is done
     auto *group = new QVBoxLayout(locked);
     group->addWidget(lockButton);
     group->addWidget(enableButton);

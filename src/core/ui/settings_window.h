@@ -39,6 +39,7 @@ public:
     CategoriesPage *categories() const { return m_categories; }
     TesterPage *tester() const { return m_tester; }
     InfoPage *info() const { return m_info; }
+    UninstallPage *uninstall() const { return m_uninstall; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
