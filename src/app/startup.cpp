@@ -175,45 +175,38 @@ bool Startup::DecideAdminMode()
 
 void Startup::startSettingsThread()
 {
-    QPointer<Startup> self(this);
-    core::AppContext *context = &m_context;
-    support::startWorker(QStringLiteral("GetNewSettingfromServer"), [self, context] {
-        QStringList lines;
-        try {
-            lines = fetchServerSettings(*context);
-        } catch (const support::Error &) { }
-        support::runOnUiThread([self, lines] {
-            if (!self)
-                return;
-            if (!lines.isEmpty()) {
-                self->m_context.ServerSettings = lines;
-                self->serverSettingsLoaded();
-            }
-            emit self->settingsThreadEnded();
-        });
-    });
+    startSettingsWorker(QStringLiteral("GetNewSettingfromServer"), false, [this] { serverSettingsLoaded(); });
 }
 
 void Startup::startBlockedSettingsThread()
 {
+    startSettingsWorker(QStringLiteral("GetNewSettingfromServerIFBLOCKED"), true, [this] {
+        m_view.setBlockedLinks(
+            setting(m_context, core::BlockedHomepageLine), setting(m_context, core::BlockedDiscordLine));
+    });
+}
+
+void Startup::startSettingsWorker(const QString &name, bool connectFirst, std::function<void()> loaded)
+{
     QPointer<Startup> self(this);
     core::AppContext *context = &m_context;
-    support::startWorker(QStringLiteral("GetNewSettingfromServerIFBLOCKED"), [self, context] {
-        bool connected = false;
-        support::runOnUiThread([&] { connected = core::ConnectMain(*context, net::FallbackVariant::FV); });
+    support::startWorker(name, [self, context, connectFirst, loaded] {
+        bool connected = true;
+        if (connectFirst)
+            support::runOnUiThread([&] { connected = core::ConnectMain(*context, net::FallbackVariant::FV); });
         QStringList lines;
-        if (connected) {
-            try {
+        try {
+            if (connected)
                 lines = fetchServerSettings(*context);
-            } catch (const support::Error &) { }
+        } catch (const support::Error &) {
+            // A missing or unreadable file ends the thread without a message.
         }
-        support::runOnUiThread([self, lines] {
+        support::runOnUiThread([self, lines, loaded] {
             if (!self)
                 return;
             if (!lines.isEmpty()) {
                 self->m_context.ServerSettings = lines;
-                self->m_view.setBlockedLinks(setting(self->m_context, core::BlockedHomepageLine),
-                    setting(self->m_context, core::BlockedDiscordLine));
+                loaded();
             }
             emit self->settingsThreadEnded();
         });

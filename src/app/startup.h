@@ -102,6 +102,9 @@ private:
     bool runSteps();
     void startSettingsThread();
     void startBlockedSettingsThread();
+    // Downloads Setting_Server.txt on a worker (reconnecting first when asked) and, when it is
+    // complete, keeps it as ServerSettings and runs loaded on the UI thread.
+    void startSettingsWorker(const QString &name, bool connectFirst, std::function<void()> loaded);
     void serverSettingsLoaded();
     void spracheladen();
     void thirdStage();

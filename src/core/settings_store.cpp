@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace core {
 
 SettingsStore::SettingsStore(AppContext &context)
@@ -29,38 +31,37 @@ void SettingsStore::WriteDefaultSettings()
 bool SettingsStore::loadAtStartup()
 {
     RuntimeLog &log = m_context.log;
-    QStringList lines;
-    if (QFileInfo::exists(settingsPath())) {
+    // Writes the default file and reads it back; nullopt (logged) when even that fails.
+    auto defaultLines = [this, &log]() -> std::optional<QStringList> {
+        try {
+            WriteDefaultSettings();
+            return support::TextFile::read(settingsPath()).lines;
+        } catch (const support::Error &) {
+            log.LogLine(QStringLiteral("ERROR: Restore Setting File FAIL..."));
+            return std::nullopt;
+        }
+    };
+
+    std::optional<QStringList> lines;
+    const bool existed = QFileInfo::exists(settingsPath());
+    if (existed) {
         try {
             lines = support::TextFile::read(settingsPath()).lines;
         } catch (const support::Error &) {
             log.LogLine(QStringLiteral("ERROR: Loading Setting File --> Restoring now..."));
-            try {
-                QFile::remove(settingsPath());
-                WriteDefaultSettings();
-                lines = support::TextFile::read(settingsPath()).lines;
-            } catch (const support::Error &) {
-                log.LogLine(QStringLiteral("ERROR: Restore Setting File FAIL..."));
-                return false;
-            }
+            QFile::remove(settingsPath());
+            lines = defaultLines();
         }
-        if (!ApplySettings(lines))
-            return false;
+    } else {
+        log.LogLine(QStringLiteral("Setting File doesnt exist. Create default..."));
+        lines = defaultLines();
+    }
+    if (!lines || !ApplySettings(*lines))
+        return false;
+    if (existed)
         log.LogLine(QStringLiteral("INFO: Load settings successful"));
-        return true;
-    }
-
-    log.LogLine(QStringLiteral("Setting File doesnt exist. Create default..."));
-    try {
-        WriteDefaultSettings();
-        lines = support::TextFile::read(settingsPath()).lines;
-    } catch (const support::Error &) {
-        log.LogLine(QStringLiteral("ERROR: Restore Setting File FAIL..."));
-        return false;
-    }
-    if (!ApplySettings(lines))
-        return false;
-    log.appendToLastLine(QStringLiteral("OK!"));
+    else
+        log.appendToLastLine(QStringLiteral("OK!"));
     return true;
 }
 

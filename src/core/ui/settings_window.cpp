@@ -312,12 +312,7 @@ void SettingsWindow::removeSelectedPath()
     const int index = box->findText(box->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index < 0)
         return;
-    box->removeItem(index);
-    try {
-        saveGamePathList(m_context.DataDir, pathList());
-    } catch (const support::Error &error) {
-        showMessage(error.text());
-    }
+    removePath(index);
     if (box->count() > 0)
         box->setCurrentIndex(0);
     updateMultiPathControls();
@@ -325,16 +320,20 @@ void SettingsWindow::removeSelectedPath()
 
 void SettingsWindow::pathPicked(int index)
 {
-    QComboBox *box = m_general->gamePath;
-    if (index < 0 || QFileInfo(localGameDir(m_context.platform, box->itemText(index))).isDir())
+    if (index < 0 || QFileInfo(localGameDir(m_context.platform, m_general->gamePath->itemText(index))).isDir())
         return;
-    box->removeItem(index);
+    removePath(index);
+    updateMultiPathControls();
+}
+
+void SettingsWindow::removePath(int index)
+{
+    m_general->gamePath->removeItem(index);
     try {
         saveGamePathList(m_context.DataDir, pathList());
     } catch (const support::Error &error) {
         showMessage(error.text());
     }
-    updateMultiPathControls();
 }
 
 void SettingsWindow::editFont(bool categoryFont)

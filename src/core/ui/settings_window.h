@@ -76,6 +76,7 @@ private:
     void selectManually();
     void removeSelectedPath();
     void pathPicked(int index);
+    void removePath(int index);   // from the list and wotpaths.txt
     void editFont(bool categoryFont);
     void setDefaultFonts();
     void openGameLog(const QString &fileName);
