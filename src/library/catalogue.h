@@ -35,8 +35,7 @@ void LoadLocalCatalogue(core::AppContext &context, LibraryState &state);
 // The display name is translated through translations (pairs of lines: English name,
 // translated name; the line after the first match) when the language is not English.
 QString FindModCategory(const LibraryState &state, const QString &modNumber);
-QString FindModDisplayName(const LibraryState &state, const QString &modNumber,
-                           const QStringList &translations = {});
+QString FindModDisplayName(const LibraryState &state, const QString &modNumber, const QStringList &translations = {});
 
 // Sets CurrentMod from a mod list entry: the LocalCatalogue line of that category whose
 // DisplayName is the entry's English name. Returns the number (empty when not found).

@@ -9,26 +9,26 @@ namespace library {
 // UI thread only, except the flags, which the library's worker threads read and write.
 struct LibraryState
 {
-    QStringList ServerCatalogue;          // lines of Modlist_Server.txt
-    QStringList LocalCatalogue;           // lines of Modlist_Local.txt
-    QStringList CategoryList;             // Categorys_Server.txt minus disabled categories
-    QStringList SingleChoiceCategories;   // SC.txt
-    QStringList ReadyList;                // queued mods whose archive is in the library
-    QStringList FetchList;                // queued mods whose archive must be downloaded
-    qint32 DownloadSize = 0;              // bytes of the FetchList archives
-    QString CurrentMod;                   // ModNumber of the selected mod list entry
+    QStringList ServerCatalogue; // lines of Modlist_Server.txt
+    QStringList LocalCatalogue; // lines of Modlist_Local.txt
+    QStringList CategoryList; // Categorys_Server.txt minus disabled categories
+    QStringList SingleChoiceCategories; // SC.txt
+    QStringList ReadyList; // queued mods whose archive is in the library
+    QStringList FetchList; // queued mods whose archive must be downloaded
+    qint32 DownloadSize = 0; // bytes of the FetchList archives
+    QString CurrentMod; // ModNumber of the selected mod list entry
     QString CurrentModCategory;
 
-    std::atomic_bool UpdateFinished{false};   // false until the start-up synchronisation has ended
-    std::atomic_bool SyncRunning{false};
-    std::atomic_bool ModsWereUpdated{false};
+    std::atomic_bool UpdateFinished {false}; // false until the start-up synchronisation has ended
+    std::atomic_bool SyncRunning {false};
+    std::atomic_bool ModsWereUpdated {false};
 
     // Set by callers before "Install selected Mods"; the install consumes them.
-    std::atomic_bool StartGameAfterInstall{false};
-    std::atomic_bool CloseAfterInstall{false};
-    std::atomic_bool OpenXvmAfterInstall{false};
-    std::atomic_bool QuietInstall{false};
-    std::atomic_bool PresetInstall{false};
+    std::atomic_bool StartGameAfterInstall {false};
+    std::atomic_bool CloseAfterInstall {false};
+    std::atomic_bool OpenXvmAfterInstall {false};
+    std::atomic_bool QuietInstall {false};
+    std::atomic_bool PresetInstall {false};
 };
 
 } // namespace library

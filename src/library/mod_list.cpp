@@ -7,8 +7,8 @@
 
 namespace library {
 
-QList<ModListEntry> FillModList(LibraryState &state, const QString &dataDir, const QString &category,
-                                const QStringList &translations)
+QList<ModListEntry> FillModList(
+    LibraryState &state, const QString &dataDir, const QString &category, const QStringList &translations)
 {
     state.LocalCatalogue.sort(Qt::CaseInsensitive);
     QList<ModListEntry> entries;
@@ -19,7 +19,8 @@ QList<ModListEntry> FillModList(LibraryState &state, const QString &dataDir, con
         ModListEntry entry;
         entry.englishName = entry.text = record->DisplayName;
         entry.modNumber = record->ModNumber;
-        entry.ticked = QFileInfo::exists(dataDir + QStringLiteral("INF_ACTIVE/") + entry.modNumber + QStringLiteral(".inf"))
+        entry.ticked
+            = QFileInfo::exists(dataDir + QStringLiteral("INF_ACTIVE/") + entry.modNumber + QStringLiteral(".inf"))
             || state.ReadyList.contains(entry.modNumber) || state.FetchList.contains(entry.modNumber);
         const qsizetype at = translations.indexOf(entry.englishName);
         if (at >= 0 && at + 1 < translations.size())

@@ -11,16 +11,16 @@ struct LibraryState;
 // One entry of the main window's mod list.
 struct ModListEntry
 {
-    QString englishName;   // DisplayName in the catalogue
-    QString text;          // shown: the translation when there is one
+    QString englishName; // DisplayName in the catalogue
+    QString text; // shown: the translation when there is one
     QString modNumber;
-    bool ticked = false;   // installed (INF_ACTIVE marker) or queued
+    bool ticked = false; // installed (INF_ACTIVE marker) or queued
 };
 
 // The mod list of a category: its LocalCatalogue lines in alphabetical order of their display
 // names (LocalCatalogue itself is kept sorted from then on), ticked when installed or queued.
 // translations are pairs of lines (English name, translated name); the first match counts.
-QList<ModListEntry> FillModList(LibraryState &state, const QString &dataDir, const QString &category,
-                                const QStringList &translations = {});
+QList<ModListEntry> FillModList(
+    LibraryState &state, const QString &dataDir, const QString &category, const QStringList &translations = {});
 
 } // namespace library

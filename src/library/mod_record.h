@@ -17,7 +17,7 @@ struct ModRecord
     QString ModNumber;
     QString Category;
     QString UploadStamp;
-    bool optional = false;   // "Optional=JA"
+    bool optional = false; // "Optional=JA"
 
     // A line with fewer than four fields is no mod record: nullopt, never a crash.
     static std::optional<ModRecord> parse(const QString &line);

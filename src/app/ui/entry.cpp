@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "app/ui/install_windows.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/startup_windows.h"
 #include "app/ui/welcome_window.h"
@@ -9,6 +10,10 @@
 #include "core/app_context.h"
 #include "core/ui/log_window.h"
 #include "core/ui/settings_window.h"
+#include "library/catalogue.h"
+#include "library/install_engine.h"
+#include "library/library_state.h"
+#include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
@@ -115,6 +120,65 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
     QObject::connect(windows.settings, &core::SettingsWindow::serverMessageRequested, showWindow("TForm12"));
 }
 
+// The main window's mod list drives the install engine.
+void connectLibrary(
+    WindowSet &windows, core::AppContext &context, library::LibraryState &state, library::InstallEngine &engine)
+{
+    library::MainWindow *main = windows.main;
+    QObject::connect(
+        main, &library::MainWindow::modTicked, &engine, [main, &engine](const QString &category, const QString &name) {
+            engine.TickMod(category, name, main->categoryEntries());
+        });
+    QObject::connect(main, &library::MainWindow::modUnticked, &engine,
+        [&engine](const QString &category, const QString &name) { engine.UntickMod(category, name); });
+    QObject::connect(main, &library::MainWindow::installRequested, &engine, [&engine] { engine.InstallSelected(); });
+    QObject::connect(main, &library::MainWindow::resetFilesRequested, &engine,
+        [&engine](const QString &entry) { engine.ResetModFiles(entry); });
+    QObject::connect(main, &library::MainWindow::resetSettingsRequested, &engine,
+        [&engine](const QString &entry) { engine.ResetModSettings(entry); });
+    // Closing the main window keeps this run's log in the history and ends the program.
+    QObject::connect(main, &library::MainWindow::closing, [&windows, &context] {
+        context.log.appendToHistory(context.dataFile(QStringLiteral("vnloghistory.log")));
+        endProgram(windows, context);
+    });
+    Q_UNUSED(state);
+}
+
+// The start-up steps that belong to the mod library.
+StartupHooks libraryHooks(
+    WindowSet &windows, core::AppContext &context, library::LibraryState &state, library::InstallEngine &engine)
+{
+    StartupHooks hooks;
+    hooks.prepareLibraryState = [&state] {
+        state.ReadyList.clear();
+        state.FetchList.clear();
+        state.SyncRunning = true;
+        state.QuietInstall = false;
+    };
+    hooks.loadCatalogues = [&context, &state] {
+        library::LoadServerCatalogue(context, state);
+        library::LoadLocalCatalogue(context, state);
+    };
+    hooks.loadCategories = [&windows, &context, &state] {
+        library::LoadCategories(context, state);
+        windows.main->setCategories(state.CategoryList);
+    };
+    hooks.applyDisabledCategories = [&windows, &context, &state] {
+        windows.settings->setCategories(state.CategoryList);
+        library::ApplyDisabledCategories(context, state);
+        windows.main->setCategories(state.CategoryList);
+    };
+    hooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
+    // Until the library synchronisation runs here, the library is ready once the start-up ends.
+    hooks.startupMaintenance = [&windows, &state, &engine] {
+        state.UpdateFinished = true;
+        state.SyncRunning = false;
+        windows.main->installButton->setEnabled(true);
+        engine.startInstalledStateScan();
+    };
+    return hooks;
+}
+
 } // namespace
 
 int run(int argc, char **argv)
@@ -143,11 +207,16 @@ int run(int argc, char **argv)
     context.log.setEchoToStderr(commandLine->logToStderr);
 
     support::applyStyle(QStringLiteral("Madison Dark"));
-    WindowSet windows = createWindows(context);
+    library::LibraryState library;
+    WindowSet windows = createWindows(context, library);
     connectWindows(windows, context);
 
+    InstallWindows installWindows(context, windows);
+    library::InstallEngine engine(context, library, installWindows);
+    connectLibrary(windows, context, library, engine);
+
     StartupWindows startupWindows(context, windows);
-    Startup startup(context, startupWindows);
+    Startup startup(context, startupWindows, libraryHooks(windows, context, library, engine));
     // The first showing runs the start-up sequence; showing the window again later does not.
     bool started = false;
     QObject::connect(windows.welcome, &WelcomeWindow::shown, &startup, [&] {

@@ -7,6 +7,7 @@
 #include "core/ui/connection_monitor.h"
 #include "core/ui/password_prompt.h"
 #include "core/ui/settings_window.h"
+#include "library/ui/main_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "support/prompter.h"
 

@@ -7,6 +7,7 @@
 #include "core/ui/log_window.h"
 #include "core/ui/password_prompt.h"
 #include "core/ui/settings_window.h"
+#include "library/ui/main_window.h"
 #include "maintenance/ui/race_mode_window.h"
 
 #include <QLabel>
@@ -35,7 +36,7 @@ QWidget *WindowSet::byClassName(const QString &className) const
     return nullptr;
 }
 
-WindowSet createWindows(core::AppContext &context)
+WindowSet createWindows(core::AppContext &context, library::LibraryState &library)
 {
     struct Row
     {
@@ -85,6 +86,8 @@ WindowSet createWindows(core::AppContext &context)
             window = set.welcome = new WelcomeWindow(context);
         else if (className == QLatin1String("TLogForm"))
             window = set.log = new core::LogWindow(context);
+        else if (className == QLatin1String("TMainForm"))
+            window = set.main = new library::MainWindow(context, library);
         else if (className == QLatin1String("TForm3"))
             window = set.settings = new core::SettingsWindow(context);
         else if (className == QLatin1String("TForm2"))
@@ -97,8 +100,6 @@ WindowSet createWindows(core::AppContext &context)
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else
             window = new PendingWindow(className, QString::fromUtf8(row.caption));
-        if (className == QLatin1String("TMainForm"))
-            set.main = window;
         set.all.append(window);
     }
     return set;

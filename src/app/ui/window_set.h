@@ -14,6 +14,11 @@ namespace maintenance {
 class RaceModeWindow;
 }
 
+namespace library {
+struct LibraryState;
+class MainWindow;
+} // namespace library
+
 namespace app {
 
 class WelcomeWindow;
@@ -34,7 +39,7 @@ struct WindowSet
     QList<QWidget *> all; // in creation order
     WelcomeWindow *welcome = nullptr;
     core::LogWindow *log = nullptr;
-    QWidget *main = nullptr;
+    library::MainWindow *main = nullptr;
     core::SettingsWindow *settings = nullptr;
     core::PasswordPrompt *passwordPrompt = nullptr;
     ServerMessageWindow *serverMessage = nullptr;
@@ -44,6 +49,6 @@ struct WindowSet
     QWidget *byClassName(const QString &className) const;
 };
 
-WindowSet createWindows(core::AppContext &context);
+WindowSet createWindows(core::AppContext &context, library::LibraryState &library);
 
 } // namespace app

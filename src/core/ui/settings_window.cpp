@@ -122,6 +122,17 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
     loadFromValues();
 }
 
+void SettingsWindow::setCategories(const QStringList &categories)
+{
+    QListWidget *list = m_categories->categories;
+    list->clear();
+    for (const QString &category : categories) {
+        auto *item = new QListWidgetItem(category, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    }
+    loadFromValues();
+}
+
 void SettingsWindow::loadFromValues()
 {
     SettingsValues &v = m_context.settings.values();

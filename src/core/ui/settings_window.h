@@ -47,6 +47,9 @@ public:
     void markRestartNeeded(bool needed) { m_restartNeeded = needed; }
     bool restartNeeded() const { return m_restartNeeded; }
 
+    // The category check list: every category of the server, ticked unless the player hid it.
+    void setCategories(const QStringList &categories);
+
     // "Ok, save" and "No, cancel".
     void saveAndClose();
     void cancel();
@@ -76,7 +79,7 @@ private:
     void selectManually();
     void removeSelectedPath();
     void pathPicked(int index);
-    void removePath(int index);   // from the list and wotpaths.txt
+    void removePath(int index); // from the list and wotpaths.txt
     void editFont(bool categoryFont);
     void setDefaultFonts();
     void openGameLog(const QString &fileName);

@@ -27,7 +27,9 @@ const int ModNumberRole = Qt::UserRole + 1;
 } // namespace
 
 MainWindow::MainWindow(core::AppContext &context, LibraryState &state, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_state(state)
+    : QWidget(parent, Qt::Window)
+    , m_context(context)
+    , m_state(state)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Varnok v 1.0.2"));
@@ -62,7 +64,7 @@ MainWindow::MainWindow(core::AppContext &context, LibraryState &state, QWidget *
     connect(resetFiles, &QAction::triggered, this, [this, entryText] { emit resetFilesRequested(entryText()); });
     connect(resetSettings, &QAction::triggered, this, [this, entryText] { emit resetSettingsRequested(entryText()); });
     connect(modList, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { modMenu->popup(modList->viewport()->mapToGlobal(at)); });
+        [this](const QPoint &at) { modMenu->popup(modList->viewport()->mapToGlobal(at)); });
 
     installButton = new QPushButton(QStringLiteral("Install selected Mods"), this);
     installButton->setObjectName(QStringLiteral("installButton"));
@@ -151,6 +153,24 @@ void MainWindow::FillModList()
         modList->setCurrentRow(0);
 }
 
+QStringList MainWindow::categoryEntries() const
+{
+    QStringList names;
+    for (int i = 0; i < modList->count(); ++i)
+        names.append(modList->item(i)->data(EnglishNameRole).toString());
+    return names;
+}
+
+void MainWindow::setEntryChecked(const QString &modNumber, bool checked)
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    for (int i = 0; i < modList->count(); ++i)
+        if (modList->item(i)->data(ModNumberRole).toString() == modNumber)
+            modList->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    m_filling = filling;
+}
+
 void MainWindow::entryChanged(QListWidgetItem *item)
 {
     if (m_filling)
@@ -171,14 +191,13 @@ void MainWindow::showDetails()
         return;
     const QString n = item->data(ModNumberRole).toString();
     const QString dataDir = m_context.DataDir;
-    for (const QString &name : {QStringLiteral("TXT/") + n + QStringLiteral("Info-") + m_context.settings.values().language
-                                    + QStringLiteral(".txt"),
-                                QStringLiteral("TXT/") + n + QStringLiteral("Info.txt")}) {
+    for (const QString &name : {QStringLiteral("TXT/") + n + QStringLiteral("Info-")
+                 + m_context.settings.values().language + QStringLiteral(".txt"),
+             QStringLiteral("TXT/") + n + QStringLiteral("Info.txt")}) {
         if (QFileInfo::exists(dataDir + name)) {
             try {
                 description->setPlainText(support::TextFile::read(dataDir + name).lines.join(QLatin1Char('\n')));
-            } catch (const support::Error &) {
-            }
+            } catch (const support::Error &) { }
             break;
         }
     }
@@ -197,8 +216,7 @@ void MainWindow::showDetails()
             description->append(QString());
             description->append(QStringLiteral("Source Link: ") + lines.at(2));
         }
-    } catch (const support::Error &) {
-    }
+    } catch (const support::Error &) { }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -36,8 +36,14 @@ public:
     void selectCategory(int index);
     // Fills the mod list of the selected category (the first one when none is selected).
     void FillModList();
+    // The English names of the entries shown.
+    QStringList categoryEntries() const;
+    // Ticks or unticks a mod's entry without reporting it as the player's choice.
+    void setEntryChecked(const QString &modNumber, bool checked);
+    // Shows the selected entry's description.
+    void showDetails();
 
-    QLabel *statusLabel;             // header status
+    QLabel *statusLabel; // header status
     QListWidget *modList;
     QPushButton *installButton;
     QLabel *downloadLabel;
@@ -59,7 +65,6 @@ protected:
 
 private:
     void entryChanged(QListWidgetItem *item);
-    void showDetails();
 
     core::AppContext &m_context;
     LibraryState &m_state;

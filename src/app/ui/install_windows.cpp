@@ -1,0 +1,103 @@
+#include "app/ui/install_windows.h"
+
+#include "app/ui/busy_overlay.h"
+#include "app/ui/welcome_window.h"
+#include "app/ui/window_set.h"
+#include "core/ui/settings_window.h"
+#include "library/ui/main_window.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <limits>
+
+namespace app {
+
+namespace {
+// Progress bars count in ints; byte counts are scaled to KiB.
+int progressUnits(qint64 bytes)
+{
+    return int(qMin<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
+}
+} // namespace
+
+InstallWindows::InstallWindows(core::AppContext &context, WindowSet &windows)
+    : m_context(context)
+    , m_windows(windows)
+{ }
+
+void InstallWindows::setMainWindowEnabled(bool enabled)
+{
+    QWidget *options = m_windows.byClassName(QStringLiteral("TForm14"));
+    m_windows.main->setEnabled(enabled && !(options && options->isVisible()));
+}
+
+void InstallWindows::showWorkingIndicator(bool shown)
+{
+    m_windows.busy->setVisible(shown);
+}
+
+void InstallWindows::setInstallButtonEnabled(bool enabled)
+{
+    m_windows.main->installButton->setEnabled(enabled);
+}
+
+void InstallWindows::setDownloadSizeText(const QString &text)
+{
+    m_windows.main->downloadLabel->setText(text);
+}
+
+void InstallWindows::setSmallProgressMaximum(qint64 maximum)
+{
+    m_windows.main->smallProgress->setMaximum(progressUnits(maximum));
+}
+
+void InstallWindows::setSmallProgress(qint64 value)
+{
+    m_windows.main->smallProgress->setValue(progressUnits(value));
+}
+
+void InstallWindows::setUpdateProgress(int value, int maximum)
+{
+    m_windows.main->updateProgress->setMaximum(maximum);
+    m_windows.main->updateProgress->setValue(value);
+}
+
+void InstallWindows::setHeaderStatus(const QString &text)
+{
+    m_windows.main->statusLabel->setText(text);
+}
+
+void InstallWindows::setEntryChecked(const QString &modNumber, bool checked)
+{
+    m_windows.main->setEntryChecked(modNumber, checked);
+}
+
+void InstallWindows::refreshModList()
+{
+    m_windows.main->FillModList();
+}
+
+void InstallWindows::refreshDetails()
+{
+    m_windows.main->showDetails();
+}
+
+void InstallWindows::closeXvmSettingsWindow()
+{
+    if (QWidget *xvm = m_windows.byClassName(QStringLiteral("TForm6")))
+        xvm->hide();
+}
+
+void InstallWindows::closeSettingsWindow()
+{
+    m_windows.settings->hide();
+}
+
+void InstallWindows::setWelcomeStatus(const QString &text)
+{
+    m_windows.welcome->statusLabel->setText(text);
+    m_windows.welcome->statusLabel->show();
+}
+
+} // namespace app
