@@ -25,6 +25,8 @@ mkdir -p "$run/config" "$run/data" "$run/server"
 
 # A fresh copy of the sample server tree each time, so uploads in the demo never change the repo.
 rm -rf "$run/server" && cp -r "$root/demo/server" "$run/server"
+# The mod archives are built from their description, not kept in the repo.
+/usr/bin/python3 "$root/demo/make_catalogue.py" "$run/server/Brelan4/Varnok"
 if ((blocked)); then
   printf '%s\r\n' "The demo server is down for maintenance." "Tick the box below to hear when it is back." \
     "BLOCK" "" > "$run/server/Brelan4/Varnok/startmessage.txt"

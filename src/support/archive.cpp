@@ -189,15 +189,19 @@ void extractArchive(const QString &zipPath, const QString &targetDir)
     if (!staging.isValid())
         throw Error(QStringLiteral("Cannot extract into %1: %2").arg(targetDir, staging.errorString()));
 
+    // Staged under flat names: a staging copy of the archive's folders would cost a creation and
+    // a removal per folder, and on file systems mounted with "discard" each removal waits for
+    // the disk.
+    QList<std::pair<QString, QString>> placements;
     for (const Entry &entry : entries) {
-        const QString path = staging.filePath(entry.relativePath);
-        const QString folder = entry.isDir ? path : QFileInfo(path).path();
-        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-            throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
-        if (!entry.isDir)
-            extractEntry(archive.get(), entry, path, zipPath);
+        QString staged;
+        if (!entry.isDir) {
+            staged = staging.filePath(QString::number(entry.index));
+            extractEntry(archive.get(), entry, staged, zipPath);
+        }
+        placements.append({staged, entry.relativePath});
     }
-    mergeMove(staging.path(), targetDir);
+    mergeMoveFiles(placements, targetDir);
 }
 
 void createArchive(const QString &zipPath, const QList<std::pair<QString, QString>> &files)

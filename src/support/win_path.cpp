@@ -4,10 +4,8 @@
 #include "support/safe_path.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -65,104 +63,144 @@ QString childPath(const QString &dir, const QString &name)
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
+// Something to merge into the target: a file (source set) or a folder (source empty), at its
+// path relative to the target.
+struct Item
+{
+    QString source;
+    QStringList parts;
+};
+
 // One step of a merge: a folder to create or a file to place.
 struct Placement
 {
     QString source;
     QString target;
     bool isDir = false;
+    bool replaces = false; // a file of that name (in some case) is already there
 };
 
-// Plans the whole merge before anything is touched, so a conflict changes nothing. Folder
-// indexes are shared between steps: two source folders that differ only in case ("New",
-// "NEW") land in one target folder, as they would on Windows.
-void planMerge(
-    const QString &sourceDir, const QString &targetDir, QHash<QString, FolderIndex> &indexes, QList<Placement> &plan)
+// The files and folders below dir, each folder before what it holds, in name order.
+void collectTree(const QString &dir, const QStringList &parts, QList<Item> &items)
 {
-    auto indexIt = indexes.find(targetDir);
-    if (indexIt == indexes.end())
-        indexIt = indexes.insert(targetDir, FolderIndex(targetDir));
-
-    const QFileInfoList entries = QDir(sourceDir).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries
+        = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         // A link could make the copy read or loop outside the tree being merged.
         if (entry.isSymLink() || (!entry.isDir() && !entry.isFile()))
             throw Error(QStringLiteral("Cannot copy %1: not a plain file or folder").arg(entry.filePath()));
-
-        const std::optional<QString> match = indexIt->find(entry.fileName());
-        const QString target = childPath(targetDir, match.value_or(entry.fileName()));
-        if (match && indexIt->isDir(*match) != entry.isDir())
-            throw Error(QStringLiteral("Cannot copy %1 to %2: one is a folder, the other a file")
-                            .arg(entry.filePath(), target));
-        if (!match) {
-            indexIt->add(entry.fileName(), entry.isDir());
-            if (entry.isDir())
-                plan.append({entry.filePath(), target, true});
-        }
-        if (entry.isDir()) {
-            planMerge(entry.filePath(), target, indexes, plan);
-            indexIt = indexes.find(targetDir); // the recursion may have rehashed
-        } else {
-            plan.append({entry.filePath(), target, false});
-        }
+        const QStringList path = parts + QStringList {entry.fileName()};
+        items.append({entry.isDir() ? QString() : entry.filePath(), path});
+        if (entry.isDir())
+            collectTree(entry.filePath(), path, items);
     }
 }
 
-void copyFile(const QString &source, const QString &target)
+// Plans the whole merge before anything is touched, so a conflict changes nothing. Folder
+// indexes are shared between items: two source folders that differ only in case ("New",
+// "NEW") land in one target folder, as they would on Windows.
+QList<Placement> planMerge(const QString &targetDir, const QList<Item> &items)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            throw Error(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
-        if (n == 0)
-            break;
-        if (out.write(buffer.constData(), n) != n)
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    QHash<QString, FolderIndex> indexes;
+    QList<Placement> plan;
+    for (const Item &item : items) {
+        QString dir = targetDir;
+        for (qsizetype i = 0; i < item.parts.size(); ++i) {
+            const QString &name = item.parts[i];
+            const bool isDir = item.source.isEmpty() || i + 1 < item.parts.size();
+            auto folder = indexes.find(dir);
+            if (folder == indexes.end())
+                folder = indexes.insert(dir, FolderIndex(dir));
+
+            const std::optional<QString> match = folder->find(name);
+            const QString target = childPath(dir, match.value_or(name));
+            if (match && folder->isDir(*match) != isDir)
+                throw Error(QStringLiteral("Cannot put %1 at %2: one is a folder, the other a file")
+                                .arg(item.parts.join(QLatin1Char('/')), target));
+            if (!match) {
+                folder->add(name, isDir);
+                if (isDir)
+                    plan.append({QString(), target, true});
+            }
+            if (!isDir)
+                plan.append({item.source, target, false, match.has_value()});
+            dir = target;
+        }
     }
-    if (!out.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    return plan;
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// A new file is copied straight to its name. An existing one is replaced through a file beside
+// it that is renamed over it when complete, so it is never seen half-written, and keeps its
+// permissions. copy_file copies inside the kernel; unlike QSaveFile it does not fsync every
+// file, which made installing thousands of files fifty times slower than cp.
+void copyFile(const QString &source, const QString &target, bool replaces)
+{
+    const std::filesystem::path to = fsPath(target);
+    std::filesystem::path written = to;
+    if (replaces)
+        written += ".varnok-part";
+    std::error_code error;
+    if (replaces)
+        std::filesystem::remove(written, error); // left over from an interrupted copy
+    if (!error)
+        std::filesystem::copy_file(fsPath(source), written, error); // never overwrites
+    if (!error && replaces) {
+        std::error_code gone; // a dangling link: nothing to keep
+        const std::filesystem::file_status existing = std::filesystem::status(to, gone);
+        if (!gone)
+            std::filesystem::permissions(written, existing.permissions(), error);
+        if (!error)
+            std::filesystem::rename(written, to, error);
+    }
+    if (error) {
+        std::error_code ignored;
+        if (error != std::errc::file_exists) // else the file is not ours to remove
+            std::filesystem::remove(written, ignored);
+        throw Error(
+            QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, QString::fromStdString(error.message())));
+    }
 }
 
 void moveFile(const QString &source, const QString &target)
 {
     // Unlike QFile::rename, this replaces an existing target in one step.
     std::error_code error;
-    std::filesystem::rename(
-        std::filesystem::path(source.toStdU16String()), std::filesystem::path(target.toStdU16String()), error);
+    std::filesystem::rename(fsPath(source), fsPath(target), error);
     if (error)
         throw Error(
             QStringLiteral("Cannot move %1 to %2: %3").arg(source, target, QString::fromStdString(error.message())));
 }
 
-void merge(const QString &sourceDir, const QString &targetDir, bool move)
+void merge(const QList<Item> &items, const QString &targetDir, bool move)
 {
-    if (!QFileInfo(sourceDir).isDir())
-        throw Error(QStringLiteral("Cannot copy %1: no such folder").arg(sourceDir));
-
-    QHash<QString, FolderIndex> indexes;
-    QList<Placement> plan;
-    planMerge(QDir(sourceDir).absolutePath(), QDir(targetDir).absolutePath(), indexes, plan);
-
+    const QList<Placement> plan = planMerge(QDir(targetDir).absolutePath(), items);
     if (!QDir().mkpath(targetDir))
         throw Error(QStringLiteral("Cannot create folder %1").arg(targetDir));
-    for (const Placement &step : std::as_const(plan)) {
+    for (const Placement &step : plan) {
         if (step.isDir) {
             if (!QDir().mkdir(step.target) && !QFileInfo(step.target).isDir())
                 throw Error(QStringLiteral("Cannot create folder %1").arg(step.target));
         } else if (move) {
             moveFile(step.source, step.target);
         } else {
-            copyFile(step.source, step.target);
+            copyFile(step.source, step.target, step.replaces);
         }
     }
+}
+
+QList<Item> treeItems(const QString &sourceDir)
+{
+    if (!QFileInfo(sourceDir).isDir())
+        throw Error(QStringLiteral("Cannot copy %1: no such folder").arg(sourceDir));
+    QList<Item> items;
+    collectTree(QDir(sourceDir).absolutePath(), {}, items);
+    return items;
 }
 
 } // namespace
@@ -200,12 +238,24 @@ QString makePathCaseInsensitive(const QString &base, const QString &relative)
 
 void mergeCopy(const QString &sourceDir, const QString &targetDir)
 {
-    merge(sourceDir, targetDir, false);
+    merge(treeItems(sourceDir), targetDir, false);
 }
 
 void mergeMove(const QString &sourceDir, const QString &targetDir)
 {
-    merge(sourceDir, targetDir, true);
+    merge(treeItems(sourceDir), targetDir, true);
+}
+
+void mergeMoveFiles(const QList<std::pair<QString, QString>> &files, const QString &targetDir)
+{
+    QList<Item> items;
+    for (const auto &[source, relative] : files) {
+        const std::optional<QStringList> parts = safeParts(relative);
+        if (!parts)
+            throw Error(QStringLiteral("Refused unsafe path: %1").arg(relative));
+        items.append({source, *parts});
+    }
+    merge(items, targetDir, true);
 }
 
 } // namespace support

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace support {
 
@@ -28,5 +30,10 @@ void mergeCopy(const QString &sourceDir, const QString &targetDir);
 // As mergeCopy, but renames the files instead of copying them (both trees on one file
 // system). The source keeps its, then empty, folders.
 void mergeMove(const QString &sourceDir, const QString &targetDir);
+
+// As mergeMove, for (file, path relative to targetDir) pairs instead of a tree; a pair with an
+// empty file stands for a folder to create. An unsafe path (see safe_path.h) throws
+// support::Error before anything is moved.
+void mergeMoveFiles(const QList<std::pair<QString, QString>> &files, const QString &targetDir);
 
 } // namespace support

@@ -151,4 +151,31 @@ TEST_F(WinPathTest, MergeMoveRenamesFilesIntoPlace)
     EXPECT_FALSE(QFileInfo::exists(path("source/mods/a.txt")));
 }
 
+TEST_F(WinPathTest, MergeMoveFilesPlacesEachFileAtItsPathInFoldersOfAnyCase)
+{
+    makeFile("target/Res_Mods/old.txt", "old");
+    makeFile("staged/1", "one");
+    makeFile("staged/2", "two");
+    mergeMoveFiles(
+        {{path("staged/1"), "res_mods\\gui\\a.xml"}, {path("staged/2"), "RES_MODS/OLD.TXT"}, {QString(), "empty/sub"}},
+        path("target"));
+    EXPECT_EQ(tree("target"),
+        QStringList({"Res_Mods", "Res_Mods/gui", "Res_Mods/gui/a.xml", "Res_Mods/old.txt", "empty", "empty/sub"}));
+    EXPECT_EQ(contents("target/Res_Mods/gui/a.xml"), "one");
+    EXPECT_EQ(contents("target/Res_Mods/old.txt"), "two");
+    EXPECT_EQ(tree("staged"), QStringList());
+}
+
+TEST_F(WinPathTest, MergeMoveFilesChangesNothingOnAConflictOrAnUnsafePath)
+{
+    makeFile("target/data", "a file where a folder is needed");
+    makeFile("staged/1", "one");
+    for (const char *bad : {"Data/x.txt", "../x.txt", "C:\\x.txt"}) {
+        EXPECT_THROW(mergeMoveFiles({{path("staged/1"), "ok.txt"}, {path("staged/1"), bad}}, path("target")), Error)
+            << bad;
+    }
+    EXPECT_EQ(tree("target"), QStringList {"data"});
+    EXPECT_EQ(contents("staged/1"), "one");
+}
+
 } // namespace

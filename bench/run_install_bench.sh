@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds and runs the install benchmark (bench/install_bench.cpp): support::mergeCopy against
+# `cp -a` and support::extractArchive against `unzip -oq` on a generated 200 MB tree of 5,000
+# files, RUNS times each (default 5), and prints the medians and ratios. Exits 1 when a ratio
+# misses its goal.
+#
+#   bench/run_install_bench.sh [RUNS]
+#
+# BUILD_DIR chooses the build folder (default build/); the tree is made in a fresh folder below
+# TMPDIR (default /tmp), which should be a disk like the one the game lives on, not a tmpfs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+command -v unzip >/dev/null || { echo "unzip is missing (apt-get install unzip)" >&2; exit 2; }
+
+cmake -S "$root" -B "$build" -G Ninja -DVARNOK_BENCH=ON >/dev/null
+cmake --build "$build" --target install_bench
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnok-bench.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+"$build/bench/install_bench" "$scratch" "${1:-5}"
