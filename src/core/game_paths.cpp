@@ -58,7 +58,7 @@ QStringList launcherGameFolders(const platform::Platform &platform)
 
 QString DetectGamePath(const platform::Platform &platform, const QString &dataDir)
 {
-    for (const QString fixed :
+    for (const QString &fixed :
         {QStringLiteral("C:\\Games\\World_of_Tanks"), QStringLiteral("C:\\Games\\World_of_Tanks_EU")}) {
         if (folderExists(platform, fixed))
             return localGameDir(platform, fixed);
