@@ -1,9 +1,9 @@
-"""Builds the mod archives <n>.zip of the demo catalogue into a folder.
+"""Builds the mod archives <n>.zip and the preview pictures of the demo catalogue into a folder.
 
-    /usr/bin/python3 demo/make_catalogue.py TARGET
+    /usr/bin/python3 demo/make_catalogue.py TARGET [--changed]
 
-The archives are generated rather than kept in the repository. What they hold comes from
-readable files:
+The archives and pictures are generated rather than kept in the repository. What they hold
+comes from readable files:
   demo/catalogue.json                  per mod number, the payload files: a path relative to
                                        the game folder ("{version}" stands for the game
                                        version) and the file's lines
@@ -16,6 +16,14 @@ Each archive is laid out relative to the data folder, with backslash separators 
 tools write them: Files\\<n>\\mods|res_mods\\<version>\\..., INF_INFO\\<n>.inf and
 INF_FILES\\<n>.inf (the payload files relative to the game folder). Entries carry the mod's
 upload time, so the same description always gives the same bytes.
+
+Each mod gets the preview pictures <n>-0.jpg and <n>-1.jpg, mods with an even number <n>-2.jpg
+as well (see preview_pictures.py), and MAP.zip holds every mod's main picture as IMG\\<n>-0.jpg.
+
+--changed builds the catalogue as the operator changed it later (demo/changed.json): the mods
+under "changed" were uploaded again with a new stamp and new payload, the mods under "vanished"
+were taken off the server. TARGET must then hold a copy of the server folder: its
+Modlist_Server.txt and the changed <n>.inf are rewritten and the vanished mods' files deleted.
 """
 
 import datetime
@@ -24,6 +32,8 @@ import os
 import sys
 import zipfile
 from pathlib import Path
+
+from preview_pictures import preview_picture
 
 DEMO = Path(__file__).resolve().parent
 SERVER = DEMO / "server" / "Brelan4" / "Varnok"
@@ -47,13 +57,16 @@ def payload_path(number, path, version):
     return "\\".join(parts)
 
 
-def archive_entries(number, files, version, stamp):
-    """The entries of mod number's archive and their time, checked against the catalogue."""
+def upload_time(number, stamp):
     try:
-        when = datetime.datetime.strptime(stamp, STAMP_FORMAT).timetuple()[:6]
+        return datetime.datetime.strptime(stamp, STAMP_FORMAT).timetuple()[:6]
     except ValueError:
         sys.exit(f"Modlist_Server.txt, mod {number}: the upload stamp {stamp!r} is not day-month-year h:m:s")
-    info_file = (SERVER / f"{number}.inf").read_bytes()
+
+
+def archive_entries(number, files, version, stamp, info_file):
+    """The entries of mod number's archive and their time, checked against the catalogue."""
+    when = upload_time(number, stamp)
     info_lines = info_file.decode("cp1252").split("\r\n")[:-1]
     if len(info_lines) != 5 or info_lines[4] != stamp:
         sys.exit(f"{number}.inf: expected 5 lines ending with the catalogue's upload stamp {stamp!r}")
@@ -63,10 +76,18 @@ def archive_entries(number, files, version, stamp):
     return entries, when
 
 
-def write_archive(path, entries, when):
-    """Writes beside path and renames, so an archive is either complete or absent."""
+def write_atomically(path, write):
+    """Writes beside path and renames, so a file is either complete or absent."""
     partial = path.with_name(f".{path.name}.part")
     try:
+        write(partial)
+        os.replace(partial, path)
+    finally:
+        partial.unlink(missing_ok=True)
+
+
+def write_archive(path, entries, when):
+    def write(partial):
         with zipfile.ZipFile(partial, "w") as archive:
             for name, data in entries:
                 info = zipfile.ZipInfo(name, date_time=when)
@@ -74,35 +95,70 @@ def write_archive(path, entries, when):
                 info.external_attr = 0x20  # "archive"
                 info.compress_type = zipfile.ZIP_DEFLATED
                 archive.writestr(info, data)
-        os.replace(partial, path)
-    finally:
-        partial.unlink(missing_ok=True)
+    write_atomically(path, write)
+
+
+def apply_changes(records, catalogue, infos):
+    """The catalogue after the operator's changes of changed.json; returns the changed and the vanished mods."""
+    changes = json.loads((DEMO / "changed.json").read_text(encoding="utf-8"))
+    for number, change in changes["changed"].items():
+        if number not in records:
+            sys.exit(f"changed.json: mod {number} is not in the catalogue")
+        records[number][3] = change["stamp"]
+        catalogue[number] = change["files"]
+        info_lines = infos[number].decode("cp1252").split("\r\n")[:-1]
+        infos[number] = crlf(info_lines[:4] + [change["stamp"]])
+    vanished = changes["vanished"]
+    for number in vanished:
+        if number not in records or not number.isdigit():
+            sys.exit(f"changed.json: mod {number!r} is not in the catalogue")
+        del records[number], catalogue[number], infos[number]
+    return list(changes["changed"]), vanished
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} TARGET")
+    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--changed"]):
+        sys.exit(f"usage: {sys.argv[0]} TARGET [--changed]")
     target = Path(sys.argv[1])
+    changed = sys.argv[2:] == ["--changed"]
 
     version = read_lines(SERVER / "Setting_Server.txt")[3]
-    stamps = {}
+    records = {}
     for line in read_lines(SERVER / "Modlist_Server.txt"):
         fields = line.split(",")
         if len(fields) != 5:
             sys.exit(f"Modlist_Server.txt: {line!r} is no mod record")
-        stamps[fields[1]] = fields[3]
+        records[fields[1]] = fields
     catalogue = json.loads((DEMO / "catalogue.json").read_text(encoding="utf-8"))
-    if catalogue.keys() != stamps.keys():
+    if catalogue.keys() != records.keys():
         sys.exit(f"catalogue.json describes mods {sorted(catalogue, key=int)}, "
-                 f"Modlist_Server.txt lists {sorted(stamps, key=int)}")
-    # Everything is checked before the first archive is written.
-    archives = {number: archive_entries(number, files, version, stamps[number])
+                 f"Modlist_Server.txt lists {sorted(records, key=int)}")
+    infos = {number: (SERVER / f"{number}.inf").read_bytes() for number in records}
+    reuploaded, vanished = apply_changes(records, catalogue, infos) if changed else ([], [])
+    # Everything is checked before the first file is written.
+    archives = {number: archive_entries(number, files, version, records[number][3], infos[number])
                 for number, files in catalogue.items()}
 
     target.mkdir(parents=True, exist_ok=True)
     for number, (entries, when) in archives.items():
         write_archive(target / f"{number}.zip", entries, when)
-    print(f"{len(archives)} mod archives written to {target}")
+    pictures = {f"{number}-{index}.jpg": preview_picture(number, index)
+                for number in records for index in range(3 if int(number) % 2 == 0 else 2)}
+    for name, picture in pictures.items():
+        write_atomically(target / name, lambda partial: partial.write_bytes(picture))
+    first_upload = min(upload_time(number, fields[3]) for number, fields in records.items())
+    write_archive(target / "MAP.zip", [(f"IMG\\{number}-0.jpg", pictures[f"{number}-0.jpg"]) for number in records],
+                  first_upload)
+    if changed:
+        write_atomically(target / "Modlist_Server.txt",
+                         lambda partial: partial.write_bytes(crlf(",".join(fields) for fields in records.values())))
+        for number in reuploaded:
+            write_atomically(target / f"{number}.inf", lambda partial: partial.write_bytes(infos[number]))
+        for number in vanished:
+            for name in (f"{number}.zip", f"{number}.inf", f"{number}.inc", f"{number}Info.txt"):
+                (target / name).unlink(missing_ok=True)
+    print(f"{len(archives)} mod archives, {len(pictures)} preview pictures and MAP.zip written to {target}"
+          + (f"; mods {', '.join(reuploaded)} uploaded again, {', '.join(vanished)} removed" if changed else ""))
 
 
 if __name__ == "__main__":

@@ -6,13 +6,16 @@
 #   --blocked   the server's start message blocks the server (only administrators get in)
 #   --partner   a default.gcf redirects Varnok to the partner server folder, which asks for
 #               the server password "demo" and keeps its own data folder
+#   --changed   the catalogue as the operator changed it later (demo/changed.json): one mod
+#               uploaded again, one taken off the server; the next start updates the library
 set -euo pipefail
-blocked=0 partner=0
+blocked=0 partner=0 changed=()
 for arg in "$@"; do
   case $arg in
     --blocked) blocked=1 ;;
     --partner) partner=1 ;;
-    *) echo "usage: $0 [--blocked] [--partner]" >&2; exit 2 ;;
+    --changed) changed=(--changed) ;;
+    *) echo "usage: $0 [--blocked] [--partner] [--changed]" >&2; exit 2 ;;
   esac
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,8 +28,8 @@ mkdir -p "$run/config" "$run/data" "$run/server"
 
 # A fresh copy of the sample server tree each time, so uploads in the demo never change the repo.
 rm -rf "$run/server" && cp -r "$root/demo/server" "$run/server"
-# The mod archives are built from their description, not kept in the repo.
-/usr/bin/python3 "$root/demo/make_catalogue.py" "$run/server/Brelan4/Varnok"
+# The mod archives and preview pictures are built from their description, not kept in the repo.
+/usr/bin/python3 "$root/demo/make_catalogue.py" "$run/server/Brelan4/Varnok" "${changed[@]}"
 if ((blocked)); then
   printf '%s\r\n' "The demo server is down for maintenance." "Tick the box below to hear when it is back." \
     "BLOCK" "" > "$run/server/Brelan4/Varnok/startmessage.txt"

@@ -4,8 +4,8 @@
 #include "library/install_engine.h"
 #include "library/installed_state.h"
 #include "library/library_state.h"
+#include "mod_archive_fixture.h"
 #include "recording_install_view.h"
-#include "support/archive.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -22,20 +21,6 @@
 using library::InstallEngine;
 
 namespace {
-
-struct ModFile
-{
-    QString path; // relative to the game folder, "/" separated
-    QByteArray content;
-    bool shared = false; // on the publisher's MultiUse list: not in the installed-file list
-};
-
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
 
 // A server with the default server folder, a game folder and a library, and an engine on them.
 struct InstallWorld
@@ -81,30 +66,12 @@ struct InstallWorld
     bool installed(const QString &n) const { return QFileInfo::exists(data("INF_ACTIVE/" + n + ".inf")); }
     qint64 archiveSize(const QString &n) const { return QFileInfo(serverFolder + "/" + n + ".zip").size(); }
 
-    // Publishes a mod as the publisher does: <n>.zip holding the payload under Files\<n>\, its
-    // description and its installed-file list (listedAs, or every file that is not shared),
-    // and the mod's catalogue line.
+    // Publishes a mod as the publisher does: <n>.zip on the server (see writeModArchive) and
+    // the mod's catalogue line.
     void publish(const QString &n, const QString &name, const QString &category, const QList<ModFile> &files,
         const QStringList &listedAs = {})
     {
-        const QString staging = world.root() + "/staging/" + n;
-        QList<std::pair<QString, QString>> entries;
-        QStringList listed = listedAs;
-        for (const ModFile &file : files) {
-            writeBytes(staging + "/" + file.path, file.content);
-            QString windowsPath = file.path;
-            windowsPath.replace('/', '\\');
-            entries.append({staging + "/" + file.path, "Files\\" + n + "\\" + windowsPath});
-            if (listedAs.isEmpty() && !file.shared)
-                listed << windowsPath;
-        }
-        support::TextFile::write(
-            staging + "/info", {"uploader", "developer", "", "", "1-1-2024 10:00:00"}, support::TextEncoding::Ansi);
-        support::TextFile::write(staging + "/files", listed, support::TextEncoding::Ansi);
-        entries.append({staging + "/info", "INF_INFO\\" + n + ".inf"});
-        entries.append({staging + "/files", "INF_FILES\\" + n + ".inf"});
-        support::createArchive(serverFolder + "/" + n + ".zip", entries);
-
+        writeModArchive(serverFolder + "/" + n + ".zip", world.root() + "/staging/" + n, n, files, listedAs);
         const QString line = name + "," + n + "," + category + ",1-1-2024 10:00:00,Optional=NEIN";
         state.ServerCatalogue << line;
         state.LocalCatalogue << line;

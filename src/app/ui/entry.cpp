@@ -2,9 +2,11 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "app/ui/download_windows.h"
 #include "app/ui/install_windows.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/startup_windows.h"
+#include "app/ui/sync_windows.h"
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "core/app_context.h"
@@ -13,6 +15,8 @@
 #include "library/catalogue.h"
 #include "library/install_engine.h"
 #include "library/library_state.h"
+#include "library/preview_update.h"
+#include "library/synchronisation.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
@@ -145,8 +149,8 @@ void connectLibrary(
 }
 
 // The start-up steps that belong to the mod library.
-StartupHooks libraryHooks(
-    WindowSet &windows, core::AppContext &context, library::LibraryState &state, library::InstallEngine &engine)
+StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library::LibraryState &state,
+    library::InstallEngine &engine, library::Synchronisation &sync)
 {
     StartupHooks hooks;
     hooks.prepareLibraryState = [&state] {
@@ -169,13 +173,8 @@ StartupHooks libraryHooks(
         windows.main->setCategories(state.CategoryList);
     };
     hooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
-    // Until the library synchronisation runs here, the library is ready once the start-up ends.
-    hooks.startupMaintenance = [&windows, &state, &engine] {
-        state.UpdateFinished = true;
-        state.SyncRunning = false;
-        windows.main->installButton->setEnabled(true);
-        engine.startInstalledStateScan();
-    };
+    // The third stage: the start-up lists, then the library synchronisation.
+    hooks.startupMaintenance = [&sync] { sync.start(); };
     return hooks;
 }
 
@@ -215,8 +214,20 @@ int run(int argc, char **argv)
     library::InstallEngine engine(context, library, installWindows);
     connectLibrary(windows, context, library, engine);
 
+    SyncWindows syncWindows(windows);
+    library::SyncHooks syncHooks;
+    syncHooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
+    library::Synchronisation sync(context, library, syncWindows, syncHooks);
+
+    DownloadWindows downloadWindows(windows, engine);
+    library::PreviewUpdate previews(context, library, downloadWindows);
+    QObject::connect(windows.settings->general()->downloadAllPictures, &QPushButton::clicked, &previews,
+        [&previews] { previews.DownloadAllPictures(); });
+
     StartupWindows startupWindows(context, windows);
-    Startup startup(context, startupWindows, libraryHooks(windows, context, library, engine));
+    StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
+    hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
+    Startup startup(context, startupWindows, hooks);
     // The first showing runs the start-up sequence; showing the window again later does not.
     bool started = false;
     QObject::connect(windows.welcome, &WelcomeWindow::shown, &startup, [&] {

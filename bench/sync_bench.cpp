@@ -1,0 +1,416 @@
+// Times a program start's library work against lftp mirroring the same server folder, both
+// against one real FTP server (tests/support/ftp_server.py) that holds every command a few
+// milliseconds, as a server across the internet would.
+//
+//   sync_bench SCRATCH [DELAY_MS] [RUNS]
+//
+// Generates a server folder of 2,000 mods (archives of tens of KB, two pictures, a description
+// and a text each, an incompatibility list for one in ten) and one of the first 200 of them.
+// A start drives the library code as the program does: log in, the category and catalogue
+// files, then the preview update and the synchronisation pass side by side until both have
+// ended. The FTP commands are counted from the server's log.
+//   (a) A start with nothing changed, against 200 and 2,000 mods: the commands up to the
+//       up-to-date text (goal: at most 120, and the same within 5 for both), and its time
+//       against lftp's mirror of an up-to-date copy (goal: at most 1.5 times lftp's).
+//   (b) A first start into an empty library against lftp's full mirror (goal: at most 1.3
+//       times lftp's time).
+//   (c) The peak memory of this process (goal: under 150 MB).
+// DELAY_MS defaults to 5, RUNS (the no-change starts per side, alternating) to 3. SCRATCH must
+// be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on errors.
+
+#include "core/app_context.h"
+#include "core/builtin_settings.h"
+#include "core/data_store.h"
+#include "library/catalogue.h"
+#include "library/library_state.h"
+#include "library/preview_update.h"
+#include "library/synchronisation.h"
+#include "platform/platform.h"
+#include "support/archive.h"
+#include "support/error.h"
+#include "support/scripted_prompter.h"
+#include "support/threads.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int bigCatalogue = 2000, smallCatalogue = 200;
+constexpr double noChangeGoal = 1.5, firstStartGoal = 1.3;
+constexpr long commandGoal = 120, commandSpread = 5;
+constexpr long memoryGoalKb = 150 * 1024;
+const QString serverRoot = QStringLiteral("/Brelan4/Varnok");
+const char *const user = "bench";
+const char *const password = "bench-password";
+
+QString qs(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+void writeFile(const fs::path &path, const std::string &data)
+{
+    fs::create_directories(path.parent_path());
+    if (!(std::ofstream(path, std::ios::binary) << data))
+        throw support::Error(QStringLiteral("Cannot write %1").arg(qs(path)));
+}
+
+std::string crlf(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// Half random, half repetitive bytes, so archives compress about as well as real payloads.
+std::string bytes(std::mt19937_64 &random, size_t size)
+{
+    std::string data;
+    data.reserve(size + 8);
+    while (data.size() < size) {
+        const uint64_t word = random();
+        const bool repetitive = random() % 2;
+        for (int i = 0; i < 64; ++i) {
+            const uint64_t value = repetitive ? word : random();
+            data.append(reinterpret_cast<const char *>(&value), sizeof value);
+        }
+    }
+    data.resize(size);
+    return data;
+}
+
+// The server folder of a catalogue of mods 1..mods, laid out as the publisher leaves it.
+void generateServer(const fs::path &root, int mods)
+{
+    std::mt19937_64 random(20240301);
+    const fs::path folder = root / "Brelan4/Varnok", staging = root.parent_path() / "staging";
+    fs::create_directories(folder);
+    std::vector<std::string> catalogue, categories;
+    for (int c = 1; c <= 20; ++c)
+        categories.push_back("Category " + std::to_string(c));
+    writeFile(folder / "Categorys_Server.txt", crlf(categories));
+    writeFile(folder / "SC.txt", crlf({categories.back()}));
+
+    for (int m = 1; m <= mods; ++m) {
+        const std::string n = std::to_string(m), stamp = "1-3-2024 10:00:00";
+        catalogue.push_back("Mod " + n + "," + n + "," + categories[m % 20] + "," + stamp + ",Optional=NEIN");
+        const std::string info = crlf({"uploader", "developer", "", "", stamp});
+        const std::string payload = "res_mods\\1.24.0.0\\gui\\mod" + n + ".dds";
+        writeFile(staging / "payload", bytes(random, 20000 + random() % 60000));
+        writeFile(staging / "info", info);
+        writeFile(staging / "files", crlf({payload}));
+        support::createArchive(qs(folder / (n + ".zip")),
+            {{qs(staging / "payload"), QString::fromStdString("Files\\" + n + "\\" + payload)},
+                {qs(staging / "info"), QString::fromStdString("INF_INFO\\" + n + ".inf")},
+                {qs(staging / "files"), QString::fromStdString("INF_FILES\\" + n + ".inf")}});
+        writeFile(folder / (n + ".inf"), info);
+        writeFile(folder / (n + "Info.txt"), crlf({"Mod " + n + " does what its name says.", "Enjoy."}));
+        for (const char *picture : {"-0.jpg", "-1.jpg"})
+            writeFile(folder / (n + picture), bytes(random, 3000 + random() % 9000));
+        if (m % 10 == 0)
+            writeFile(folder / (n + ".inc"), crlf({std::to_string(m - 1), std::to_string(m + 1)}));
+    }
+    writeFile(folder / "Modlist_Server.txt", crlf(catalogue));
+    fs::remove_all(staging);
+}
+
+// ftp_server.py on a loopback port; it ends when its standard input closes.
+class FtpServer
+{
+public:
+    FtpServer(const fs::path &root, const fs::path &log, int delayMs)
+        : m_log(qs(log))
+    {
+        m_process.setStandardErrorFile(m_log);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(VARNOK_FTP_SERVER), qs(root), QStringLiteral("--user"), QString::fromLatin1(user),
+                QStringLiteral("--password"), QString::fromLatin1(password), QStringLiteral("--delay"),
+                QString::number(delayMs)});
+        if (!m_process.waitForReadyRead(10000))
+            throw support::Error(QStringLiteral("The FTP server did not start (log: %1)").arg(m_log));
+        const QByteArray line = m_process.readLine().trimmed();
+        m_port = line.startsWith("PORT ") ? line.mid(5).toUShort() : 0;
+        if (m_port == 0)
+            throw support::Error(QStringLiteral("The FTP server said %1").arg(QString::fromUtf8(line)));
+    }
+    ~FtpServer()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(5000);
+    }
+
+    quint16 port() const { return m_port; }
+
+    // The commands the server has received so far.
+    long commands() const
+    {
+        QFile file(m_log);
+        return file.open(QIODevice::ReadOnly) ? long(file.readAll().count("] <- ")) : 0;
+    }
+
+private:
+    QString m_log;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// The windows, as far as the benchmark cares: when the up-to-date text appears.
+class BenchView : public library::SyncView, public library::LibraryDownloadView
+{
+public:
+    std::function<void()> upToDate;
+
+    void setUpdateProgressMaximum(int) override { }
+    void advanceUpdateProgress() override { }
+    void fillUpdateProgress() override { }
+    void showUpToDate(const QString &) override { upToDate(); }
+    void enableInstallAndStart() override { }
+    void bringMainWindowToFront() override { }
+    void setWelcomeStatus(const QString &) override { }
+    void setWelcomeSpeed(const QString &) override { }
+    void setWelcomeProgress(int, int) override { }
+    void enableLoadPresets() override { }
+    void setRaceButtonAvailable(bool) override { }
+    void resetSmallProgress() override { }
+
+    void setMainWindowEnabled(bool) override { }
+    void showSettingsMessage(const QString &text) override
+    {
+        throw support::Error(QStringLiteral("The preview update could not start: %1").arg(text));
+    }
+    void setPreviewProgress(int, int) override { }
+    void previewUpdateEnded() override { }
+    bool modListEmpty() override { return false; }
+    void startInstalledStateScan() override { }
+    void setModSelectionEnabled(bool) override { }
+};
+
+struct StartFigures
+{
+    double upToDate = 0, total = 0; // seconds
+    long commandsToUpToDate = 0, commands = 0;
+};
+
+// One program start on the library in dataDir: the catalogue files on the main connection,
+// then the preview update and the synchronisation pass, as the main window starts them.
+StartFigures programStart(const FtpServer &server, const fs::path &dataDir, const fs::path &scratch)
+{
+    support::ScriptedPrompter prompter;
+    core::BuiltinSettings builtin;
+    builtin.host = QStringLiteral("127.0.0.1");
+    builtin.port = server.port();
+    builtin.user = QString::fromLatin1(user);
+    builtin.password = QString::fromLatin1(password);
+    core::AppContext context(builtin, platform::Platform::create({}), prompter, qs(scratch / "config"));
+    context.DataDir = qs(dataDir) + QLatin1Char('/');
+    for (const QString &folder : core::dataStoreFolders())
+        QDir().mkpath(context.DataDir + folder);
+    context.GameDir = qs(scratch / "game");
+    context.GameVersionDir = QStringLiteral("1.24.0.0");
+    context.ServerRoot = serverRoot;
+    QStringList errors;
+    QObject::connect(&context.log, &core::RuntimeLog::lineAdded, [&errors](const QString &line) {
+        if (line.startsWith(QLatin1String("ERROR")) || line.startsWith(QLatin1String("ADMIN ERROR")))
+            errors << line;
+    });
+
+    library::LibraryState state;
+    BenchView view;
+    StartFigures figures;
+    const long before = server.commands();
+    QElapsedTimer clock;
+    clock.start();
+    view.upToDate = [&] {
+        figures.upToDate = clock.elapsed() / 1000.0;
+        figures.commandsToUpToDate = server.commands() - before;
+    };
+
+    net::FtpConnection &main = context.connections.main();
+    main.connect();
+    main.changeDirectory(context.ServerRoot);
+    library::LoadCategories(context, state);
+    library::LoadServerCatalogue(context, state);
+    library::LoadLocalCatalogue(context, state);
+
+    library::PreviewUpdate preview(context, state, view);
+    library::Synchronisation sync(context, state, view);
+    bool previewDone = false, syncDone = false;
+    QObject::connect(&preview, &library::PreviewUpdate::finished, [&] { previewDone = true; });
+    QObject::connect(&sync, &library::Synchronisation::finished, [&] { syncDone = true; });
+    preview.DownloadAllPictures();
+    sync.start();
+    support::waitUntil([&] { return previewDone && syncDone; }, 5);
+    figures.total = clock.elapsed() / 1000.0;
+    figures.commands = server.commands() - before;
+    if (!errors.isEmpty())
+        throw support::Error(QStringLiteral("The start logged: %1").arg(errors.join(QStringLiteral("; "))));
+    return figures;
+}
+
+long countFiles(const fs::path &folder, const std::string &suffix)
+{
+    long count = 0;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        count += entry.is_regular_file() && entry.path().string().ends_with(suffix);
+    return count;
+}
+
+// Everything a first start must leave in the library.
+void checkLibrary(const fs::path &dataDir, int mods)
+{
+    const struct
+    {
+        const char *folder, *suffix;
+        long expected;
+    } checks[] = {{"ZIP", ".zip", mods}, {"IMG", ".jpg", 2L * mods}, {"INF_INFO", ".inf", mods},
+        {"INF_FILES", ".inf", mods}, {"TXT", ".txt", mods}, {"Files", ".inc", mods / 10}};
+    for (const auto &check : checks) {
+        const long found = countFiles(dataDir / check.folder, check.suffix);
+        if (found != check.expected)
+            throw support::Error(QStringLiteral("The library holds %1 %2 files in %3, not %4")
+                                     .arg(found)
+                                     .arg(QString::fromLatin1(check.suffix), QString::fromLatin1(check.folder))
+                                     .arg(check.expected));
+    }
+}
+
+double lftpMirror(const FtpServer &server, const fs::path &target)
+{
+    const std::string script = "set cmd:interactive no; set net:max-retries 2; open -u " + std::string(user) + ","
+        + password + " -p " + std::to_string(server.port()) + " 127.0.0.1; mirror --parallel=4 "
+        + serverRoot.toStdString() + " " + target.string();
+    std::vector<std::string> arguments {"lftp", "-c", script};
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid
+        || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw support::Error(QStringLiteral("lftp failed"));
+    return clock.elapsed() / 1000.0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+bool report(const char *what, double ours, double tool, double goal)
+{
+    const double ratio = ours / tool;
+    std::printf("%s: ours %.2f s, lftp %.2f s: ratio %.2f (goal <= %.1f: %s)\n", what, ours, tool, ratio, goal,
+        ratio <= goal ? "met" : "MISSED");
+    return ratio <= goal;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2 || argc > 4 || (argc >= 3 && std::atoi(argv[2]) < 0) || (argc == 4 && std::atoi(argv[3]) < 1)) {
+        std::fprintf(stderr, "usage: %s SCRATCH [DELAY_MS] [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const fs::path scratch = fs::absolute(argv[1]);
+    const int delayMs = argc >= 3 ? std::atoi(argv[2]) : 5;
+    const int runs = argc == 4 ? std::atoi(argv[3]) : 3;
+    // Everything made below SCRATCH is removed at the end, so it must hold nothing of anyone else.
+    if (fs::exists(scratch) && !fs::is_empty(scratch)) {
+        std::fprintf(stderr, "sync_bench: %s is not empty\n", scratch.c_str());
+        return 2;
+    }
+    // lftp, the platform layer and Qt find their homes in the scratch folder, not the user's.
+    fs::create_directories(scratch / "home");
+    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        setenv(variable, (scratch / "home").c_str(), 1);
+    setenv("WINEPREFIX", (scratch / "prefix").c_str(), 1);
+
+    int status = 2;
+    try {
+        bool met = true;
+        long noChangeCommands[2] = {};
+        for (const int mods : {smallCatalogue, bigCatalogue}) {
+            const fs::path root = scratch / ("server" + std::to_string(mods));
+            generateServer(root, mods);
+            FtpServer server(root, scratch / ("server" + std::to_string(mods) + ".log"), delayMs);
+            std::printf("%d mods, every command held %d ms:\n", mods, delayMs);
+
+            const fs::path library = scratch / ("library" + std::to_string(mods));
+            const fs::path mirror = scratch / ("mirror" + std::to_string(mods));
+            long lftpCommands = server.commands();
+            const double lftpFull = lftpMirror(server, mirror);
+            lftpCommands = server.commands() - lftpCommands;
+            const StartFigures first = programStart(server, library, scratch);
+            checkLibrary(library, mods);
+            std::printf("  first start: %.2f s (up to date after %.2f s), %ld commands; lftp mirror: %.2f s, "
+                        "%ld commands\n",
+                first.total, first.upToDate, first.commands, lftpFull, lftpCommands);
+
+            std::vector<double> ours, lftp;
+            StartFigures again;
+            for (int run = 0; run < runs; ++run) {
+                // Alternating who goes first, so neither side always finds the caches as the other left them.
+                const auto oursOnce = [&] {
+                    again = programStart(server, library, scratch);
+                    ours.push_back(again.total);
+                };
+                const auto lftpOnce = [&] { lftp.push_back(lftpMirror(server, mirror)); };
+                run % 2 ? (lftpOnce(), oursOnce()) : (oursOnce(), lftpOnce());
+                std::printf("  no change, run %d: ours %.2f s (up to date after %.2f s), %ld commands up to "
+                            "date, %ld in all; lftp %.2f s\n",
+                    run + 1, again.total, again.upToDate, again.commandsToUpToDate, again.commands, lftp.back());
+            }
+            noChangeCommands[mods == bigCatalogue] = again.commandsToUpToDate;
+            if (mods == bigCatalogue) {
+                met &= report("(a) no change, 2,000 mods", median(ours), median(lftp), noChangeGoal);
+                met &= report("(b) first start, 2,000 mods", first.total, lftpFull, firstStartGoal);
+            }
+            std::printf("\n");
+        }
+
+        const long spread = std::labs(noChangeCommands[1] - noChangeCommands[0]);
+        const bool commandsMet = noChangeCommands[1] <= commandGoal && spread <= commandSpread;
+        std::printf("(a) commands up to date, no change: %ld for 200 mods, %ld for 2,000 (goal <= %ld, spread <= %ld: "
+                    "%s)\n",
+            noChangeCommands[0], noChangeCommands[1], commandGoal, commandSpread, commandsMet ? "met" : "MISSED");
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const bool memoryMet = usage.ru_maxrss < memoryGoalKb;
+        std::printf("(c) peak memory %.1f MB (goal < %ld MB: %s)\n", usage.ru_maxrss / 1024.0, memoryGoalKb / 1024,
+            memoryMet ? "met" : "MISSED");
+        status = met && commandsMet && memoryMet ? 0 : 1;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "sync_bench: %s\n", error.what());
+    }
+    fs::remove_all(scratch);
+    return status;
+}

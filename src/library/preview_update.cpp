@@ -1,0 +1,298 @@
+#include "library/preview_update.h"
+
+#include "core/app_context.h"
+#include "library/catalogue.h"
+#include "library/library_state.h"
+#include "library/mod_record.h"
+#include "net/server_folder_sizes.h"
+#include "support/archive.h"
+#include "support/error.h"
+#include "support/safe_path.h"
+#include "support/threads.h"
+#include "support/win_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <thread>
+#include <vector>
+
+namespace library {
+
+namespace {
+
+const QString MapArchive = QStringLiteral("MAP.zip");
+
+// On a first start thousands of small files are missing, and each costs a few round trips on
+// one connection; extra connections overlap those waits. Each costs a login, so they are only
+// opened for a larger share of the work.
+constexpr int HelperConnections = 3;
+constexpr int DownloadsPerHelper = 25;
+
+// The files one library folder holds, looked up as Windows would: a name present in any
+// letter case counts as present. Read once, so thousands of questions cost no folder scans.
+class LocalFolder
+{
+public:
+    LocalFolder(const QString &dataDir, const QString &name)
+        : m_path(support::makePathCaseInsensitive(dataDir, name))
+    {
+        for (const QString &file : QDir(m_path).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            m_names.insert(file.toCaseFolded());
+    }
+
+    bool has(const QString &name) const { return m_names.contains(name.toCaseFolded()); }
+    QString path(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+    QSet<QString> m_names;
+};
+
+struct Download
+{
+    QString remote;
+    QString local;
+    int line; // the catalogue line of the mod, for the progress bar
+};
+
+// The downloads of step 3: per mod, each file that the library lacks and the server has.
+QList<Download> missingPreviewFiles(
+    const QString &dataDir, const QStringList &catalogue, const QString &language, net::ServerFolderSizes &server)
+{
+    const LocalFolder info(dataDir, QStringLiteral("INF_INFO"));
+    const LocalFolder texts(dataDir, QStringLiteral("TXT"));
+    const LocalFolder images(dataDir, QStringLiteral("IMG"));
+
+    QList<Download> work;
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const std::optional<ModRecord> record = ModRecord::parse(catalogue.at(i));
+        if (!record || !isModNumber(record->ModNumber))
+            continue;
+        const QString &n = record->ModNumber;
+        const auto fetchMissing = [&](const LocalFolder &folder, const QString &name) {
+            if (!folder.has(name) && server.size(name) >= 0)
+                work.append({name, folder.path(name), i});
+        };
+        fetchMissing(info, n + QStringLiteral(".inf"));
+        fetchMissing(texts, n + QStringLiteral("Info.txt"));
+        // The language name comes from a file: it may only name a file inside TXT.
+        const QString languageText = n + QStringLiteral("Info-") + language + QStringLiteral(".txt");
+        if (!language.isEmpty() && support::safeParts(languageText).value_or(QStringList()).size() == 1)
+            fetchMissing(texts, languageText);
+        fetchMissing(images, n + QStringLiteral(".mp3"));
+        fetchMissing(images, n + QStringLiteral("-0.jpg"));
+        // A mod with a second picture has its gallery; the third is only looked for with the second.
+        if (!images.has(n + QStringLiteral("-1.jpg"))) {
+            fetchMissing(images, n + QStringLiteral("-1.jpg"));
+            fetchMissing(images, n + QStringLiteral("-2.jpg"));
+        }
+    }
+    return work;
+}
+
+// Every connection takes the next download from the shared list until none is left, so the
+// result is the same whichever connections take part. A connection that fails leaves the rest
+// to the others; what none could fetch stays missing until the next update. showLine runs on
+// the downloading threads with the catalogue line of each download as it starts.
+void fetchShared(core::AppContext &c, const QList<Download> &work, const std::function<void(int line)> &showLine)
+{
+    net::FtpConnection &preview = c.connections.connection(net::ConnectionId::PreviewPictures);
+    std::atomic<qsizetype> next {0};
+    const auto drain = [&](net::FtpConnection &ftp) {
+        for (qsizetype i = next++; i < work.size() && !c.flags.ProgramEnding; i = next++) {
+            const Download &download = work.at(i);
+            showLine(download.line);
+            try {
+                ftp.get(download.remote, download.local);
+            } catch (const support::Error &e) {
+                c.log.LogLine(QStringLiteral("ADMIN ERROR: Preview Picture DB update: ") + e.text());
+                if (!ftp.isConnected())
+                    return;
+            }
+        }
+    };
+
+    const int helpers = int(std::min<qsizetype>(HelperConnections, work.size() / DownloadsPerHelper));
+    std::vector<std::thread> threads;
+    for (int h = 0; h < helpers; ++h) {
+        threads.emplace_back([&, settings = preview.settings()] {
+            try {
+                net::FtpConnection ftp(settings);
+                ftp.connect();
+                ftp.changeDirectory(c.ServerRoot);
+                drain(ftp);
+            } catch (const support::Error &) {
+                // A server that allows fewer connections leaves the work to the others.
+            }
+        });
+    }
+    drain(preview);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+} // namespace
+
+PreviewUpdate::PreviewUpdate(core::AppContext &context, LibraryState &state, LibraryDownloadView &view, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_state(state)
+    , m_view(view)
+{ }
+
+bool PreviewUpdate::DownloadAllPictures()
+{
+    // A second update would share the preview connection with the running one.
+    if (m_running.exchange(true))
+        return false;
+    core::AppContext &c = m_context;
+    net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::PreviewPictures);
+    // The preview connection follows the main connection's account, which a server
+    // configuration or the fallback may have re-pointed.
+    c.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::PreviewPictures);
+    QString failure;
+    try {
+        ftp.connect();
+        try {
+            ftp.changeDirectory(c.ServerRoot);
+        } catch (const support::Error &) {
+            failure = QStringLiteral("ERROR: Read Server Directory 2 ...ERROR!");
+        }
+    } catch (const support::Error &) {
+        failure = QStringLiteral("ERROR: Connect to Server 2 ...ERROR!");
+    }
+    if (!failure.isEmpty()) {
+        ftp.disconnect();
+        m_view.showSettingsMessage(failure);
+        m_view.setMainWindowEnabled(true);
+        m_running = false;
+        return false;
+    }
+    support::startWorker(QStringLiteral("PredownloadALLpictures"), [this] { PredownloadALLpictures(); });
+    return true;
+}
+
+void PreviewUpdate::PredownloadALLpictures()
+{
+    core::AppContext &c = m_context;
+    net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::PreviewPictures);
+    c.log.LogLine(QStringLiteral("INFO: Preview Picture DB update starting now."));
+
+    QStringList catalogue;
+    QString language;
+    support::runOnUiThread([&] {
+        catalogue = m_state.ServerCatalogue;
+        language = c.settings.values().language;
+    });
+    const int maximum = int(catalogue.size()) - 1;
+
+    try {
+        net::ServerFolderSizes server(ftp);
+        updateMapArchive(ftp, server);
+        support::postToUiThread([this, maximum] { m_view.setPreviewProgress(0, maximum); });
+        const QList<Download> work = missingPreviewFiles(c.DataDir, catalogue, language, server);
+        std::atomic_int shown {-1};
+        fetchShared(c, work, [&](int line) {
+            if (shown.exchange(line) != line)
+                support::postToUiThread([this, line, maximum] { m_view.setPreviewProgress(line, maximum); });
+        });
+    } catch (const support::Error &e) {
+        // Whatever is still missing is fetched by the next update.
+        c.log.LogLine(QStringLiteral("ADMIN ERROR: Preview Picture DB update: ") + e.text());
+    }
+
+    ftp.disconnect();
+    support::runOnUiThread([this] {
+        m_context.log.LogLine(QStringLiteral("INFO: Preview Picture DB update OK"));
+        m_view.previewUpdateEnded();
+        m_view.setMainWindowEnabled(true);
+        if (m_view.modListEmpty())
+            m_view.startInstalledStateScan();
+        m_running = false;
+        emit finished();
+    });
+}
+
+void PreviewUpdate::updateMapArchive(net::FtpConnection &ftp, net::ServerFolderSizes &server)
+{
+    core::AppContext &c = m_context;
+    const QString archive = support::resolveCaseInsensitive(c.DataDir, MapArchive);
+    if (QFileInfo(archive).isFile()) {
+        try {
+            support::extractArchive(archive, c.DataDir);
+        } catch (const support::Error &) {
+            QFile::remove(archive);
+        }
+        return;
+    }
+    if (server.size(MapArchive) < 0)
+        return;
+
+    const auto progress = [this](int value) { support::postToUiThread([this, value] { m_view.setPreviewProgress(value, 3); }); };
+    const auto fail = [&c](const QString &line) {
+        if (!c.flags.AdminMode)
+            return;
+        c.log.LogLine(line);
+        support::postToUiThread([&c] { c.log.requestShow(); });
+    };
+    progress(1);
+    try {
+        ftp.get(MapArchive, archive);
+    } catch (const support::Error &) {
+        fail(QStringLiteral("ERROR: MAP Download"));
+        return;
+    }
+    progress(2);
+    try {
+        support::extractArchive(archive, c.DataDir);
+    } catch (const support::Error &) {
+        QFile::remove(archive);
+        fail(QStringLiteral("ERROR: MAP Extract"));
+        return;
+    }
+    progress(3);
+}
+
+void RefreshLibraryCopy(
+    core::AppContext &context, LibraryState &state, LibraryDownloadView &view, std::function<void()> finished)
+{
+    const QString n = state.CurrentMod;
+    support::startWorker(QStringLiteral("downloadoptionalbckg"), [&context, &state, &view, n, finished] {
+        net::FtpConnection &ftp = context.connections.connection(net::ConnectionId::Background);
+        support::runOnUiThread([&] {
+            try {
+                if (!ftp.isConnected())
+                    ftp.connect();
+                ftp.changeDirectory(context.ServerRoot);
+            } catch (const support::Error &) {
+                // The download below fails and reports it.
+            }
+            view.setModSelectionEnabled(false);
+        });
+        state.UpdateFinished = false;
+        try {
+            if (!isModNumber(n))
+                throw support::Error(QStringLiteral("No mod selected"));
+            support::makePathCaseInsensitive(context.DataDir, QStringLiteral("ZIP"));
+            const QString archive
+                = support::resolveCaseInsensitive(context.DataDir, QStringLiteral("ZIP/") + n + QStringLiteral(".zip"));
+            ftp.get(n + QStringLiteral(".zip"), archive);
+            QDir(support::resolveCaseInsensitive(context.DataDir, QStringLiteral("Files/") + n)).removeRecursively();
+            ExtractModArchive(archive, context.DataDir);
+        } catch (const support::Error &) {
+            context.log.LogLine(QStringLiteral("New error ") + n + QStringLiteral(".zip"));
+        }
+        state.UpdateFinished = true;
+        support::runOnUiThread([&] {
+            view.setModSelectionEnabled(true);
+            view.setMainWindowEnabled(true);
+            ftp.disconnect();
+            if (finished)
+                finished();
+        });
+    });
+}
+
+} // namespace library

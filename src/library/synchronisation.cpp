@@ -1,0 +1,464 @@
+#include "library/synchronisation.h"
+
+#include "core/app_context.h"
+#include "library/catalogue.h"
+#include "library/installed_state.h"
+#include "library/library_state.h"
+#include "library/mod_record.h"
+#include "net/server_folder_sizes.h"
+#include "support/error.h"
+#include "support/text_file.h"
+#include "support/threads.h"
+#include "support/win_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace library {
+
+namespace {
+
+const QString MissedModsFile = QStringLiteral("MissedMods.txt");
+const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
+
+// The records of catalogue lines; a line that is no mod record takes part in nothing.
+QList<ModRecord> records(const QStringList &lines)
+{
+    QList<ModRecord> result;
+    for (const QString &line : lines) {
+        if (const std::optional<ModRecord> record = ModRecord::parse(line))
+            result.append(*record);
+    }
+    return result;
+}
+
+// Library and server sizes are compared as 32-bit values; a missing file stays -1.
+qint32 low32(qint64 size)
+{
+    return qint32(quint32(quint64(size)));
+}
+
+QString errorText(const std::exception &error)
+{
+    return QString::fromStdString(error.what());
+}
+
+} // namespace
+
+Synchronisation::Synchronisation(
+    core::AppContext &context, LibraryState &state, SyncView &view, SyncHooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_state(state)
+    , m_view(view)
+    , m_hooks(std::move(hooks))
+{ }
+
+QString Synchronisation::libraryPath(const QString &relative) const
+{
+    return support::resolveCaseInsensitive(m_context.DataDir, relative);
+}
+
+QString Synchronisation::writablePath(const QString &relative) const
+{
+    const QString path = libraryPath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+bool Synchronisation::start()
+{
+    // The activities of a pass share the update connection: a second pass must wait for them.
+    if (busy())
+        return false;
+    if (m_hooks.startupMaintenance)
+        m_hooks.startupMaintenance();
+    m_context.log.LogLine(QStringLiteral("INFO: Mod update start"));
+    if (m_hooks.startPresetsTimer)
+        m_hooks.startPresetsTimer();
+    m_state.UpdateFinished = false;
+    m_state.SyncRunning = true;
+    // The pass works on copies: the UI thread goes on reading the lists meanwhile.
+    startActivity(QStringLiteral("ModUpdate"),
+        [this, server = m_state.ServerCatalogue, local = m_state.LocalCatalogue] { ModUpdate(server, local); });
+    return true;
+}
+
+void Synchronisation::startActivity(const QString &name, std::function<void()> work)
+{
+    ++m_active;
+    support::startWorker(name, [this, work = std::move(work)] {
+        work();
+        // Posted after the activity's own hand-overs and log lines, so finished comes last.
+        support::postToUiThread([this] {
+            if (--m_active == 0)
+                emit finished();
+        });
+    });
+}
+
+void Synchronisation::connectAtRoot(net::FtpConnection &ftp)
+{
+    if (ftp.isConnected()) {
+        try {
+            ftp.changeDirectory(m_context.ServerRoot);
+            return;
+        } catch (const support::Error &) {
+            ftp.disconnect(); // the server ended the idle session
+        }
+    }
+    ftp.connect();
+    ftp.changeDirectory(m_context.ServerRoot);
+}
+
+// ---- the ModUpdate thread ----
+
+void Synchronisation::ModUpdate(const QStringList &serverCatalogue, const QStringList &localCatalogue)
+{
+    try {
+        updatePass(serverCatalogue, localCatalogue);
+    } catch (const std::exception &e) {
+        // A session the failure left half-way is not reused.
+        m_context.connections.connection(net::ConnectionId::Sync).disconnect();
+        passFailed(e);
+        return;
+    }
+    try {
+        finishPass();
+    } catch (const std::exception &e) {
+        passFailed(e); // the library check has the update connection by now
+    }
+}
+
+// Modlist_Local.txt stays as it was, so the next start repeats the pass. The player may go on
+// with the library meanwhile: each step left it consistent.
+void Synchronisation::passFailed(const std::exception &error)
+{
+    m_context.log.LogLine(QStringLiteral("ERROR: ") + errorText(error));
+    m_state.UpdateFinished = true;
+    support::runOnUiThread([this] {
+        m_state.SyncRunning = false;
+        m_view.enableInstallAndStart();
+        // Mods may have left the game folder before the failure; the mod list must show it.
+        if (m_hooks.startInstalledStateScan)
+            m_hooks.startInstalledStateScan();
+    });
+}
+
+void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList localCatalogue)
+{
+    core::AppContext &c = m_context;
+    m_state.ModsWereUpdated = false;
+    support::runOnUiThread([&] {
+        m_view.setUpdateProgressMaximum(int(2 * localCatalogue.size()));
+        c.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::Sync);
+    });
+    net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Sync);
+    connectAtRoot(ftp);
+    net::ServerFolderSizes sizes(ftp);
+
+    const QList<ModRecord> server = records(serverCatalogue);
+    QStringList serverKeys;
+    QHash<QString, ModRecord> serverByNumber; // the first line of each number, as a scan finds it
+    for (const ModRecord &record : server) {
+        serverKeys.append(record.ModKey());
+        if (!serverByNumber.contains(record.ModNumber))
+            serverByNumber.insert(record.ModNumber, record);
+    }
+    const QSet<QString> onServer(serverKeys.cbegin(), serverKeys.cend());
+    QStringList localKeys;
+    for (const ModRecord &record : records(localCatalogue))
+        localKeys.append(record.ModKey());
+    QSet<QString> installedNames;
+    for (const QString &name :
+        QDir(libraryPath(QStringLiteral("INF_ACTIVE"))).entryList({QStringLiteral("*.inf")}, QDir::Files))
+        installedNames.insert(name.toLower());
+
+    // Mods that are back in the category they vanished from return as placeholder lines.
+    const QString missedPath = libraryPath(MissedModsFile);
+    support::TextFile missed;
+    if (QFileInfo::exists(missedPath)) {
+        missed = support::TextFile::read(missedPath);
+        for (qsizetype i3 = missed.lines.size() - 1; i3 >= 0; --i3) {
+            const QString key = missed.lines.at(i3);
+            if (!onServer.contains(key))
+                continue;
+            localCatalogue.append(
+                QStringLiteral("Oldrestore%1,").arg(i3) + key + QStringLiteral(",28-1-2019 17:08:21,Optional=JA,"));
+            localKeys.append(key);
+            c.log.LogLine(QStringLiteral("INFO: Mod is back :)  ") + key);
+            support::TextFile::write(writablePath(ActiveMarker.arg(key.section(QLatin1Char(','), 0, 0))),
+                {QStringLiteral("fakerestore")}, support::TextEncoding::Ansi);
+            missed.lines.removeAt(i3);
+            missed.save(missedPath);
+        }
+    }
+
+    // Installed mods that left the server (or their category) are removed and remembered.
+    for (const QString &key : std::as_const(localKeys)) {
+        const QString n = key.section(QLatin1Char(','), 0, 0);
+        if (onServer.contains(key) || missed.lines.contains(key)
+            || !QFileInfo::exists(libraryPath(ActiveMarker.arg(n))))
+            continue;
+        missed.lines.append(key);
+        missed.save(missedPath);
+        support::runOnUiThread([&] {
+            UninstallModFiles(c.DataDir, c.GameDir, n);
+            DeleteLibraryCopy(c.DataDir, n);
+        });
+    }
+
+    startActivity(QStringLiteral("chekincompatiblemods"), [this, serverKeys] { chekincompatiblemods(serverKeys); });
+
+    for (const QString &line : std::as_const(localCatalogue)) {
+        // Nothing waits for the bar: a hand-over per mod would cost a round trip each.
+        support::postToUiThread([this] { m_view.advanceUpdateProgress(); });
+        const std::optional<ModRecord> local = ModRecord::parse(line);
+        const auto match = local ? serverByNumber.constFind(local->ModNumber) : serverByNumber.constEnd();
+        if (match == serverByNumber.constEnd())
+            continue; // no longer on the server
+        updateMod(ftp, sizes, *local, *match, installedNames.contains(local->ModNumber + QStringLiteral(".inf")));
+    }
+
+    // The catalogue is written in the encoding the server's file came in.
+    const QString localFile = libraryPath(QStringLiteral("Modlist_Local.txt"));
+    support::TextFile::write(localFile, serverCatalogue,
+        support::TextFile::read(libraryPath(QStringLiteral("Modlist_Server.txt"))).encoding);
+    const QStringList reloaded = support::TextFile::read(localFile).lines;
+    support::runOnUiThread([&] {
+        m_state.LocalCatalogue = reloaded;
+        c.log.LogLine(QStringLiteral("INFO: Mod update Finish"));
+        if (m_hooks.startInstalledStateScan)
+            m_hooks.startInstalledStateScan();
+    });
+    SearchNewMods(ftp, sizes, reloaded);
+}
+
+// A mod whose stamp changed: a normal one and an installed optional one are replaced (and
+// installed again when they were installed), a not-installed optional one just loses its copy
+// and is fetched when the player selects it.
+void Synchronisation::updateMod(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const ModRecord &local,
+    const ModRecord &server, bool listedAsInstalled)
+{
+    core::AppContext &c = m_context;
+    if (local.UploadStamp == server.UploadStamp)
+        return;
+    const QString &n = local.ModNumber;
+    if (local.optional && !listedAsInstalled) {
+        DeleteLibraryCopy(c.DataDir, n);
+        return;
+    }
+
+    m_state.ModsWereUpdated = true;
+    const bool installed = local.optional || QFileInfo::exists(libraryPath(ActiveMarker.arg(n)));
+    // The new archive comes first, beside the old copy: a transfer that fails leaves the mod
+    // as it was, installed and whole, for the next pass.
+    const QString fresh = writablePath(QStringLiteral("ZIP/%1.zip.new").arg(n));
+    ftp.get(n + QStringLiteral(".zip"), fresh);
+    UninstallModFiles(c.DataDir, c.GameDir, n);
+    DeleteLibraryCopy(c.DataDir, n);
+    const QString archive = libraryPath(QStringLiteral("ZIP/%1.zip").arg(n));
+    if (!QFile::rename(fresh, archive))
+        throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(fresh, archive));
+    ExtractModArchive(archive, c.DataDir);
+    fetchPreviews(ftp, sizes, n);
+    if (!installed)
+        return;
+    reapplyOptions(n, local.Category);
+    const QString payload = libraryPath(QStringLiteral("Files/") + n);
+    if (QFileInfo(payload).isDir())
+        support::mergeCopy(payload, c.GameDir);
+}
+
+void Synchronisation::reapplyOptions(const QString &modNumber, const QString &category)
+{
+    if (!QFileInfo::exists(libraryPath(QStringLiteral("MyConfig/%1.opt3").arg(modNumber))))
+        return;
+    support::runOnUiThread([&] {
+        m_state.CurrentMod = modNumber;
+        m_state.CurrentModCategory = category;
+        if (m_hooks.reapplyOptions)
+            m_hooks.reapplyOptions(modNumber, category);
+    });
+}
+
+// <n>-2.jpg belongs to a mod with a <n>-1.jpg only.
+void Synchronisation::fetchPreviews(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QString &modNumber)
+{
+    const auto fetch = [&](const QString &suffix) {
+        const QString name = modNumber + suffix;
+        if (sizes.size(name) < 0)
+            return false;
+        ftp.get(name, writablePath(QStringLiteral("IMG/") + name));
+        return true;
+    };
+    fetch(QStringLiteral("-0.jpg"));
+    if (fetch(QStringLiteral("-1.jpg")))
+        fetch(QStringLiteral("-2.jpg"));
+}
+
+// Runs at the end of the pass, on its thread and connection; the window steps are handed over.
+// It ends by handing the update connection to the library check; finishPass is its last steps.
+void Synchronisation::SearchNewMods(
+    net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue)
+{
+    core::AppContext &c = m_context;
+    c.log.LogLine(QStringLiteral("INFO: Search for new Mods"));
+    bool preload = false;
+    support::runOnUiThread([&] { preload = c.settings.values().preloadMods; });
+    if (preload) {
+        QString n;
+        try {
+            for (const QString &line : localCatalogue) {
+                const std::optional<ModRecord> record = ModRecord::parse(line);
+                if (!record || record->optional)
+                    continue;
+                n = record->ModNumber;
+                const QString archive = libraryPath(QStringLiteral("ZIP/%1.zip").arg(n));
+                if (QFileInfo::exists(archive) || sizes.size(n + QStringLiteral(".zip")) < 0)
+                    continue;
+                ftp.get(n + QStringLiteral(".zip"), writablePath(QStringLiteral("ZIP/%1.zip").arg(n)));
+                for (const QString &suffix :
+                    {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"), QStringLiteral("-2.jpg")}) {
+                    if (sizes.size(n + suffix) >= 0)
+                        ftp.get(n + suffix, writablePath(QStringLiteral("IMG/") + n + suffix));
+                }
+                ExtractModArchive(archive, c.DataDir);
+            }
+            c.log.LogLine(QStringLiteral("INFO: Search for new Mods Finish"));
+        } catch (const support::Error &) {
+            c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + n);
+        }
+    }
+
+    support::runOnUiThread([&] {
+        m_view.showUpToDate(c.uiTexts[core::UiTexts::UpdateMessageFinish]);
+        c.log.LogLine(QStringLiteral("INFO: Start Library optimize in background"));
+    });
+    startActivity(QStringLiteral("startsecondcheck"), [this] { startsecondcheck(); });
+    m_state.UpdateFinished = true;
+}
+
+void Synchronisation::finishPass()
+{
+    core::AppContext &c = m_context;
+    support::runOnUiThread([&] {
+        const std::array<bool, 4> &multiPath = c.settings.values().multiPath;
+        // "with every Varnok start", "only after Mod Updates"
+        if ((multiPath[0] || (m_state.ModsWereUpdated && multiPath[1])) && m_hooks.startMultiPathSync)
+            m_hooks.startMultiPathSync();
+        m_view.fillUpdateProgress();
+        c.connections.main().disconnect();
+        m_view.enableInstallAndStart();
+        m_view.bringMainWindowToFront();
+        m_view.setWelcomeStatus(QStringLiteral("Update OK"));
+        m_view.setWelcomeSpeed(QString());
+        m_view.setWelcomeProgress(0, 100);
+        m_view.enableLoadPresets();
+        if (m_hooks.presetsReady)
+            m_hooks.presetsReady();
+        m_view.resetSmallProgress();
+        m_state.SyncRunning = false;
+    });
+}
+
+// ---- the chekincompatiblemods thread ----
+
+void Synchronisation::chekincompatiblemods(const QStringList &serverKeys)
+{
+    core::AppContext &c = m_context;
+    net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::IncompatibleMods);
+    try {
+        support::runOnUiThread([&] {
+            c.log.LogLine(QStringLiteral("ADMIN INFO: Start Incompatibilty update"));
+            c.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::IncompatibleMods);
+        });
+        connectAtRoot(ftp);
+        net::ServerFolderSizes sizes(ftp);
+        for (const QString &key : serverKeys) {
+            const QString list = key.section(QLatin1Char(','), 0, 0) + QStringLiteral(".inc");
+            const QString local = libraryPath(QStringLiteral("Files/") + list);
+            const qint32 serverSize = low32(sizes.size(list));
+            if (serverSize < 1) {
+                if (QFileInfo::exists(local) && !QFile::remove(local))
+                    throw support::Error(QStringLiteral("Cannot delete %1").arg(local));
+            } else if (serverSize != low32(LocalFileSize(local))) {
+                ftp.get(list, writablePath(QStringLiteral("Files/") + list));
+            }
+        }
+        c.log.LogLine(QStringLiteral("ADMIN INFO: Finish Incompatibilty update"));
+    } catch (const std::exception &e) {
+        c.log.LogLine(QStringLiteral("ERROR: ") + errorText(e));
+    }
+    ftp.disconnect();
+}
+
+// ---- the startsecondcheck thread (the library optimisation) ----
+
+void Synchronisation::startsecondcheck()
+{
+    core::AppContext &c = m_context;
+    net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Sync);
+    try {
+        connectAtRoot(ftp);
+        net::ServerFolderSizes sizes(ftp);
+        const bool race = sizes.size(QStringLiteral("race/race.zip")) != -1;
+        support::runOnUiThread([&] { m_view.setRaceButtonAvailable(race); });
+        QStringList archives;
+        ListFiles(libraryPath(QStringLiteral("ZIP")), true, QStringLiteral("*.zip"), archives, true);
+        for (const QString &archive : std::as_const(archives))
+            checkLibraryArchive(sizes, archive);
+        c.log.LogLine(QStringLiteral("INFO: Library optimized."));
+    } catch (const std::exception &e) {
+        c.log.LogLine(QStringLiteral("ERROR: ") + errorText(e));
+    }
+    ftp.disconnect();
+}
+
+// An archive that left the server takes its mod with it; one whose size differs from the
+// server's is thrown away with its extracted files, to be fetched again by the next new-mod
+// search (normal mods) or when the player selects it (optional mods).
+void Synchronisation::checkLibraryArchive(net::ServerFolderSizes &sizes, const QString &archive)
+{
+    core::AppContext &c = m_context;
+    const QString n = QFileInfo(archive).fileName().chopped(4);
+    if (!isModNumber(n))
+        return; // no mod's archive
+    const qint32 localSize = low32(LocalFileSize(archive));
+    const qint32 serverSize = low32(sizes.size(n + QStringLiteral(".zip")));
+    if (serverSize == localSize)
+        return;
+    const QString sizesText = QStringLiteral("  Local:%1  Server:%2").arg(localSize).arg(serverSize);
+
+    if (serverSize == -1) {
+        UninstallModFiles(c.DataDir, c.GameDir, n);
+        DeleteLibraryCopy(c.DataDir, n);
+        if (c.flags.AdminMode)
+            c.log.LogLine(QStringLiteral("ADMININFO: Library Deleted ZIP ") + n
+                + QStringLiteral(" Doesnt exists on Server") + sizesText);
+        return;
+    }
+
+    if (c.flags.AdminMode)
+        c.log.LogLine(QStringLiteral("INFO: Library repaired ZIP ") + n + sizesText.mid(1));
+    // An installed mod keeps its marker and its option file.
+    QStringList doomed = {QStringLiteral("Files/%1"), QStringLiteral("ZIP/%1.zip"), QStringLiteral("INF_INFO/%1.inf"),
+        QStringLiteral("INF_FILES/%1.inf")};
+    if (!QFileInfo::exists(libraryPath(ActiveMarker.arg(n))))
+        doomed.append(QStringLiteral("Files/%1.opt3"));
+    for (const QString &entry : std::as_const(doomed)) {
+        const QString path = libraryPath(entry.arg(n));
+        const QFileInfo info(path);
+        // A link goes, never what it points at.
+        const bool removed = info.isDir() && !info.isSymLink()
+            ? QDir(path).removeRecursively()
+            : !(info.exists() || info.isSymLink()) || QFile::remove(path);
+        if (!removed)
+            throw support::Error(QStringLiteral("Cannot delete %1").arg(path));
+    }
+}
+
+} // namespace library

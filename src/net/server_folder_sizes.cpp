@@ -1,0 +1,49 @@
+#include "net/server_folder_sizes.h"
+
+#include "net/ftp_connection.h"
+#include "support/error.h"
+
+namespace net {
+
+ServerFolderSizes::ServerFolderSizes(FtpConnection &connection)
+    : m_connection(connection)
+{
+    m_listed = folder({}) != nullptr;
+}
+
+qint64 ServerFolderSizes::size(const QString &name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString path = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : name.left(slash);
+    if (const QHash<QString, qint64> *files = folder(path))
+        return files->value(name.mid(slash + 1), -1);
+    return m_connection.size(name);
+}
+
+// nullptr when the folder cannot be listed. Either way a folder is asked for once.
+const QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
+{
+    if (m_unlisted.contains(path))
+        return nullptr;
+    if (const auto known = m_folders.constFind(path); known != m_folders.constEnd())
+        return &*known;
+
+    QHash<QString, qint64> files;
+    try {
+        for (const FtpEntry &entry : m_connection.list(path)) {
+            if (!entry.isDirectory)
+                files.insert(entry.name, entry.size);
+        }
+    } catch (const support::Error &) {
+        // A lost session would fail every later question too: report it here. A refused
+        // listing (no such folder, listings not allowed) leaves the questions to SIZE, which
+        // tells a missing file from a failure.
+        if (!m_connection.isConnected())
+            throw;
+        m_unlisted.insert(path);
+        return nullptr;
+    }
+    return &*m_folders.insert(path, files);
+}
+
+} // namespace net
