@@ -121,7 +121,6 @@ private:
     void connectAtRoot(net::FtpConnection &ftp);
     void fetchPreviews(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QString &modNumber);
     void reapplyOptions(const QString &modNumber, const QString &category);
-    void copyIntoGame(const QString &modNumber);
     QString libraryPath(const QString &relative) const; // DataDir + relative, resolved as on Windows
     QString writablePath(const QString &relative) const; // the same, its folder created
 

@@ -182,10 +182,44 @@ void FtpConnection::connect()
 void FtpConnection::disconnect()
 {
     if (m_curl) {
-        curl_easy_cleanup(m_curl); // sends QUIT on the open control connection
+        curl_easy_cleanup(m_curl);
         m_curl = nullptr;
     }
+    if (m_multi) {
+        curl_multi_cleanup(m_multi); // closes the cached control connection with QUIT
+        m_multi = nullptr;
+    }
     m_connected = false;
+}
+
+// Runs one request through this connection's own multi handle, which keeps the control
+// connection between requests. Driving it ourselves with a short poll avoids the full second
+// that curl_easy_perform of libcurl 7.88 often waits before it opens an FTP data connection.
+int FtpConnection::transfer(void *curl)
+{
+    if (!m_multi && !(m_multi = curl_multi_init()))
+        return CURLE_OUT_OF_MEMORY;
+    CURLM *multi = m_multi;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running && curl_multi_poll(multi, nullptr, 0, 10, nullptr) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            result = message->data.result;
+    curl_multi_remove_handle(multi, curl);
+    return result;
 }
 
 void FtpConnection::changeDirectory(const QString &path)
@@ -456,7 +490,7 @@ int FtpConnection::perform(detail::FtpRequest &request)
             m_observer.begin(request.remotePath, request.direction);
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = CURLcode(transfer(curl));
     curl_slist_free_all(quote);
     long responseCode = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);

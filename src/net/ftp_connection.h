@@ -111,6 +111,7 @@ private:
     QByteArray url(const QString &absPath, bool directory) const;
     // perform() returns libcurl's result code; fail() turns it into an Error.
     int perform(detail::FtpRequest &request);
+    int transfer(void *curl); // CURLcode of one request
     void run(detail::FtpRequest &request);
     [[noreturn]] void fail(int code);
     QString errorText(int code, const QString &detail, const detail::FtpRequest &request) const;
@@ -121,7 +122,8 @@ private:
     FtpSettings m_settings;
     FtpSettings m_session; // what the current connection was made with
     TransferObserver m_observer;
-    void *m_curl = nullptr; // CURL *, kept out of this header
+    void *m_curl = nullptr;  // CURL *, kept out of this header
+    void *m_multi = nullptr; // CURLM *: holds the control connection between requests
     std::atomic_bool m_connected {false}; // read by the connection monitor on the UI thread
     bool m_mlsdUnsupported = false;
     QString m_currentDir = QStringLiteral("/");

@@ -90,7 +90,7 @@ struct SyncWorld
         context->GameDir = game;
 
         library::SyncHooks hooks;
-        // Hooks whose order matters log, the others are counted.
+        // Hooks whose order among the log lines matters log; the others are recorded in calls.
         hooks.startupMaintenance = [this] { context->log.LogLine("maintenance"); };
         hooks.startInstalledStateScan = [this] {
             context->log.LogLine("scan");
