@@ -22,4 +22,13 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Qt's automatic moc misses headers that appear in an existing build folder; when the set of
+# headers changed since the last build, let it start over.
+headers=$(cd "$root" && find src tests bench -name '*.h' 2>/dev/null | sort | md5sum)
+stamp=$build/.varnok-headers
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" != "$headers" ]; then
+  find "$build" -maxdepth 4 -type d -name '*_autogen' -prune -exec rm -rf {} +
+fi
 cmake --build "$build" --parallel "$(nproc)"
+echo "$headers" > "$stamp"
