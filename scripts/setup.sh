@@ -27,7 +27,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 # headers changed since the last build, let it start over.
 headers=$(cd "$root" && find src tests bench -name '*.h' 2>/dev/null | sort | md5sum)
 stamp=$build/.varnok-headers
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" != "$headers" ]; then
+if [ "$(cat "$stamp" 2>/dev/null)" != "$headers" ]; then
   find "$build" -maxdepth 4 -type d -name '*_autogen' -prune -exec rm -rf {} +
 fi
 cmake --build "$build" --parallel "$(nproc)"
