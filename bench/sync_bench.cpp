@@ -209,7 +209,7 @@ public:
 
 struct StartFigures
 {
-    double upToDate = 0, total = 0; // seconds
+    double upToDate = 0, previews = 0, total = 0; // seconds
     long commandsToUpToDate = 0, commands = 0;
 };
 
@@ -257,7 +257,10 @@ StartFigures programStart(const FtpServer &server, const fs::path &dataDir, cons
     library::PreviewUpdate preview(context, state, view);
     library::Synchronisation sync(context, state, view);
     bool previewDone = false, syncDone = false;
-    QObject::connect(&preview, &library::PreviewUpdate::finished, [&] { previewDone = true; });
+    QObject::connect(&preview, &library::PreviewUpdate::finished, [&] {
+        previewDone = true;
+        figures.previews = clock.elapsed() / 1000.0;
+    });
     QObject::connect(&sync, &library::Synchronisation::finished, [&] { syncDone = true; });
     preview.DownloadAllPictures();
     sync.start();
@@ -371,9 +374,9 @@ int main(int argc, char **argv)
             lftpCommands = server.commands() - lftpCommands;
             const StartFigures first = programStart(server, library, scratch);
             checkLibrary(library, mods);
-            std::printf("  first start: %.2f s (up to date after %.2f s), %ld commands; lftp mirror: %.2f s, "
-                        "%ld commands\n",
-                first.total, first.upToDate, first.commands, lftpFull, lftpCommands);
+            std::printf("  first start: %.2f s (up to date after %.2f s, previews after %.2f s), %ld commands; "
+                        "lftp mirror: %.2f s, %ld commands\n",
+                first.total, first.upToDate, first.previews, first.commands, lftpFull, lftpCommands);
 
             std::vector<double> ours, lftp;
             StartFigures again;
@@ -385,9 +388,10 @@ int main(int argc, char **argv)
                 };
                 const auto lftpOnce = [&] { lftp.push_back(lftpMirror(server, mirror)); };
                 run % 2 ? (lftpOnce(), oursOnce()) : (oursOnce(), lftpOnce());
-                std::printf("  no change, run %d: ours %.2f s (up to date after %.2f s), %ld commands up to "
-                            "date, %ld in all; lftp %.2f s\n",
-                    run + 1, again.total, again.upToDate, again.commandsToUpToDate, again.commands, lftp.back());
+                std::printf("  no change, run %d: ours %.2f s (up to date after %.2f s, previews after %.2f s), "
+                            "%ld commands up to date, %ld in all; lftp %.2f s\n",
+                    run + 1, again.total, again.upToDate, again.previews, again.commandsToUpToDate, again.commands,
+                    lftp.back());
             }
             noChangeCommands[mods == bigCatalogue] = again.commandsToUpToDate;
             if (mods == bigCatalogue) {

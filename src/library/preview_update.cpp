@@ -230,7 +230,8 @@ void PreviewUpdate::updateMapArchive(net::FtpConnection &ftp, net::ServerFolderS
     if (server.size(MapArchive) < 0)
         return;
 
-    const auto progress = [this](int value) { support::postToUiThread([this, value] { m_view.setPreviewProgress(value, 3); }); };
+    const auto progress
+        = [this](int value) { support::postToUiThread([this, value] { m_view.setPreviewProgress(value, 3); }); };
     const auto fail = [&c](const QString &line) {
         if (!c.flags.AdminMode)
             return;
@@ -262,12 +263,22 @@ void RefreshLibraryCopy(
     support::startWorker(QStringLiteral("downloadoptionalbckg"), [&context, &state, &view, n, finished] {
         net::FtpConnection &ftp = context.connections.connection(net::ConnectionId::Background);
         support::runOnUiThread([&] {
-            try {
-                if (!ftp.isConnected())
+            bool atRoot = false;
+            if (ftp.isConnected()) {
+                try {
+                    ftp.changeDirectory(context.ServerRoot);
+                    atRoot = true;
+                } catch (const support::Error &) {
+                    // The server may have ended the idle session: connect anew.
+                }
+            }
+            if (!atRoot) {
+                try {
                     ftp.connect();
-                ftp.changeDirectory(context.ServerRoot);
-            } catch (const support::Error &) {
-                // The download below fails and reports it.
+                    ftp.changeDirectory(context.ServerRoot);
+                } catch (const support::Error &) {
+                    // The download below fails and reports it.
+                }
             }
             view.setModSelectionEnabled(false);
         });

@@ -12,7 +12,7 @@ struct AppContext;
 namespace net {
 class FtpConnection;
 class ServerFolderSizes;
-}
+} // namespace net
 
 namespace library {
 

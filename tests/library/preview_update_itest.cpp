@@ -20,16 +20,12 @@ class RecordingDownloadView : public library::LibraryDownloadView
 {
 public:
     bool mainEnabled = false, selectionEnabled = true, ended = false, listEmpty = false;
-    int scans = 0, progress = -1, progressMaximum = -1;
+    int scans = 0, progressMaximum = -1;
     QStringList settingsMessages;
 
     void setMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
     void showSettingsMessage(const QString &text) override { settingsMessages << text; }
-    void setPreviewProgress(int value, int maximum) override
-    {
-        progress = value;
-        progressMaximum = maximum;
-    }
+    void setPreviewProgress(int, int maximum) override { progressMaximum = maximum; }
     void previewUpdateEnded() override { ended = true; }
     bool modListEmpty() override { return listEmpty; }
     void startInstalledStateScan() override { ++scans; }
@@ -98,10 +94,11 @@ TEST(PreviewUpdate, FetchesWhatTheLibraryLacksAndTheServerHasFromOneListing)
 {
     PreviewWorld w;
     w.catalogue({"2", "3"});
-    w.state.ServerCatalogue << "broken line" << "Evil,../x,Tools,1-1-2024 10:00:00,Optional=NEIN";
+    w.state.ServerCatalogue << "broken line"
+                            << "Evil,../x,Tools,1-1-2024 10:00:00,Optional=NEIN";
     w.context->settings.values().language = "German";
-    for (const QString name : {"2.inf", "2Info.txt", "2Info-German.txt", "2Info-Dutch.txt", "2.mp3", "2-0.jpg",
-             "3.inf", "3Info.txt", "3-0.jpg", "x.inf", "2.zip"})
+    for (const QString name : {"2.inf", "2Info.txt", "2Info-German.txt", "2Info-Dutch.txt", "2.mp3", "2-0.jpg", "3.inf",
+             "3Info.txt", "3-0.jpg", "x.inf", "2.zip"})
         w.serve(name);
     // Already in the library, some in another letter case: kept as they are.
     w.have("INF_INFO/3.inf");
@@ -139,6 +136,21 @@ TEST(PreviewUpdate, FetchesWhatTheLibraryLacksAndTheServerHasFromOneListing)
     EXPECT_EQ(w.commands("RETR"), 5);
     EXPECT_EQ(w.commands("MLSD"), 2);
     EXPECT_EQ(w.view.scans, 1); // an empty mod list is refilled
+}
+
+TEST(PreviewUpdate, AFileThatCannotBeWrittenLeavesTheOthersToCome)
+{
+    PreviewWorld w;
+    w.context->flags.AdminMode = true;
+    w.catalogue({"5", "6"});
+    for (const QString name : {"5-0.jpg", "5-1.jpg", "6-0.jpg"})
+        w.serve(name);
+    QDir().mkpath(w.data("IMG/5-0.jpg")); // a folder in the way
+    ASSERT_TRUE(w.run());
+    EXPECT_TRUE(w.fetched("IMG/5-1.jpg"));
+    EXPECT_TRUE(w.fetched("IMG/6-0.jpg"));
+    EXPECT_TRUE(QFileInfo(w.data("IMG/5-0.jpg")).isDir());
+    EXPECT_EQ(w.log().filter("ADMIN ERROR: Preview Picture DB update: ").size(), 1);
 }
 
 // The gallery: -1 is only looked for when the library lacks it, and -2 is looked for with it,
@@ -294,7 +306,9 @@ TEST(PreviewUpdate, ManyDownloadsGiveTheSameLibraryWithOrWithoutExtraConnections
             w.catalogue({n});
             for (const QString &name : {n + ".inf", n + "-0.jpg", n + "-1.jpg"})
                 w.serve(name);
-            expected << "INF_INFO/" + n + ".inf" << "IMG/" + n + "-0.jpg" << "IMG/" + n + "-1.jpg";
+            expected << "INF_INFO/" + n + ".inf"
+                     << "IMG/" + n + "-0.jpg"
+                     << "IMG/" + n + "-1.jpg";
         }
         ASSERT_TRUE(w.run());
         for (const QString &file : expected)
