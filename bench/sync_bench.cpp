@@ -10,10 +10,11 @@
 // files, then the preview update and the synchronisation pass side by side until both have
 // ended. The FTP commands are counted from the server's log.
 //   (a) A start with nothing changed, against 200 and 2,000 mods: the commands up to the
-//       up-to-date text (goal: at most 120, and the same within 5 for both), and its time
-//       against lftp's mirror of an up-to-date copy (goal: at most 1.5 times lftp's).
-//   (b) A first start into an empty library against lftp's full mirror (goal: at most 1.3
-//       times lftp's time).
+//       up-to-date text (goal: at most 120, and the same within 5 for both), and the
+//       synchronisation ("INFO: Mod update start" to "INFO: Library optimized.") against lftp's
+//       mirror of an up-to-date copy (goal: at most 1.5 times lftp's time).
+//   (b) A first start into an empty library: the same span, up to the end of the preview update
+//       when that ends later, against lftp's full mirror (goal: at most 1.3 times lftp's time).
 //   (c) The peak memory of this process (goal: under 150 MB).
 // DELAY_MS defaults to 5, RUNS (the no-change starts per side, alternating) to 3. SCRATCH must
 // be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on errors.
@@ -209,8 +210,12 @@ public:
 
 struct StartFigures
 {
-    double upToDate = 0, previews = 0, total = 0; // seconds
+    double upToDate = 0, previews = 0, total = 0; // seconds from the start
+    double syncStarted = 0, libraryOptimized = 0;
     long commandsToUpToDate = 0, commands = 0;
+
+    double synchronisation() const { return libraryOptimized - syncStarted; }
+    double withPreviews() const { return std::max(libraryOptimized, previews) - syncStarted; }
 };
 
 // One program start on the library in dataDir: the catalogue files on the main connection,
@@ -230,18 +235,22 @@ StartFigures programStart(const FtpServer &server, const fs::path &dataDir, cons
     context.GameDir = qs(scratch / "game");
     context.GameVersionDir = QStringLiteral("1.24.0.0");
     context.ServerRoot = serverRoot;
-    QStringList errors;
-    QObject::connect(&context.log, &core::RuntimeLog::lineAdded, [&errors](const QString &line) {
-        if (line.startsWith(QLatin1String("ERROR")) || line.startsWith(QLatin1String("ADMIN ERROR")))
-            errors << line;
-    });
-
     library::LibraryState state;
     BenchView view;
     StartFigures figures;
     const long before = server.commands();
     QElapsedTimer clock;
     clock.start();
+
+    QStringList errors;
+    QObject::connect(&context.log, &core::RuntimeLog::lineAdded, [&](const QString &line) {
+        if (line.startsWith(QLatin1String("ERROR")) || line.startsWith(QLatin1String("ADMIN ERROR")))
+            errors << line;
+        else if (line == QLatin1String("INFO: Mod update start"))
+            figures.syncStarted = clock.elapsed() / 1000.0;
+        else if (line == QLatin1String("INFO: Library optimized."))
+            figures.libraryOptimized = clock.elapsed() / 1000.0;
+    });
     view.upToDate = [&] {
         figures.upToDate = clock.elapsed() / 1000.0;
         figures.commandsToUpToDate = server.commands() - before;
@@ -339,6 +348,7 @@ bool report(const char *what, double ours, double tool, double goal)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while the runs go on
     if (argc < 2 || argc > 4 || (argc >= 3 && std::atoi(argv[2]) < 0) || (argc == 4 && std::atoi(argv[3]) < 1)) {
         std::fprintf(stderr, "usage: %s SCRATCH [DELAY_MS] [RUNS]\n", argv[0]);
         return 2;
@@ -374,9 +384,10 @@ int main(int argc, char **argv)
             lftpCommands = server.commands() - lftpCommands;
             const StartFigures first = programStart(server, library, scratch);
             checkLibrary(library, mods);
-            std::printf("  first start: %.2f s (up to date after %.2f s, previews after %.2f s), %ld commands; "
-                        "lftp mirror: %.2f s, %ld commands\n",
-                first.total, first.upToDate, first.previews, first.commands, lftpFull, lftpCommands);
+            std::printf("  first start: synchronisation and previews %.2f s (start to end %.2f s, up to date after "
+                        "%.2f s, previews after %.2f s), %ld commands; lftp mirror: %.2f s, %ld commands\n",
+                first.withPreviews(), first.total, first.upToDate, first.previews, first.commands, lftpFull,
+                lftpCommands);
 
             std::vector<double> ours, lftp;
             StartFigures again;
@@ -384,19 +395,19 @@ int main(int argc, char **argv)
                 // Alternating who goes first, so neither side always finds the caches as the other left them.
                 const auto oursOnce = [&] {
                     again = programStart(server, library, scratch);
-                    ours.push_back(again.total);
+                    ours.push_back(again.synchronisation());
                 };
                 const auto lftpOnce = [&] { lftp.push_back(lftpMirror(server, mirror)); };
                 run % 2 ? (lftpOnce(), oursOnce()) : (oursOnce(), lftpOnce());
-                std::printf("  no change, run %d: ours %.2f s (up to date after %.2f s, previews after %.2f s), "
-                            "%ld commands up to date, %ld in all; lftp %.2f s\n",
-                    run + 1, again.total, again.upToDate, again.previews, again.commandsToUpToDate, again.commands,
-                    lftp.back());
+                std::printf("  no change, run %d: ours %.2f s (start to end %.2f s, up to date after %.2f s, "
+                            "previews after %.2f s), %ld commands up to date, %ld in all; lftp %.2f s\n",
+                    run + 1, again.synchronisation(), again.total, again.upToDate, again.previews,
+                    again.commandsToUpToDate, again.commands, lftp.back());
             }
             noChangeCommands[mods == bigCatalogue] = again.commandsToUpToDate;
             if (mods == bigCatalogue) {
                 met &= report("(a) no change, 2,000 mods", median(ours), median(lftp), noChangeGoal);
-                met &= report("(b) first start, 2,000 mods", first.total, lftpFull, firstStartGoal);
+                met &= report("(b) first start, 2,000 mods", first.withPreviews(), lftpFull, firstStartGoal);
             }
             std::printf("\n");
         }

@@ -4,6 +4,7 @@
 #include "library/catalogue.h"
 #include "library/library_state.h"
 #include "library/mod_record.h"
+#include "library/shared_downloads.h"
 #include "net/server_folder_sizes.h"
 #include "support/archive.h"
 #include "support/error.h"
@@ -14,41 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <thread>
-#include <vector>
 
 namespace library {
 
 namespace {
 
 const QString MapArchive = QStringLiteral("MAP.zip");
-
-// On a first start thousands of small files are missing, and each costs a few round trips on
-// one connection; extra connections overlap those waits. Each costs a login, so they are only
-// opened for a larger share of the work.
-constexpr int HelperConnections = 3;
-constexpr int DownloadsPerHelper = 25;
-
-// The files one library folder holds, looked up as Windows would: a name present in any
-// letter case counts as present. Read once, so thousands of questions cost no folder scans.
-class LocalFolder
-{
-public:
-    LocalFolder(const QString &dataDir, const QString &name)
-        : m_path(support::makePathCaseInsensitive(dataDir, name))
-    {
-        for (const QString &file : QDir(m_path).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            m_names.insert(file.toCaseFolded());
-    }
-
-    bool has(const QString &name) const { return m_names.contains(name.toCaseFolded()); }
-    QString path(const QString &name) const { return m_path + QLatin1Char('/') + name; }
-
-private:
-    QString m_path;
-    QSet<QString> m_names;
-};
 
 struct Download
 {
@@ -61,9 +33,9 @@ struct Download
 QList<Download> missingPreviewFiles(
     const QString &dataDir, const QStringList &catalogue, const QString &language, net::ServerFolderSizes &server)
 {
-    const LocalFolder info(dataDir, QStringLiteral("INF_INFO"));
-    const LocalFolder texts(dataDir, QStringLiteral("TXT"));
-    const LocalFolder images(dataDir, QStringLiteral("IMG"));
+    const LibraryFolder info(dataDir, QStringLiteral("INF_INFO"));
+    const LibraryFolder texts(dataDir, QStringLiteral("TXT"));
+    const LibraryFolder images(dataDir, QStringLiteral("IMG"));
 
     QList<Download> work;
     for (int i = 0; i < catalogue.size(); ++i) {
@@ -71,7 +43,7 @@ QList<Download> missingPreviewFiles(
         if (!record || !isModNumber(record->ModNumber))
             continue;
         const QString &n = record->ModNumber;
-        const auto fetchMissing = [&](const LocalFolder &folder, const QString &name) {
+        const auto fetchMissing = [&](const LibraryFolder &folder, const QString &name) {
             if (!folder.has(name) && server.size(name) >= 0)
                 work.append({name, folder.path(name), i});
         };
@@ -92,45 +64,27 @@ QList<Download> missingPreviewFiles(
     return work;
 }
 
-// Every connection takes the next download from the shared list until none is left, so the
-// result is the same whichever connections take part. A connection that fails leaves the rest
-// to the others; what none could fetch stays missing until the next update. showLine runs on
-// the downloading threads with the catalogue line of each download as it starts.
+// A connection that fails leaves the rest to the others; what none could fetch stays missing
+// until the next update. showLine runs on the downloading threads with the catalogue line of
+// each download as it starts.
 void fetchShared(core::AppContext &c, const QList<Download> &work, const std::function<void(int line)> &showLine)
 {
-    net::FtpConnection &preview = c.connections.connection(net::ConnectionId::PreviewPictures);
-    std::atomic<qsizetype> next {0};
-    const auto drain = [&](net::FtpConnection &ftp) {
-        for (qsizetype i = next++; i < work.size() && !c.flags.ProgramEnding; i = next++) {
+    shareAmongConnections(c.connections.connection(net::ConnectionId::PreviewPictures), c.ServerRoot, work.size(),
+        c.flags.ProgramEnding, [&](net::FtpConnection &ftp, qsizetype i) {
             const Download &download = work.at(i);
             showLine(download.line);
+            // The new-mod search beside this update may have fetched it meanwhile.
+            if (QFileInfo(download.local).isFile())
+                return AfterItem::Next;
             try {
                 ftp.get(download.remote, download.local);
             } catch (const support::Error &e) {
                 c.log.LogLine(QStringLiteral("ADMIN ERROR: Preview Picture DB update: ") + e.text());
                 if (!ftp.isConnected())
-                    return;
+                    return AfterItem::LeaveToOthers;
             }
-        }
-    };
-
-    const int helpers = int(std::min<qsizetype>(HelperConnections, work.size() / DownloadsPerHelper));
-    std::vector<std::thread> threads;
-    for (int h = 0; h < helpers; ++h) {
-        threads.emplace_back([&, settings = preview.settings()] {
-            try {
-                net::FtpConnection ftp(settings);
-                ftp.connect();
-                ftp.changeDirectory(c.ServerRoot);
-                drain(ftp);
-            } catch (const support::Error &) {
-                // A server that allows fewer connections leaves the work to the others.
-            }
+            return AfterItem::Next;
         });
-    }
-    drain(preview);
-    for (std::thread &thread : threads)
-        thread.join();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "library/installed_state.h"
 #include "library/library_state.h"
 #include "library/mod_record.h"
+#include "library/shared_downloads.h"
 #include "net/server_folder_sizes.h"
 #include "support/error.h"
 #include "support/text_file.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 namespace library {
@@ -309,30 +311,8 @@ void Synchronisation::SearchNewMods(
     c.log.LogLine(QStringLiteral("INFO: Search for new Mods"));
     bool preload = false;
     support::runOnUiThread([&] { preload = c.settings.values().preloadMods; });
-    if (preload) {
-        QString n;
-        try {
-            for (const QString &line : localCatalogue) {
-                const std::optional<ModRecord> record = ModRecord::parse(line);
-                if (!record || record->optional)
-                    continue;
-                n = record->ModNumber;
-                const QString archive = libraryPath(QStringLiteral("ZIP/%1.zip").arg(n));
-                if (QFileInfo::exists(archive) || sizes.size(n + QStringLiteral(".zip")) < 0)
-                    continue;
-                ftp.get(n + QStringLiteral(".zip"), writablePath(QStringLiteral("ZIP/%1.zip").arg(n)));
-                for (const QString &suffix :
-                    {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"), QStringLiteral("-2.jpg")}) {
-                    if (sizes.size(n + suffix) >= 0)
-                        ftp.get(n + suffix, writablePath(QStringLiteral("IMG/") + n + suffix));
-                }
-                ExtractModArchive(archive, c.DataDir);
-            }
-            c.log.LogLine(QStringLiteral("INFO: Search for new Mods Finish"));
-        } catch (const support::Error &) {
-            c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + n);
-        }
-    }
+    if (preload && fetchNewMods(ftp, sizes, localCatalogue))
+        c.log.LogLine(QStringLiteral("INFO: Search for new Mods Finish"));
 
     support::runOnUiThread([&] {
         m_view.showUpToDate(c.uiTexts[core::UiTexts::UpdateMessageFinish]);
@@ -340,6 +320,67 @@ void Synchronisation::SearchNewMods(
     });
     startActivity(QStringLiteral("startsecondcheck"), [this] { startsecondcheck(); });
     m_state.UpdateFinished = true;
+}
+
+// The normal mods whose archive the library lacks come with their pictures (those the library
+// does not hold at the server's size). False after a failure, which ends the search.
+bool Synchronisation::fetchNewMods(
+    net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue)
+{
+    core::AppContext &c = m_context;
+    const LibraryFolder archives(c.DataDir, QStringLiteral("ZIP"));
+    const LibraryFolder images(c.DataDir, QStringLiteral("IMG"));
+    struct NewMod
+    {
+        QString number;
+        QList<std::pair<QString, qint64>> pictures; // name, server size
+    };
+    QList<NewMod> work;
+    QSet<QString> queued; // a mod listed in two categories comes once
+    for (const QString &line : localCatalogue) {
+        const std::optional<ModRecord> record = ModRecord::parse(line);
+        if (!record || record->optional)
+            continue;
+        const QString &n = record->ModNumber;
+        if (queued.contains(n) || archives.has(n + QStringLiteral(".zip"))
+            || sizes.size(n + QStringLiteral(".zip")) < 0)
+            continue;
+        queued.insert(n);
+        NewMod mod {n, {}};
+        for (const QString &suffix : {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"), QStringLiteral("-2.jpg")}) {
+            const qint64 size = sizes.size(n + suffix);
+            if (size >= 0 && images.size(n + suffix) != size)
+                mod.pictures.append({n + suffix, size});
+        }
+        work.append(mod);
+    }
+
+    // Downloads overlap on several connections; extraction merges into shared library folders
+    // and goes one archive at a time.
+    QMutex extracting;
+    std::atomic_bool failed {false};
+    shareAmongConnections(
+        ftp, c.ServerRoot, work.size(), c.flags.ProgramEnding, [&](net::FtpConnection &connection, qsizetype i) {
+            const NewMod &mod = work.at(i);
+            const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
+            try {
+                connection.get(mod.number + QStringLiteral(".zip"), archive);
+                for (const auto &[picture, size] : mod.pictures) {
+                    // The preview update beside this search may have fetched it meanwhile.
+                    const QString local = images.path(picture);
+                    if (const QFileInfo info(local); !info.exists() || info.size() != size)
+                        connection.get(picture, local);
+                }
+                const QMutexLocker lock(&extracting);
+                ExtractModArchive(archive, c.DataDir);
+            } catch (const support::Error &) {
+                failed = true;
+                c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number);
+                return AfterItem::StopAll;
+            }
+            return AfterItem::Next;
+        });
+    return !failed && !c.flags.ProgramEnding;
 }
 
 void Synchronisation::finishPass()
@@ -378,15 +419,16 @@ void Synchronisation::chekincompatiblemods(const QStringList &serverKeys)
         });
         connectAtRoot(ftp);
         net::ServerFolderSizes sizes(ftp);
+        const LibraryFolder files(c.DataDir, QStringLiteral("Files"));
         for (const QString &key : serverKeys) {
             const QString list = key.section(QLatin1Char(','), 0, 0) + QStringLiteral(".inc");
-            const QString local = libraryPath(QStringLiteral("Files/") + list);
+            const QString local = files.path(list);
             const qint32 serverSize = low32(sizes.size(list));
             if (serverSize < 1) {
-                if (QFileInfo::exists(local) && !QFile::remove(local))
+                if (files.has(list) && !QFile::remove(local))
                     throw support::Error(QStringLiteral("Cannot delete %1").arg(local));
-            } else if (serverSize != low32(LocalFileSize(local))) {
-                ftp.get(list, writablePath(QStringLiteral("Files/") + list));
+            } else if (serverSize != low32(files.size(list))) {
+                ftp.get(list, local);
             }
         }
         c.log.LogLine(QStringLiteral("ADMIN INFO: Finish Incompatibilty update"));

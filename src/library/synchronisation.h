@@ -119,6 +119,7 @@ private:
     void startActivity(const QString &name, std::function<void()> work);
     void passFailed(const std::exception &error);
     void connectAtRoot(net::FtpConnection &ftp);
+    bool fetchNewMods(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue);
     void fetchPreviews(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QString &modNumber);
     void reapplyOptions(const QString &modNumber, const QString &category);
     QString libraryPath(const QString &relative) const; // DataDir + relative, resolved as on Windows

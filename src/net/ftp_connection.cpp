@@ -471,6 +471,10 @@ int FtpConnection::perform(detail::FtpRequest &request)
         quote = curl_slist_append(quote, command.constData());
     if (quote)
         curl_easy_setopt(curl, CURLOPT_QUOTE, quote);
+    // libcurl asks SIZE before each download only to know the total: a round trip per file,
+    // which dominates fetching thousands of small ones. Nothing shows a download's total.
+    if (request.sink)
+        curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     if (request.source) {
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &onRead);

@@ -41,7 +41,7 @@ enum class TransferDirection { Download, Upload };
 struct TransferObserver
 {
     std::function<void(const QString &remotePath, TransferDirection)> begin;
-    // bytesTotal is 0 while unknown.
+    // bytesTotal is 0 while unknown, and always for downloads.
     std::function<void(qint64 bytesSoFar, qint64 bytesTotal)> progress;
     std::function<void(bool completed)> end;
 };

@@ -5,6 +5,32 @@
 
 namespace net {
 
+namespace {
+
+// YYYYMMDDHHMMSS[.sss], always UTC. Read digit by digit: QDateTime::fromString is slow enough to
+// dominate the parse of a listing of thousands of files.
+QDateTime mlsdTime(QStringView value)
+{
+    if (value.size() < 14)
+        return {};
+    const auto number = [&](qsizetype from, qsizetype length) {
+        int result = 0;
+        for (const QChar c : value.mid(from, length)) {
+            if (c < u'0' || c > u'9')
+                return -1;
+            result = result * 10 + (c.unicode() - u'0');
+        }
+        return result;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+} // namespace
+
 bool parseMlsdLine(const QString &line, FtpEntry &entry)
 {
     // The facts end at the first space; everything after it is the name,
@@ -32,9 +58,7 @@ bool parseMlsdLine(const QString &line, FtpEntry &entry)
         } else if (key == QLatin1String("size") || key == QLatin1String("sizd")) {
             result.size = value.toLongLong();
         } else if (key == QLatin1String("modify")) {
-            // YYYYMMDDHHMMSS[.sss], always UTC
-            result.modified = QDateTime::fromString(value.left(14), QStringLiteral("yyyyMMddHHmmss"));
-            result.modified.setTimeZone(QTimeZone::utc());
+            result.modified = mlsdTime(value);
         }
     }
     entry = result;

@@ -257,6 +257,33 @@ TEST(Synchronisation, FirstRunFetchesEveryNormalModAndInstallsNothing)
 }
 
 // One pass over every kind of change, then a pass in which a vanished mod comes back.
+// Many new mods are shared among several connections; each arrives whole and extracted, and a
+// picture the library holds at the server's size is not fetched again.
+TEST(Synchronisation, ManyNewModsArriveWholeOverSeveralConnections)
+{
+    SyncWorld w;
+    for (int i = 200; i < 260; ++i) {
+        const QString n = QString::number(i);
+        w.publish(n, "Maps", false, "1-1-2024 10:00:00", modFiles(n, "v1"));
+        writeBytes(w.serverFolder() + "/" + n + "-0.jpg", "picture " + n.toUtf8());
+    }
+    writeBytes(w.data("IMG/200-0.jpg"), "picture 999");
+
+    ASSERT_TRUE(w.runPass());
+    EXPECT_TRUE(w.log().contains("INFO: Search for new Mods Finish"));
+    for (int i = 200; i < 260; ++i) {
+        const QString n = QString::number(i);
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_EQ(readBytes(w.data("ZIP/" + n + ".zip")), w.serverBytes(n + ".zip"));
+        EXPECT_EQ(readBytes(w.data("Files/" + n + "/res_mods/1.24.0.0/" + n + ".txt")), n + " v1");
+        if (i != 200)
+            EXPECT_EQ(readBytes(w.data("IMG/" + n + "-0.jpg")), "picture " + n.toUtf8());
+    }
+    EXPECT_EQ(readBytes(w.data("IMG/200-0.jpg")), "picture 999");
+    EXPECT_FALSE(w.passLog().contains("RETR /Brelan4/Varnok/200-0.jpg"));
+    EXPECT_GT(w.passLog().count("<- USER"), 2); // the pass's own and its incompatibility update's, then helpers
+}
+
 TEST(Synchronisation, ChangedVanishedAndMovedModsAreBroughtInLineWithTheServer)
 {
     SyncWorld w;

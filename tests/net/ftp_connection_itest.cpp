@@ -230,7 +230,9 @@ TEST(FtpConnectionTest, DownloadsBinaryFileWithProgress)
     ASSERT_FALSE(soFar.isEmpty());
     EXPECT_TRUE(std::is_sorted(soFar.begin(), soFar.end()));
     EXPECT_EQ(soFar.last(), content.size());
-    EXPECT_EQ(lastTotal, content.size());
+    // No SIZE round trip before a download, so its total stays unknown.
+    EXPECT_EQ(lastTotal, 0);
+    EXPECT_FALSE(server.log().contains(QStringLiteral("<- SIZE")));
 }
 
 TEST(FtpConnectionTest, CutDownloadLeavesNoPartialFileAndKeepsTheOldCopy)

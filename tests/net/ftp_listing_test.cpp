@@ -44,6 +44,8 @@ TEST(FtpListingTest, ParsesMlsdLines)
             utc(2024, 1, 5, 10)},
         {"Type=DIR;Modify=20231231235959.123;Sizd=4096; Mods", true, "Mods", 4096, true, utc(2023, 12, 31, 23, 59, 59)},
         {"type=file;size=0;  leading space", true, " leading space", 0, false, {}},
+        {"modify=2024013+100000;type=file;size=1; bad time", true, "bad time", 1, false, {}},
+        {"modify=20241305100000;type=file;size=1; no month 13", true, "no month 13", 1, false, {}},
         {"type=file;size=3; semi;colon; name", true, "semi;colon; name", 3, false, {}},
         {"type=cdir;modify=20240105100000; /Mods", false},
         {"type=pdir;modify=20240105100000; ..", false},

@@ -142,6 +142,18 @@ def make_handler(args, cert_folder):
     return Handler
 
 
+def wake_for_held_commands(ioloop):
+    """epoll turns a wait below one millisecond into 0, and pyftpdlib turns
+    0 into "wait forever": a held command falling due then waits for the
+    next network event. Waiting at least a millisecond avoids that."""
+    poll = ioloop.poll
+
+    def poll_at_least_1ms(timeout):
+        poll(None if timeout is None else max(timeout, 0.001))
+
+    ioloop.poll = poll_at_least_1ms
+
+
 def stop_when_stdin_closes():
     while sys.stdin.buffer.read(4096):
         pass
@@ -156,6 +168,8 @@ def main():
         server = FTPServer(("127.0.0.1", args.port), make_handler(args, cert_folder))
         if args.max_cons_per_ip:
             server.max_cons_per_ip = args.max_cons_per_ip
+        if args.delay:
+            wake_for_held_commands(server.ioloop)
         # serve_forever() ends cleanly on SystemExit, so the certificate
         # folder goes too.
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))

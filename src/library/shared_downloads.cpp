@@ -1,0 +1,78 @@
+#include "library/shared_downloads.h"
+
+#include "net/ftp_connection.h"
+#include "support/error.h"
+#include "support/win_path.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <thread>
+#include <vector>
+
+namespace library {
+
+namespace {
+
+constexpr int HelperConnections = 3;
+constexpr int ItemsPerHelper = 25;
+
+} // namespace
+
+LibraryFolder::LibraryFolder(const QString &dataDir, const QString &name)
+    : m_path(support::makePathCaseInsensitive(dataDir, name))
+{
+    const QFileInfoList files = QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &file : files) {
+        const QString folded = file.fileName().toCaseFolded();
+        // Code-unit order: among case variants the first one wins, as in every other lookup.
+        if (!m_sizes.contains(folded)) {
+            m_sizes.insert(folded, file.size());
+            m_spelling.insert(folded, file.fileName());
+        }
+    }
+}
+
+QString LibraryFolder::path(const QString &name) const
+{
+    return m_path + QLatin1Char('/') + m_spelling.value(name.toCaseFolded(), name);
+}
+
+void shareAmongConnections(net::FtpConnection &first, const QString &serverFolder, qsizetype count,
+    const std::atomic_bool &ending, const std::function<AfterItem(net::FtpConnection &, qsizetype item)> &work)
+{
+    std::atomic<qsizetype> next {0};
+    std::atomic_bool stopAll {false};
+    const auto drain = [&](net::FtpConnection &ftp) {
+        for (qsizetype i = next++; i < count && !ending && !stopAll; i = next++) {
+            switch (work(ftp, i)) {
+            case AfterItem::Next:
+                break;
+            case AfterItem::LeaveToOthers:
+                return;
+            case AfterItem::StopAll:
+                stopAll = true;
+                return;
+            }
+        }
+    };
+
+    const int helpers = int(std::min<qsizetype>(HelperConnections, count / ItemsPerHelper));
+    std::vector<std::thread> threads;
+    for (int h = 0; h < helpers; ++h) {
+        threads.emplace_back([&, settings = first.settings()] {
+            try {
+                net::FtpConnection ftp(settings);
+                ftp.connect();
+                ftp.changeDirectory(serverFolder);
+                drain(ftp);
+            } catch (const support::Error &) {
+                // A server that allows fewer connections leaves the work to the others.
+            }
+        });
+    }
+    drain(first);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+} // namespace library

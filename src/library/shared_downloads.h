@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+namespace net {
+class FtpConnection;
+}
+
+namespace library {
+
+// The files one library folder holds, looked up as Windows would: a name present in any letter
+// case counts as present. Read once, so thousands of questions cost no folder scans. Creates
+// the folder when it is missing.
+class LibraryFolder
+{
+public:
+    LibraryFolder(const QString &dataDir, const QString &name);
+
+    bool has(const QString &name) const { return m_sizes.contains(name.toCaseFolded()); }
+    // -1 when absent.
+    qint64 size(const QString &name) const { return m_sizes.value(name.toCaseFolded(), -1); }
+    // Where the file is (or would be created): the spelling found on disk, else name as given.
+    QString path(const QString &name) const;
+
+private:
+    QString m_path;
+    QHash<QString, qint64> m_sizes;
+    QHash<QString, QString> m_spelling;
+};
+
+enum class AfterItem {
+    Next,
+    LeaveToOthers, // this connection stops (it lost its session); the others go on
+    StopAll, // no connection takes another item
+};
+
+// Works through items 0 to count - 1 on first and, when there are many, on a few extra
+// connections with first's account, opened in serverFolder. Every connection takes the next
+// item from the shared counter until none is left, so the result does not depend on how many
+// connections take part (a server allowing fewer just leaves the work to the others). Work runs
+// on the connections' threads; it returns once every connection stopped.
+//
+// On a first start thousands of small files are missing, each costing a few round trips on one
+// connection; the extra connections overlap those waits. Each costs a login, so they are only
+// opened for a larger share of the work.
+void shareAmongConnections(net::FtpConnection &first, const QString &serverFolder, qsizetype count,
+    const std::atomic_bool &ending, const std::function<AfterItem(net::FtpConnection &, qsizetype item)> &work);
+
+} // namespace library
