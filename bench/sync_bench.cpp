@@ -17,7 +17,8 @@
 //       when that ends later, against lftp's full mirror (goal: at most 1.3 times lftp's time).
 //   (c) The peak memory of this process (goal: under 150 MB).
 // DELAY_MS defaults to 5, RUNS (the no-change starts per side, alternating) to 3. SCRATCH must
-// be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on errors.
+// be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on errors. With
+// SYNC_BENCH_TRACE set, every log line of a start is printed with its time.
 
 #include "core/app_context.h"
 #include "core/builtin_settings.h"
@@ -212,11 +213,20 @@ struct StartFigures
 {
     double upToDate = 0, previews = 0, total = 0; // seconds from the start
     double syncStarted = 0, libraryOptimized = 0;
+    double cpu = 0; // seconds of this process's user and system time
     long commandsToUpToDate = 0, commands = 0;
 
     double synchronisation() const { return libraryOptimized - syncStarted; }
     double withPreviews() const { return std::max(libraryOptimized, previews) - syncStarted; }
 };
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // One program start on the library in dataDir: the catalogue files on the main connection,
 // then the preview update and the synchronisation pass, as the main window starts them.
@@ -235,15 +245,20 @@ StartFigures programStart(const FtpServer &server, const fs::path &dataDir, cons
     context.GameDir = qs(scratch / "game");
     context.GameVersionDir = QStringLiteral("1.24.0.0");
     context.ServerRoot = serverRoot;
+    context.flags.AdminMode = qEnvironmentVariableIsSet("SYNC_BENCH_TRACE"); // its lines too
     library::LibraryState state;
     BenchView view;
     StartFigures figures;
     const long before = server.commands();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
 
     QStringList errors;
+    static const bool trace = qEnvironmentVariableIsSet("SYNC_BENCH_TRACE"); // every log line, timed
     QObject::connect(&context.log, &core::RuntimeLog::lineAdded, [&](const QString &line) {
+        if (trace)
+            std::printf("    %7.3f %s\n", clock.elapsed() / 1000.0, qPrintable(line));
         if (line.startsWith(QLatin1String("ERROR")) || line.startsWith(QLatin1String("ADMIN ERROR")))
             errors << line;
         else if (line == QLatin1String("INFO: Mod update start"))
@@ -276,6 +291,7 @@ StartFigures programStart(const FtpServer &server, const fs::path &dataDir, cons
     support::waitUntil([&] { return previewDone && syncDone; }, 5);
     figures.total = clock.elapsed() / 1000.0;
     figures.commands = server.commands() - before;
+    figures.cpu = cpuSeconds() - cpuBefore;
     if (!errors.isEmpty())
         throw support::Error(QStringLiteral("The start logged: %1").arg(errors.join(QStringLiteral("; "))));
     return figures;
@@ -385,8 +401,8 @@ int main(int argc, char **argv)
             const StartFigures first = programStart(server, library, scratch);
             checkLibrary(library, mods);
             std::printf("  first start: synchronisation and previews %.2f s (start to end %.2f s, up to date after "
-                        "%.2f s, previews after %.2f s), %ld commands; lftp mirror: %.2f s, %ld commands\n",
-                first.withPreviews(), first.total, first.upToDate, first.previews, first.commands, lftpFull,
+                        "%.2f s, previews after %.2f s, CPU %.2f s), %ld commands; lftp mirror: %.2f s, %ld commands\n",
+                first.withPreviews(), first.total, first.upToDate, first.previews, first.cpu, first.commands, lftpFull,
                 lftpCommands);
 
             std::vector<double> ours, lftp;

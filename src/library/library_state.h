@@ -1,12 +1,14 @@
 #pragma once
 
+#include "library/shared_downloads.h"
+
 #include <QStringList>
 #include <atomic>
 
 namespace library {
 
 // The in-memory lists and flags of the mod library, owned for the life of the program.
-// UI thread only, except the flags, which the library's worker threads read and write.
+// UI thread only, except the flags and Fetching, which the library's worker threads use.
 struct LibraryState
 {
     QStringList ServerCatalogue; // lines of Modlist_Server.txt
@@ -22,6 +24,7 @@ struct LibraryState
     std::atomic_bool UpdateFinished {false}; // false until the start-up synchronisation has ended
     std::atomic_bool SyncRunning {false};
     std::atomic_bool ModsWereUpdated {false};
+    FetchClaims Fetching; // library files being downloaded, for activities running side by side
 
     // Set by callers before "Install selected Mods"; the install consumes them.
     std::atomic_bool StartGameAfterInstall {false};

@@ -67,14 +67,16 @@ QList<Download> missingPreviewFiles(
 // A connection that fails leaves the rest to the others; what none could fetch stays missing
 // until the next update. showLine runs on the downloading threads with the catalogue line of
 // each download as it starts.
-void fetchShared(core::AppContext &c, const QList<Download> &work, const std::function<void(int line)> &showLine)
+void fetchShared(core::AppContext &c, FetchClaims &fetching, const QList<Download> &work,
+    const std::function<void(int line)> &showLine)
 {
     shareAmongConnections(c.connections.connection(net::ConnectionId::PreviewPictures), c.ServerRoot, work.size(),
         c.flags.ProgramEnding, [&](net::FtpConnection &ftp, qsizetype i) {
             const Download &download = work.at(i);
             showLine(download.line);
-            // The new-mod search beside this update may have fetched it meanwhile.
-            if (QFileInfo(download.local).isFile())
+            // The new-mod search beside this update may be fetching it or have fetched it.
+            const FetchClaims::Claim claim(fetching, download.local);
+            if (!claim.held() || QFileInfo(download.local).isFile())
                 return AfterItem::Next;
             try {
                 ftp.get(download.remote, download.local);
@@ -148,7 +150,7 @@ void PreviewUpdate::PredownloadALLpictures()
         support::postToUiThread([this, maximum] { m_view.setPreviewProgress(0, maximum); });
         const QList<Download> work = missingPreviewFiles(c.DataDir, catalogue, language, server);
         std::atomic_int shown {-1};
-        fetchShared(c, work, [&](int line) {
+        fetchShared(c, m_state.Fetching, work, [&](int line) {
             if (shown.exchange(line) != line)
                 support::postToUiThread([this, line, maximum] { m_view.setPreviewProgress(line, maximum); });
         });

@@ -37,6 +37,24 @@ QString LibraryFolder::path(const QString &name) const
     return m_path + QLatin1Char('/') + m_spelling.value(name.toCaseFolded(), name);
 }
 
+FetchClaims::Claim::Claim(FetchClaims &claims, const QString &localPath)
+    : m_claims(claims)
+    , m_path(localPath.toCaseFolded())
+{
+    const QMutexLocker lock(&m_claims.m_mutex);
+    m_held = !m_claims.m_paths.contains(m_path);
+    if (m_held)
+        m_claims.m_paths.insert(m_path);
+}
+
+FetchClaims::Claim::~Claim()
+{
+    if (!m_held)
+        return;
+    const QMutexLocker lock(&m_claims.m_mutex);
+    m_claims.m_paths.remove(m_path);
+}
+
 void shareAmongConnections(net::FtpConnection &first, const QString &serverFolder, qsizetype count,
     const std::atomic_bool &ending, const std::function<AfterItem(net::FtpConnection &, qsizetype item)> &work)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -29,6 +31,33 @@ private:
     QString m_path;
     QHash<QString, qint64> m_sizes;
     QHash<QString, QString> m_spelling;
+};
+
+// The library files some activity is fetching right now. On a first start the preview update
+// and the new-mod search run side by side, at about the same pace through the catalogue, and
+// want the same pictures: whichever claims a file first fetches it, the other leaves it.
+class FetchClaims
+{
+public:
+    // Holds the claim on localPath while it lives; held() is false when another activity has it.
+    class Claim
+    {
+    public:
+        Claim(FetchClaims &claims, const QString &localPath);
+        ~Claim();
+        Claim(const Claim &) = delete;
+        Claim &operator=(const Claim &) = delete;
+        bool held() const { return m_held; }
+
+    private:
+        FetchClaims &m_claims;
+        QString m_path;
+        bool m_held;
+    };
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_paths;
 };
 
 enum class AfterItem {

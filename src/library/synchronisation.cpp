@@ -366,9 +366,10 @@ bool Synchronisation::fetchNewMods(
             try {
                 connection.get(mod.number + QStringLiteral(".zip"), archive);
                 for (const auto &[picture, size] : mod.pictures) {
-                    // The preview update beside this search may have fetched it meanwhile.
+                    // The preview update beside this search may be fetching it or have fetched it.
                     const QString local = images.path(picture);
-                    if (const QFileInfo info(local); !info.exists() || info.size() != size)
+                    const FetchClaims::Claim claim(m_state.Fetching, local);
+                    if (const QFileInfo info(local); claim.held() && (!info.exists() || info.size() != size))
                         connection.get(picture, local);
                 }
                 const QMutexLocker lock(&extracting);
