@@ -10,25 +10,32 @@
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "core/app_context.h"
+#include "core/server_settings.h"
 #include "core/ui/log_window.h"
 #include "core/ui/settings_window.h"
 #include "library/catalogue.h"
 #include "library/install_engine.h"
 #include "library/library_state.h"
+#include "library/multi_path_sync.h"
 #include "library/preview_update.h"
+#include "library/startup_maintenance.h"
 #include "library/synchronisation.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
 #include "platform/executable.h"
+#include "support/error.h"
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
 #include "support/ui/style.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -96,8 +103,10 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
         windows.settings->show();
         windows.settings->raise();
     });
-    QObject::connect(windows.welcome, &WelcomeWindow::enterRequested, windows.main, [&windows] {
+    QObject::connect(windows.welcome, &WelcomeWindow::enterRequested, windows.main, [&windows, &context] {
         windows.welcome->hide();
+        windows.main->setGamePaths(context.settings.values().gamePaths, context.settings.values().gamePath);
+        windows.main->refreshSyncButton();
         windows.main->showNormal();
         windows.main->raise();
     });
@@ -124,9 +133,8 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
     QObject::connect(windows.settings, &core::SettingsWindow::serverMessageRequested, showWindow("TForm12"));
 }
 
-// The main window's mod list drives the install engine.
-void connectLibrary(
-    WindowSet &windows, core::AppContext &context, library::LibraryState &state, library::InstallEngine &engine)
+// The main window's mod list drives the install engine; its buttons open the other windows.
+void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine)
 {
     library::MainWindow *main = windows.main;
     QObject::connect(
@@ -140,12 +148,62 @@ void connectLibrary(
         [&engine](const QString &entry) { engine.ResetModFiles(entry); });
     QObject::connect(main, &library::MainWindow::resetSettingsRequested, &engine,
         [&engine](const QString &entry) { engine.ResetModSettings(entry); });
-    // Closing the main window keeps this run's log in the history and ends the program.
-    QObject::connect(main, &library::MainWindow::closing, [&windows, &context] {
-        context.log.appendToHistory(context.dataFile(QStringLiteral("vnloghistory.log")));
-        endProgram(windows, context);
+    // The main window has kept this run's log in the history; closing it ends the program.
+    QObject::connect(main, &library::MainWindow::closing, [&windows, &context] { endProgram(windows, context); });
+    QObject::connect(main, &library::MainWindow::welcomeCloseRequested, windows.welcome, &QWidget::close);
+
+    auto showWindow = [&windows](const char *className) {
+        return [&windows, className] {
+            if (QWidget *window = windows.byClassName(QLatin1String(className))) {
+                window->show();
+                window->raise();
+            }
+        };
+    };
+    QObject::connect(main, &library::MainWindow::serverChangesRequested, showWindow("TForm10"));
+    QObject::connect(main, &library::MainWindow::presetsRequested, showWindow("TForm11"));
+    QObject::connect(main, &library::MainWindow::skinManagerRequested, showWindow("TForm16"));
+    QObject::connect(main, &library::MainWindow::bugReportRequested, showWindow("TForm9"));
+    QObject::connect(main, &library::MainWindow::replayTestRequested, showWindow("TForm21"));
+    QObject::connect(main, &library::MainWindow::settingsRequested, windows.settings, [&windows](int page) {
+        windows.settings->tabs()->setCurrentIndex(page);
+        windows.settings->show();
+        windows.settings->raise();
     });
-    Q_UNUSED(state);
+    QObject::connect(main, &library::MainWindow::pingRequested, windows.welcome,
+        [&windows] { windows.welcome->pingTimer->start(); });
+    QObject::connect(windows.welcome, &WelcomeWindow::pingMeasured, main, &library::MainWindow::setPing);
+    // Another game folder is taken as if chosen in the settings window and saved there.
+    QObject::connect(main, &library::MainWindow::gamePathChosen, windows.settings, [&windows](const QString &path) {
+        QComboBox *paths = windows.settings->general()->gamePath;
+        const int index = paths->findText(path);
+        if (index < 0)
+            return;
+        paths->setCurrentIndex(index);
+        windows.settings->saveAndClose();
+    });
+    QObject::connect(&context.settings, &core::SettingsStore::saved, main, [main, &context] {
+        main->setGamePaths(context.settings.values().gamePaths, context.settings.values().gamePath);
+        main->refreshSyncButton();
+    });
+
+    library::MainWindowHooks hooks;
+    hooks.optionsDialogShowing = [&windows] {
+        QWidget *options = windows.byClassName(QStringLiteral("TForm14"));
+        return options && options->isVisible();
+    };
+    main->setHooks(hooks);
+}
+
+// The cleaning page shows how much each game folder holds.
+void showCleaningFolderSizes(core::SettingsWindow *settings, const QList<library::CleaningFolderSize> &sizes)
+{
+    for (const library::CleaningFolderSize &size : sizes) {
+        for (QCheckBox *box : settings->cleaning()->choices) {
+            if (box->text() == size.caption)
+                box->setText(box->text() + library::folderSizeSuffix(size.bytes));
+        }
+    }
 }
 
 // The start-up steps that belong to the mod library.
@@ -211,23 +269,43 @@ int run(int argc, char **argv)
     connectWindows(windows, context);
 
     InstallWindows installWindows(context, windows);
-    library::InstallEngine engine(context, library, installWindows);
-    connectLibrary(windows, context, library, engine);
+    library::MultiPathSync multiPath(
+        context, [&windows](bool enabled) { windows.main->syncButton->setEnabled(enabled); });
+    QObject::connect(windows.main, &library::MainWindow::syncAllPathsRequested, &multiPath,
+        [&multiPath] { multiPath.SyncMultiPath(); });
+
+    library::InstallHooks installHooks;
+    installHooks.closeProgram = [&windows] { windows.main->startCloseTimer(); };
+    installHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
+    library::InstallEngine engine(context, library, installWindows, installHooks);
+    connectLibrary(windows, context, engine);
 
     SyncWindows syncWindows(windows);
     library::SyncHooks syncHooks;
+    syncHooks.startupMaintenance = [&windows, &context, &library] {
+        showCleaningFolderSizes(windows.settings, library::StartupMaintenance(context, library));
+    };
     syncHooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
+    syncHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
     library::Synchronisation sync(context, library, syncWindows, syncHooks);
 
     DownloadWindows downloadWindows(windows, engine);
     library::PreviewUpdate previews(context, library, downloadWindows);
     QObject::connect(windows.settings->general()->downloadAllPictures, &QPushButton::clicked, &previews,
         [&previews] { previews.DownloadAllPictures(); });
+    QObject::connect(windows.main, &library::MainWindow::previewDownloadRequested, &previews,
+        [&previews] { previews.DownloadAllPictures(); });
 
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
     hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
     Startup startup(context, startupWindows, hooks);
+    // The main window's donation button opens the server's donation link.
+    QObject::connect(&startup, &Startup::continued, windows.main, [&windows, &context] {
+        try {
+            windows.main->setDonationLink(core::serverSetting(context.ServerSettings, core::DonationLinkLine));
+        } catch (const support::Error &) { }
+    });
     // The first showing runs the start-up sequence; showing the window again later does not.
     bool started = false;
     QObject::connect(windows.welcome, &WelcomeWindow::shown, &startup, [&] {
