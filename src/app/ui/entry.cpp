@@ -38,6 +38,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace app {
 
@@ -236,6 +237,40 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
     return hooks;
 }
 
+// The documentation's picture of the main window: taken once the library is up to date and the
+// preview pictures are in, with a category and its first mod selected; then the program ends.
+void takeScreenshotWhenReady(WindowSet &windows, core::AppContext &context, library::Synchronisation &sync,
+    library::PreviewUpdate &previews, const QString &file)
+{
+    auto *waiting = new QObject(windows.main);
+    auto syncDone = std::make_shared<bool>(false);
+    auto previewsDone = std::make_shared<bool>(!context.settings.values().preloadPictures);
+    auto take = [&windows, &context, file, waiting, syncDone, previewsDone] {
+        if (!*syncDone || !*previewsDone)
+            return;
+        delete waiting; // once
+        windows.welcome->enterButton->click();
+        library::MainWindow *main = windows.main;
+        main->selectCategory(1); // the first category when there is no second
+        // The details of the selected mod are loaded right after the click; give them time to paint.
+        QTimer::singleShot(1500, main, [&windows, &context, main, file] {
+            const bool saved = main->grab().save(file, "PNG");
+            std::fputs(qPrintable((saved ? QStringLiteral("Saved ") : QStringLiteral("Could not save ")) + file
+                           + QLatin1Char('\n')),
+                stderr);
+            endProgram(windows, context);
+        });
+    };
+    QObject::connect(&sync, &library::Synchronisation::finished, waiting, [syncDone, take] {
+        *syncDone = true;
+        take();
+    });
+    QObject::connect(&previews, &library::PreviewUpdate::finished, waiting, [previewsDone, take] {
+        *previewsDone = true;
+        take();
+    });
+}
+
 } // namespace
 
 int run(int argc, char **argv)
@@ -321,6 +356,8 @@ int run(int argc, char **argv)
                 windows.welcome->fakeFocusButton->setFocus();
         });
     });
+    if (!commandLine->screenshot.isEmpty())
+        takeScreenshotWhenReady(windows, context, sync, previews, commandLine->screenshot);
     windows.welcome->show();
 
     const int result = QApplication::exec();

@@ -42,7 +42,10 @@ void ModListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
 
     const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
-    const QRectF box = QRectF(check).adjusted(1.5, 1.5, -1.5, -1.5);
+    // A box a little larger than the style's, on the same centre, so it reads at the list's font size.
+    const qreal side = qMin<qreal>(16, opt.rect.height() - 6);
+    QRectF box(0, 0, side, side);
+    box.moveCenter(QRectF(check).center());
     QPainterPath boxPath;
     boxPath.addRoundedRect(box, 3, 3);
     if (ticked) {
