@@ -20,6 +20,7 @@
 #include "library/preview_update.h"
 #include "library/startup_maintenance.h"
 #include "library/synchronisation.h"
+#include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
@@ -193,6 +194,9 @@ void connectLibrary(WindowSet &windows, core::AppContext &context, library::Inst
         QWidget *options = windows.byClassName(QStringLiteral("TForm14"));
         return options && options->isVisible();
     };
+    // Loading a mod's upload template fills the incompatible-list editor with that mod's list.
+    hooks.loadUploadTemplate
+        = [&windows](const QString &modNumber) { windows.incompatibleEditor->loadTemplate(modNumber); };
     main->setHooks(hooks);
 }
 

@@ -129,6 +129,7 @@ MainWindow::MainWindow(core::AppContext &context, LibraryState &state, QWidget *
     statusBar = clickableLabel(this, "statusBar");
     statusBar->setMinimumHeight(22);
     statusBar->setIndent(10);
+    statusBar->hide(); // until the server's status text is known
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -1020,10 +1021,11 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == description->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        if (titleLabel->isVisible() && m_context.flags.AdminMode && m_hooks.editComments)
+    if (watched == description->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick && titleLabel->isVisible() && m_context.flags.AdminMode
+            && m_hooks.editComments)
             m_hooks.editComments(m_state.CurrentMod);
-        return false;
+        return false; // presses there select text; they never drag
     }
     auto *mouse = static_cast<QMouseEvent *>(event);
     switch (event->type()) {
