@@ -193,8 +193,9 @@ TEST(MainWindow, LayoutCaptionsAndInstallCount)
     window.show();
     // Nothing is clipped at the design size.
     for (QPushButton *button : window.findChildren<QPushButton *>()) {
-        if (button->isVisible())
+        if (button->isVisible()) {
             EXPECT_GE(button->width(), button->sizeHint().width() - 1) << button->text().toStdString();
+        }
     }
 
     window.setAdminRole(core::AdminRole::Admin, true);

@@ -188,6 +188,7 @@ private:
     QWidget *buildCentre();
     QWidget *buildDetails();
     void buildOverlay();
+    void buildStatusBar();
     void applyCaptions();
     void applyTheme();
     void connectControls();
@@ -206,6 +207,9 @@ private:
     void pressInstall() override;
     void closeWelcomeWindow() override;
     void closeMainWindow() override;
+
+    // The settings window's pages the main window opens (core::SettingsWindow::Tab).
+    static constexpr int SettingsPage = 0, CleaningPage = 2, CategoriesPage = 6;
 
     core::AppContext &m_context;
     LibraryState &m_state;
