@@ -8,14 +8,19 @@
 #               the server password "demo" and keeps its own data folder
 #   --changed   the catalogue as the operator changed it later (demo/changed.json): one mod
 #               uploaded again, one taken off the server; the next start updates the library
+#   --screenshot FILE   once the library is up to date, save a picture of the main window to
+#               FILE (PNG, taken under Xvfb) and exit
 set -euo pipefail
-blocked=0 partner=0 changed=()
-for arg in "$@"; do
+blocked=0 partner=0 changed=() screenshot=
+while (($#)); do
+  arg=$1
+  shift
   case $arg in
+    --screenshot) screenshot=$(realpath -m "${1:?--screenshot needs a file}"); shift ;;
     --blocked) blocked=1 ;;
     --partner) partner=1 ;;
     --changed) changed=(--changed) ;;
-    *) echo "usage: $0 [--blocked] [--partner] [--changed]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--screenshot FILE]" >&2; exit 2 ;;
   esac
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,6 +64,23 @@ REG
   printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n' > "$prefix/system.reg"
 fi
 
+# Leftovers that the server's start-up lists clean away at every start (DeleteList.txt,
+# versiondelete.txt), a game executable for "Start Game", and a stand-in for Wine that only
+# reports what it would start (VARNOK_DEMO_RUNNER=wine uses the real one).
+game=$prefix/drive_c/Games/World_of_Tanks
+mkdir -p "$game/mods/1.23.0.0" "$game/res_mods/1.23.0.0/gui" "$game/mods/1.24.0.0" "$game/res_mods/1.24.0.0/gui/flash"
+: > "$game/mods/1.23.0.0/outdated_sight.wotmod"
+: > "$game/res_mods/1.23.0.0/gui/crosshair.xml"
+: > "$game/mods/1.24.0.0/legacy_hitlog.wotmod"
+: > "$game/res_mods/1.24.0.0/gui/flash/old_battle_timer.swf"
+[ -f "$game/WorldOfTanks.exe" ] || printf 'MZ demo stand-in\n' > "$game/WorldOfTanks.exe"
+runner=${VARNOK_DEMO_RUNNER:-$run/wine-stand-in.sh}
+cat > "$run/wine-stand-in.sh" <<'SH'
+#!/bin/sh
+echo "wine stand-in: would start $* (working folder $PWD)" | tee -a "$(dirname "$0")/game-starts.log" >&2
+SH
+chmod +x "$run/wine-stand-in.sh"
+
 cat > "$run/config/varnok.ini" <<INI
 [server]
 host=127.0.0.1
@@ -68,6 +90,8 @@ password=varnok
 backupDnsHost=localhost
 backupHost=127.0.0.1
 backupPort=$((port + 1))
+[platform]
+runner=$runner
 INI
 
 # The server lives as long as this script; closing its input ends it.
@@ -78,7 +102,10 @@ sleep 1
 export XDG_DATA_HOME=$run/data WINEPREFIX=$prefix
 args=(--config-dir "$run/config" --log-stderr)
 echo "Demo server on ftp://127.0.0.1:$port (log: $run/ftp-server.log), data in $run"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
+if [ -n "$screenshot" ]; then
+  # A fixed screen and font set, so the picture looks the same on every machine.
+  xvfb-run -a -s "-screen 0 1400x900x24" "$build/src/varnok" "${args[@]}" --screenshot "$screenshot"
+elif [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
   "$build/src/varnok" "${args[@]}"
 else
   echo "No display found: running under Xvfb."

@@ -21,7 +21,12 @@ std::optional<CommandLine> parseCommandLine(
         QStringLiteral("DIR"));
     const QCommandLineOption logStderr(
         QStringLiteral("log-stderr"), QStringLiteral("Also write every runtime-log line to standard error."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        QStringLiteral("Once the library is up to date, enter the main window, save a picture of it "
+                       "to FILE (PNG) and exit."),
+        QStringLiteral("FILE"));
     parser.addOption(help);
+    parser.addOption(screenshot);
     parser.addOption(configDir);
     parser.addOption(logStderr);
 
@@ -43,6 +48,7 @@ std::optional<CommandLine> parseCommandLine(
         return std::nullopt;
     }
     result.logToStderr = parser.isSet(logStderr);
+    result.screenshot = parser.value(screenshot);
     return result;
 }
 

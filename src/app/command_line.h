@@ -10,6 +10,8 @@ struct CommandLine
 {
     QString configFolder; // holds default.gcf and varnok.ini
     bool logToStderr = false;
+    // Once the library is up to date: enter the main window, save a picture of it here, exit.
+    QString screenshot;
 };
 
 // Parses the program's arguments. Returns nullopt when the program should end at once

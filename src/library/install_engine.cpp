@@ -4,6 +4,8 @@
 #include "core/server_link.h"
 #include "core/server_settings.h"
 #include "library/catalogue.h"
+#include "library/details_connection.h"
+#include "library/game_start.h"
 #include "library/installed_state.h"
 #include "library/library_state.h"
 #include "support/error.h"
@@ -67,27 +69,7 @@ net::FtpConnection &InstallEngine::details()
 
 void InstallEngine::connectDetails()
 {
-    net::FtpConnection &ftp = details();
-    const auto open = [&] {
-        // The details connection follows the main connection's account, which a server
-        // configuration or the fallback may have re-pointed.
-        m_context.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::Details);
-        ftp.connect();
-        ftp.changeDirectory(m_context.ServerRoot);
-    };
-    try {
-        if (ftp.isConnected())
-            ftp.changeDirectory(m_context.ServerRoot); // also proves that the session is still alive
-        else
-            open();
-    } catch (const support::Error &) {
-        try {
-            ftp.disconnect();
-            open();
-        } catch (const support::Error &) {
-            // The steps that need the server report the failure with their own log lines.
-        }
-    }
+    ConnectDetails(m_context);
 }
 
 qint64 InstallEngine::serverArchiveSize(const QString &modNumber)
@@ -546,7 +528,7 @@ void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fe
         QFile::remove(modSettings);
     }
 
-    installSkins();
+    RestoreFavouriteSkins(c, true);
 
     // The statistics survive a failed upload in stat.up and go with the next install.
     const QString statistics = libraryPath(QStringLiteral("stat.up"));
@@ -586,9 +568,8 @@ void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fe
 
     support::runOnUiThread([this] {
         if (m_state.StartGameAfterInstall.exchange(false)) {
-            const QString game = m_context.GameDir;
-            m_context.platform.shell->startProgram(
-                support::resolveCaseInsensitive(game, QStringLiteral("WorldOfTanks.exe")), {}, game);
+            StartGameProgram(
+                m_context, support::resolveCaseInsensitive(m_context.GameDir, QStringLiteral("WorldOfTanks.exe")));
         }
         if (m_state.CloseAfterInstall.exchange(false) && m_hooks.closeProgram)
             m_hooks.closeProgram();
@@ -615,37 +596,6 @@ void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fe
             c.prompter.message(c.uiTexts[core::UiTexts::InstallMessageFinish]);
     });
     ftp.disconnect();
-}
-
-// Favourite skins (Fav.skin, one skin path per line without ".wotmod") missing from the
-// game's mods folder are copied back from the skin library.
-void InstallEngine::installSkins()
-{
-    core::AppContext &c = m_context;
-    const QString favourites = libraryPath(QStringLiteral("Fav.skin"));
-    if (!QFileInfo::exists(favourites))
-        return;
-    const QString skinFolder = QStringLiteral("mods/") + c.GameVersionDir;
-    for (const QString &line : support::TextFile::read(favourites).lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        QString skin = line + QStringLiteral(".wotmod");
-        skin.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        const QString name = skin.section(QLatin1Char('\\'), -1);
-        if (!support::isSafeRelative(name)) // a drive letter ("C:x")
-            continue;
-        if (QFileInfo::exists(support::resolveCaseInsensitive(c.GameDir, skinFolder + QLatin1Char('/') + name)))
-            continue;
-        const QString source = libraryPath(QStringLiteral("Skins/") + name);
-        if (QFileInfo(source).isFile()) {
-            // Like a mod's payload, a skin that cannot be copied is left for the next install.
-            QFile::copy(source, support::makePathCaseInsensitive(c.GameDir, skinFolder) + QLatin1Char('/') + name);
-        } else if (c.flags.AdminMode) {
-            c.log.LogLine(QStringLiteral("ADMIN INFO: Skin Files not found (") + name
-                + QStringLiteral(") redownload Skins or remove this Skin from your MyCollection"));
-            support::runOnUiThread([&c] { c.log.requestShow(); });
-        }
-    }
 }
 
 // ---- the installed-state scan ----

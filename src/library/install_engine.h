@@ -125,7 +125,6 @@ private:
     void queuePromotionMod();
     void saveLastUserInstall();
     void forgetLastUserInstall(const QString &modNumber);
-    void installSkins();
     QString libraryPath(const QString &relative) const; // DataDir + relative, resolved as on Windows
     QStringList translations() const;
 

@@ -69,6 +69,7 @@ public:
     virtual ~Media() = default;
     virtual void play(const QString &file) = 0;
     virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
     virtual void setVolume(int percent) = 0; // 0..100
 };
 

@@ -31,6 +31,11 @@ void QtMedia::stop()
         m_player->stop();
 }
 
+bool QtMedia::isPlaying() const
+{
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
 void QtMedia::setVolume(int percent)
 {
     m_volume = std::clamp(percent, 0, 100) / 100.0f;

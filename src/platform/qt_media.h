@@ -19,6 +19,7 @@ public:
 
     void play(const QString &file) override;
     void stop() override;
+    bool isPlaying() const override;
     void setVolume(int percent) override;
 
     // The player, or nullptr before the first play.

@@ -13,11 +13,18 @@ TEST(CommandLine, DefaultsHelpAndConfigFolder)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->configFolder, dir.path());
     EXPECT_FALSE(plain->logToStderr);
+    EXPECT_TRUE(plain->screenshot.isEmpty());
 
     auto chosen = app::parseCommandLine({"varnok", "--config-dir", dir.path(), "--log-stderr"}, "/x", code, output);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->configFolder, dir.path());
     EXPECT_TRUE(chosen->logToStderr);
+
+    auto picture = app::parseCommandLine({"varnok", "--screenshot", "/tmp/main.png"}, dir.path(), code, output);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->screenshot, "/tmp/main.png");
+    EXPECT_FALSE(app::parseCommandLine({"varnok", "--screenshot"}, dir.path(), code, output)); // no file
+    EXPECT_EQ(code, 2);
 
     EXPECT_FALSE(app::parseCommandLine({"varnok", "--help"}, "/x", code, output));
     EXPECT_EQ(code, 0);

@@ -45,6 +45,8 @@ void DownloadWindows::previewUpdateEnded()
     page->pleaseWaitLabel->hide();
     m_windows.settings->setEnabled(true);
     m_windows.main->smallProgress->setValue(0);
+    for (QLabel *label : m_windows.main->downloadAllLabels)
+        label->hide();
 }
 
 bool DownloadWindows::modListEmpty()

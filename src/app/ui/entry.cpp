@@ -10,27 +10,36 @@
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "core/app_context.h"
+#include "core/server_settings.h"
 #include "core/ui/log_window.h"
 #include "core/ui/settings_window.h"
 #include "library/catalogue.h"
 #include "library/install_engine.h"
 #include "library/library_state.h"
+#include "library/multi_path_sync.h"
 #include "library/preview_update.h"
+#include "library/startup_maintenance.h"
 #include "library/synchronisation.h"
+#include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
 #include "platform/executable.h"
+#include "support/error.h"
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
 #include "support/ui/style.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace app {
 
@@ -96,8 +105,10 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
         windows.settings->show();
         windows.settings->raise();
     });
-    QObject::connect(windows.welcome, &WelcomeWindow::enterRequested, windows.main, [&windows] {
+    QObject::connect(windows.welcome, &WelcomeWindow::enterRequested, windows.main, [&windows, &context] {
         windows.welcome->hide();
+        windows.main->setGamePaths(context.settings.values().gamePaths, context.settings.values().gamePath);
+        windows.main->refreshSyncButton();
         windows.main->showNormal();
         windows.main->raise();
     });
@@ -124,9 +135,8 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
     QObject::connect(windows.settings, &core::SettingsWindow::serverMessageRequested, showWindow("TForm12"));
 }
 
-// The main window's mod list drives the install engine.
-void connectLibrary(
-    WindowSet &windows, core::AppContext &context, library::LibraryState &state, library::InstallEngine &engine)
+// The main window's mod list drives the install engine; its buttons open the other windows.
+void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine)
 {
     library::MainWindow *main = windows.main;
     QObject::connect(
@@ -140,12 +150,65 @@ void connectLibrary(
         [&engine](const QString &entry) { engine.ResetModFiles(entry); });
     QObject::connect(main, &library::MainWindow::resetSettingsRequested, &engine,
         [&engine](const QString &entry) { engine.ResetModSettings(entry); });
-    // Closing the main window keeps this run's log in the history and ends the program.
-    QObject::connect(main, &library::MainWindow::closing, [&windows, &context] {
-        context.log.appendToHistory(context.dataFile(QStringLiteral("vnloghistory.log")));
-        endProgram(windows, context);
+    // The main window has kept this run's log in the history; closing it ends the program.
+    QObject::connect(main, &library::MainWindow::closing, [&windows, &context] { endProgram(windows, context); });
+    QObject::connect(main, &library::MainWindow::welcomeCloseRequested, windows.welcome, &QWidget::close);
+
+    auto showWindow = [&windows](const char *className) {
+        return [&windows, className] {
+            if (QWidget *window = windows.byClassName(QLatin1String(className))) {
+                window->show();
+                window->raise();
+            }
+        };
+    };
+    QObject::connect(main, &library::MainWindow::serverChangesRequested, showWindow("TForm10"));
+    QObject::connect(main, &library::MainWindow::presetsRequested, showWindow("TForm11"));
+    QObject::connect(main, &library::MainWindow::skinManagerRequested, showWindow("TForm16"));
+    QObject::connect(main, &library::MainWindow::bugReportRequested, showWindow("TForm9"));
+    QObject::connect(main, &library::MainWindow::replayTestRequested, showWindow("TForm21"));
+    QObject::connect(main, &library::MainWindow::settingsRequested, windows.settings, [&windows](int page) {
+        windows.settings->tabs()->setCurrentIndex(page);
+        windows.settings->show();
+        windows.settings->raise();
     });
-    Q_UNUSED(state);
+    QObject::connect(main, &library::MainWindow::pingRequested, windows.welcome,
+        [&windows] { windows.welcome->pingTimer->start(); });
+    QObject::connect(windows.welcome, &WelcomeWindow::pingMeasured, main, &library::MainWindow::setPing);
+    // Another game folder is taken as if chosen in the settings window and saved there.
+    QObject::connect(main, &library::MainWindow::gamePathChosen, windows.settings, [&windows](const QString &path) {
+        QComboBox *paths = windows.settings->general()->gamePath;
+        const int index = paths->findText(path);
+        if (index < 0)
+            return;
+        paths->setCurrentIndex(index);
+        windows.settings->saveAndClose();
+    });
+    QObject::connect(&context.settings, &core::SettingsStore::saved, main, [main, &context] {
+        main->setGamePaths(context.settings.values().gamePaths, context.settings.values().gamePath);
+        main->refreshSyncButton();
+    });
+
+    library::MainWindowHooks hooks;
+    hooks.optionsDialogShowing = [&windows] {
+        QWidget *options = windows.byClassName(QStringLiteral("TForm14"));
+        return options && options->isVisible();
+    };
+    // Loading a mod's upload template fills the incompatible-list editor with that mod's list.
+    hooks.loadUploadTemplate
+        = [&windows](const QString &modNumber) { windows.incompatibleEditor->loadTemplate(modNumber); };
+    main->setHooks(hooks);
+}
+
+// The cleaning page shows how much each game folder holds.
+void showCleaningFolderSizes(core::SettingsWindow *settings, const QList<library::CleaningFolderSize> &sizes)
+{
+    for (const library::CleaningFolderSize &size : sizes) {
+        for (QCheckBox *box : settings->cleaning()->choices) {
+            if (box->text() == size.caption)
+                box->setText(box->text() + library::folderSizeSuffix(size.bytes));
+        }
+    }
 }
 
 // The start-up steps that belong to the mod library.
@@ -176,6 +239,40 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
     // The third stage: the start-up lists, then the library synchronisation.
     hooks.startupMaintenance = [&sync] { sync.start(); };
     return hooks;
+}
+
+// The documentation's picture of the main window: taken once the library is up to date and the
+// preview pictures are in, with a category and its first mod selected; then the program ends.
+void takeScreenshotWhenReady(WindowSet &windows, core::AppContext &context, library::Synchronisation &sync,
+    library::PreviewUpdate &previews, const QString &file)
+{
+    auto *waiting = new QObject(windows.main);
+    auto syncDone = std::make_shared<bool>(false);
+    auto previewsDone = std::make_shared<bool>(!context.settings.values().preloadPictures);
+    auto take = [&windows, &context, file, waiting, syncDone, previewsDone] {
+        if (!*syncDone || !*previewsDone)
+            return;
+        delete waiting; // once
+        windows.welcome->enterButton->click();
+        library::MainWindow *main = windows.main;
+        main->selectCategory(1); // the first category when there is no second
+        // The details of the selected mod are loaded right after the click; give them time to paint.
+        QTimer::singleShot(1500, main, [&windows, &context, main, file] {
+            const bool saved = main->grab().save(file, "PNG");
+            std::fputs(qPrintable((saved ? QStringLiteral("Saved ") : QStringLiteral("Could not save ")) + file
+                           + QLatin1Char('\n')),
+                stderr);
+            endProgram(windows, context);
+        });
+    };
+    QObject::connect(&sync, &library::Synchronisation::finished, waiting, [syncDone, take] {
+        *syncDone = true;
+        take();
+    });
+    QObject::connect(&previews, &library::PreviewUpdate::finished, waiting, [previewsDone, take] {
+        *previewsDone = true;
+        take();
+    });
 }
 
 } // namespace
@@ -211,23 +308,43 @@ int run(int argc, char **argv)
     connectWindows(windows, context);
 
     InstallWindows installWindows(context, windows);
-    library::InstallEngine engine(context, library, installWindows);
-    connectLibrary(windows, context, library, engine);
+    library::MultiPathSync multiPath(
+        context, [&windows](bool enabled) { windows.main->syncButton->setEnabled(enabled); });
+    QObject::connect(windows.main, &library::MainWindow::syncAllPathsRequested, &multiPath,
+        [&multiPath] { multiPath.SyncMultiPath(); });
+
+    library::InstallHooks installHooks;
+    installHooks.closeProgram = [&windows] { windows.main->startCloseTimer(); };
+    installHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
+    library::InstallEngine engine(context, library, installWindows, installHooks);
+    connectLibrary(windows, context, engine);
 
     SyncWindows syncWindows(windows);
     library::SyncHooks syncHooks;
+    syncHooks.startupMaintenance = [&windows, &context, &library] {
+        showCleaningFolderSizes(windows.settings, library::StartupMaintenance(context, library));
+    };
     syncHooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
+    syncHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
     library::Synchronisation sync(context, library, syncWindows, syncHooks);
 
     DownloadWindows downloadWindows(windows, engine);
     library::PreviewUpdate previews(context, library, downloadWindows);
     QObject::connect(windows.settings->general()->downloadAllPictures, &QPushButton::clicked, &previews,
         [&previews] { previews.DownloadAllPictures(); });
+    QObject::connect(windows.main, &library::MainWindow::previewDownloadRequested, &previews,
+        [&previews] { previews.DownloadAllPictures(); });
 
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
     hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
     Startup startup(context, startupWindows, hooks);
+    // The main window's donation button opens the server's donation link.
+    QObject::connect(&startup, &Startup::continued, windows.main, [&windows, &context] {
+        try {
+            windows.main->setDonationLink(core::serverSetting(context.ServerSettings, core::DonationLinkLine));
+        } catch (const support::Error &) { }
+    });
     // The first showing runs the start-up sequence; showing the window again later does not.
     bool started = false;
     QObject::connect(windows.welcome, &WelcomeWindow::shown, &startup, [&] {
@@ -243,6 +360,8 @@ int run(int argc, char **argv)
                 windows.welcome->fakeFocusButton->setFocus();
         });
     });
+    if (!commandLine->screenshot.isEmpty())
+        takeScreenshotWhenReady(windows, context, sync, previews, commandLine->screenshot);
     windows.welcome->show();
 
     const int result = QApplication::exec();

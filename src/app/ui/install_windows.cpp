@@ -80,7 +80,7 @@ void InstallWindows::refreshModList()
 
 void InstallWindows::refreshDetails()
 {
-    m_windows.main->showDetails();
+    m_windows.main->modListClicked();
 }
 
 void InstallWindows::closeXvmSettingsWindow()

@@ -16,11 +16,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace app {
 
-// The main window, the admin console, the skin manager and the bug report window come with
-// their own subsystems; until then the requests aimed at them only reach what exists.
+// The admin console, the skin manager and the bug report window come with their own
+// subsystems; until then the requests aimed at them only reach what exists.
 
 StartupWindows::StartupWindows(core::AppContext &context, WindowSet &windows)
     : m_context(context)
@@ -36,8 +37,9 @@ bool StartupWindows::askPassword(const QString &caption, const QString &label, c
     return m_windows.passwordPrompt->waitForPassword(expected);
 }
 
-void StartupWindows::applyAdminUi(AdminRole, bool, bool)
+void StartupWindows::applyAdminUi(AdminRole role, bool adminMode, bool)
 {
+    m_windows.main->setAdminRole(role, adminMode);
     // The "Development" tab stays hidden for every role.
     m_windows.settings->tabs()->setTabVisible(core::SettingsWindow::DevelopmentTab, false);
 }
@@ -79,6 +81,8 @@ void StartupWindows::showServerBlocked()
     for (QPushButton *button :
         {welcome->enterButton, welcome->skinButton, welcome->presetButton, welcome->fakeFocusButton})
         button->setEnabled(false);
+    m_windows.main->startButton->hide();
+    m_windows.main->installButton->hide();
     m_windows.serverMessage->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_windows.serverMessage->show();
     m_windows.serverMessage->raise();
@@ -111,12 +115,15 @@ void StartupWindows::showBugReport()
     }
 }
 
-void StartupWindows::setCategoryColumns(int)
-{ }
+void StartupWindows::setCategoryColumns(int columns)
+{
+    m_windows.main->setCategoryColumns(columns);
+}
 
 void StartupWindows::setStatus(const QString &text, const QString &link)
 {
     m_windows.welcome->setStatus(text, link);
+    m_windows.main->setStatusBar(text, link);
 }
 
 void StartupWindows::setDonation(const QString &text, const QString &link)
@@ -127,6 +134,7 @@ void StartupWindows::setDonation(const QString &text, const QString &link)
 void StartupWindows::setDiscordLink(const QString &link)
 {
     m_windows.welcome->setDiscordLink(link);
+    m_windows.main->setDiscordLink(link);
 }
 
 void StartupWindows::showServerSettingsToAdmin(const QStringList &)
@@ -149,7 +157,9 @@ void StartupWindows::startConnectionWatchdog()
 }
 
 void StartupWindows::disableStartGame()
-{ }
+{
+    m_windows.main->startButton->setEnabled(false);
+}
 
 void StartupWindows::enableUninstallLock()
 { }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace app {
 
@@ -44,6 +45,7 @@ void SyncWindows::showUpToDate(const QString &text)
 void SyncWindows::enableInstallAndStart()
 {
     m_windows.main->installButton->setEnabled(true);
+    m_windows.main->startButton->setEnabled(true);
 }
 
 void SyncWindows::bringMainWindowToFront()

@@ -7,6 +7,7 @@
 #include "core/ui/log_window.h"
 #include "core/ui/password_prompt.h"
 #include "core/ui/settings_window.h"
+#include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/ui/race_mode_window.h"
 
@@ -96,6 +97,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.serverMessage = new ServerMessageWindow(context);
         else if (className == QLatin1String("TVarnokworking"))
             window = set.busy = new BusyOverlay;
+        else if (className == QLatin1String("TForm23"))
+            window = set.incompatibleEditor = new library::IncompatibleListEditor(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else

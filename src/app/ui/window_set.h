@@ -17,6 +17,7 @@ class RaceModeWindow;
 namespace library {
 struct LibraryState;
 class MainWindow;
+class IncompatibleListEditor;
 } // namespace library
 
 namespace app {
@@ -45,6 +46,7 @@ struct WindowSet
     ServerMessageWindow *serverMessage = nullptr;
     BusyOverlay *busy = nullptr;
     maintenance::RaceModeWindow *raceMode = nullptr;
+    library::IncompatibleListEditor *incompatibleEditor = nullptr;
 
     QWidget *byClassName(const QString &className) const;
 };

@@ -40,6 +40,7 @@ public:
     TesterPage *tester() const { return m_tester; }
     InfoPage *info() const { return m_info; }
     UninstallPage *uninstall() const { return m_uninstall; }
+    CleaningPage *cleaning() const { return m_cleaning; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 

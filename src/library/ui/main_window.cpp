@@ -1,29 +1,51 @@
 #include "library/ui/main_window.h"
 
-#include "core/app_context.h"
+#include "core/server_settings.h"
+#include "library/catalogue.h"
+#include "library/installed_state.h"
 #include "library/library_state.h"
+#include "library/mod_details.h"
 #include "library/mod_list.h"
+#include "library/ui/mod_list_delegate.h"
+#include "library/ui/picture_view.h"
+#include "net/idle_disconnect.h"
 #include "support/error.h"
-#include "support/text_file.h"
+#include "support/prompter.h"
+#include "support/threads.h"
+#include "support/win_path.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace library {
 
 namespace {
+
 const int EnglishNameRole = Qt::UserRole;
 const int ModNumberRole = Qt::UserRole + 1;
+
 } // namespace
 
 MainWindow::MainWindow(core::AppContext &context, LibraryState &state, QWidget *parent)
@@ -32,94 +54,223 @@ MainWindow::MainWindow(core::AppContext &context, LibraryState &state, QWidget *
     , m_state(state)
 {
     setObjectName(QStringLiteral("TMainForm"));
-    setWindowTitle(QStringLiteral("Varnok v 1.0.2"));
-    resize(1000, 640);
+    setAttribute(Qt::WA_StyledBackground);
+    QFont base = font();
+    base.setPointSize(10);
+    setFont(base);
 
-    statusLabel = new QLabel(this);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    QFont headerFont = statusLabel->font();
-    headerFont.setPointSize(headerFont.pointSize() + 3);
-    headerFont.setBold(true);
-    statusLabel->setFont(headerFont);
-    updateProgress = new QProgressBar(this);
-    updateProgress->setTextVisible(false);
-    updateProgress->setMaximumHeight(8);
+    buildHeader();
 
-    auto *categoryBox = new QGroupBox(QStringLiteral("Categorys"), this);
-    m_categoryGrid = new QGridLayout(categoryBox);
+    categoryGroup = new QGroupBox(this);
+    categoryGroup->setObjectName(QStringLiteral("categoryGroup"));
+    categoryGroup->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_categoryGrid = new QGridLayout(categoryGroup);
+    m_categoryGrid->setContentsMargins(8, 6, 8, 8);
+    m_categoryGrid->setSpacing(6);
     m_categories = new QButtonGroup(this);
     m_categories->setExclusive(true);
+    translatedCategoryGroup = new QGroupBox(this);
+    translatedCategoryGroup->setObjectName(QStringLiteral("translatedCategoryGroup"));
+    translatedCategoryGroup->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_translatedGrid = new QGridLayout(translatedCategoryGroup);
+    m_translatedGrid->setContentsMargins(8, 6, 8, 8);
+    m_translatedGrid->setSpacing(6);
+    m_translatedCategories = new QButtonGroup(this);
+    m_translatedCategories->setExclusive(true);
+    translatedCategoryGroup->hide();
+    categoryMenu = new QMenu(this);
+
+    gamePathChooser = new QComboBox(this);
+    gamePathChooser->setObjectName(QStringLiteral("gamePathChooser"));
+    gamePathChooser->hide();
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(10);
+    columns->addWidget(buildLeftColumn());
+    columns->addWidget(buildCentre(), 0);
+    columns->addWidget(buildDetails(), 1);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(10, 6, 10, 6);
+    body->setSpacing(6);
+    body->addWidget(categoryGroup);
+    body->addWidget(translatedCategoryGroup);
+    body->addWidget(gamePathChooser);
+    body->addLayout(columns, 1);
+
+    buildStatusBar();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addLayout(body, 1);
+    layout->addWidget(statusBar);
+
+    buildOverlay();
+
+    captionTimer = new QTimer(this);
+    captionTimer->setInterval(1000);
+    gameTimer = new QTimer(this);
+    gameTimer->setInterval(1500);
+    closeTimer = new QTimer(this);
+    closeTimer->setInterval(100);
+    closeTimer->setSingleShot(true);
+    autoDisconnect = new net::IdleDisconnect(
+        context.connections.connection(net::ConnectionId::Details), [this] { return m_detailsBusy; },
+        net::IdleDisconnect::DefaultIntervalMs, this);
+
+    applyCaptions();
+    applyTheme();
+    connectControls();
+    refreshInstallCaption();
+    captionTimer->start();
+    gameTimer->start();
+    autoDisconnect->start();
+
+    resize(1183, 631);
+    setMinimumSize(980, 560);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectControls()
+{
     connect(m_categories, &QButtonGroup::idClicked, this, [this] { FillModList(); });
+    connect(m_translatedCategories, &QButtonGroup::idClicked, this, [this](int id) { selectCategory(id); });
+    for (QGroupBox *group : {categoryGroup, translatedCategoryGroup})
+        connect(group, &QWidget::customContextMenuRequested, this,
+            [this, group](const QPoint &at) { categoryMenu->popup(group->mapToGlobal(at)); });
+    connect(gamePathChooser, &QComboBox::activated, this, [this](int index) {
+        const QString path = gamePathChooser->itemText(index);
+        if (path != m_currentGamePath)
+            emit gamePathChosen(path);
+    });
 
-    modList = new QListWidget(this);
-    modList->setObjectName(QStringLiteral("modList"));
-    modList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(modList, &QListWidget::itemChanged, this, &MainWindow::entryChanged);
-    connect(modList, &QListWidget::currentItemChanged, this, [this] { showDetails(); });
-
-    modMenu = new QMenu(this);
-    QAction *resetFiles = modMenu->addAction(QStringLiteral("Reset this Mod (Files)"));
-    QAction *resetSettings = modMenu->addAction(QStringLiteral("Reset the Mod SETTINGS to default"));
-    auto entryText = [this] { return modList->currentItem() ? modList->currentItem()->text() : QString(); };
-    connect(resetFiles, &QAction::triggered, this, [this, entryText] { emit resetFilesRequested(entryText()); });
-    connect(resetSettings, &QAction::triggered, this, [this, entryText] { emit resetSettingsRequested(entryText()); });
+    connect(modList, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_filling)
+            modListClicked();
+    });
     connect(modList, &QListWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { modMenu->popup(modList->viewport()->mapToGlobal(at)); });
-
-    installButton = new QPushButton(QStringLiteral("Install selected Mods"), this);
-    installButton->setObjectName(QStringLiteral("installButton"));
-    installButton->setMinimumHeight(40);
+    connect(optionsButton, &QPushButton::clicked, this, &MainWindow::modOptionsClicked);
     connect(installButton, &QPushButton::clicked, this, &MainWindow::installRequested);
-    downloadLabel = new QLabel(context.uiTexts[core::UiTexts::DownloadContent] + QStringLiteral("0 MB"), this);
-    downloadLabel->setObjectName(QStringLiteral("downloadLabel"));
-    smallProgress = new QProgressBar(this);
-    smallProgress->setTextVisible(false);
-    smallProgress->setMaximumHeight(8);
 
-    description = new QTextEdit(this);
-    description->setReadOnly(true);
+    connect(presetButton, &QPushButton::clicked, this, &MainWindow::presetsRequested);
+    connect(skinButton, &QPushButton::clicked, this, &MainWindow::skinManagerRequested);
+    connect(xvmButton, &QPushButton::clicked, this, &MainWindow::pressXvm);
+    connect(cleaningButton, &QPushButton::clicked, this, [this] { emit settingsRequested(CleaningPage); });
+    connect(settingsButton, &QPushButton::clicked, this, [this] { emit settingsRequested(SettingsPage); });
+    connect(bugReportButton, &QPushButton::clicked, this, &MainWindow::pressBugReport);
+    connect(donateButton, &QPushButton::clicked, this, [this] { openLink(m_donationLink); });
+    connect(discordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(replayButton, &QPushButton::clicked, this, &MainWindow::replayTestRequested);
+    connect(syncButton, &QPushButton::clicked, this, &MainWindow::syncAllPathsRequested);
+    connect(panelBugReportButton, &QPushButton::clicked, bugReportButton, &QPushButton::click);
+    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(languageEditorButton, &QPushButton::clicked, this, [this] {
+        if (m_hooks.openAdminConsole)
+            m_hooks.openAdminConsole();
+    });
 
-    auto *left = new QVBoxLayout;
-    left->addWidget(modList, 1);
-    left->addWidget(smallProgress);
-    left->addWidget(downloadLabel);
-    left->addWidget(installButton);
-    auto *body = new QHBoxLayout;
-    body->addLayout(left, 2);
-    body->addWidget(description, 3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(statusLabel);
-    layout->addWidget(updateProgress);
-    layout->addWidget(categoryBox);
-    layout->addLayout(body, 1);
+    connect(startButton, &QToolButton::clicked, this, &MainWindow::StartGame);
+    connect(startGameAction, &QAction::triggered, this, &MainWindow::StartGame);
+    connect(startUpdaterAction, &QAction::triggered, this, &MainWindow::StartGameUpdater);
+
+    for (PictureView *thumbnail : thumbnails)
+        connect(thumbnail, &PictureView::clicked, this, [this, thumbnail] {
+            if (!thumbnail->isEmpty())
+                mainPicture->setPicture(thumbnail->picture());
+        });
+    connect(mainPicture, &PictureView::doubleClicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
+    connect(soundButton, &QPushButton::clicked, this, &MainWindow::toggleSoundSample);
+    connect(videoButton, &QPushButton::clicked, this, [this] { openLink(m_videoLink); });
+    connect(volumeBar, &QSlider::valueChanged, this,
+        [this](int value) { m_context.platform.media->setVolume(value / 10); });
+    connect(titleLabel, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("open Admin Settings"), this, [this] {
+            if (m_hooks.openAdminConsole)
+                m_hooks.openAdminConsole();
+        });
+        menu.exec(titleLabel->mapToGlobal(at));
+    });
+
+    connect(captionTimer, &QTimer::timeout, this, &MainWindow::refreshInstallCaption);
+    connect(gameTimer, &QTimer::timeout, this, &MainWindow::checkGameRunning);
+    connect(closeTimer, &QTimer::timeout, this, &QWidget::close);
+
+    // Presses on the background, the panels, the main picture and the ping label drag the window;
+    // the labels with a click action act on a press released where it began.
+    for (QWidget *surface : std::initializer_list<QWidget *> {this, header, statusLabel, pingLabel, updateProgress,
+             counterLabel, titleLabel, statusBar, mainPicture, findChild<QWidget *>(QStringLiteral("details")),
+             findChild<QWidget *>(QStringLiteral("buttonGroup")), findChild<QWidget *>(QStringLiteral("leftColumn")),
+             findChild<QWidget *>(QStringLiteral("centre")), categoryGroup, translatedCategoryGroup}) {
+        if (surface)
+            surface->installEventFilter(this);
+    }
+    for (QLabel *label : downloadAllLabels)
+        label->installEventFilter(this);
 }
+
+// ---- categories ----
 
 void MainWindow::setCategories(const QStringList &categories)
 {
+    m_categoryNames = categories;
     for (QAbstractButton *button : m_categories->buttons()) {
         m_categories->removeButton(button);
         delete button;
     }
     for (int i = 0; i < categories.size(); ++i) {
-        auto *button = new QPushButton(categories.at(i));
+        auto *button = new QPushButton(categories.at(i), categoryGroup);
+        button->setProperty("role", QStringLiteral("category"));
         button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
         m_categories->addButton(button, i);
-        m_categoryGrid->addWidget(button, i / m_columns, i % m_columns);
     }
+    setCategoryColumns(m_columns);
+}
+
+void MainWindow::setTranslatedCategories(const QStringList &translated)
+{
+    for (QAbstractButton *button : m_translatedCategories->buttons()) {
+        m_translatedCategories->removeButton(button);
+        delete button;
+    }
+    for (int i = 0; i < translated.size() && i < m_categoryNames.size(); ++i) {
+        auto *button = new QPushButton(translated.at(i), translatedCategoryGroup);
+        button->setProperty("role", QStringLiteral("category"));
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        m_translatedCategories->addButton(button, i);
+    }
+    translatedCategoryGroup->setVisible(!translated.isEmpty());
+    categoryGroup->setVisible(translated.isEmpty());
+    setCategoryColumns(m_columns);
 }
 
 void MainWindow::setCategoryColumns(int columns)
 {
     m_columns = qBound(1, columns, 10);
-    const QList<QAbstractButton *> buttons = m_categories->buttons();
-    for (int i = 0; i < buttons.size(); ++i)
-        m_categoryGrid->addWidget(buttons.at(i), i / m_columns, i % m_columns);
+    const auto place = [this](QButtonGroup *group, QGridLayout *grid) {
+        const QList<QAbstractButton *> buttons = group->buttons();
+        for (int i = 0; i < buttons.size(); ++i)
+            grid->addWidget(buttons.at(i), i / m_columns, i % m_columns);
+        for (int c = 0; c < 10; ++c)
+            grid->setColumnStretch(c, c < m_columns ? 1 : 0);
+    };
+    place(m_categories, m_categoryGrid);
+    place(m_translatedCategories, m_translatedGrid);
 }
 
 QString MainWindow::selectedCategory() const
 {
-    QAbstractButton *button = m_categories->checkedButton();
-    return button ? button->text() : QString();
+    const int id = m_categories->checkedId();
+    return id >= 0 ? m_categoryNames.value(id) : QString();
 }
 
 void MainWindow::selectCategory(int index)
@@ -129,15 +280,23 @@ void MainWindow::selectCategory(int index)
     FillModList();
 }
 
+// ---- the mod list ----
+
 void MainWindow::FillModList()
 {
-    if (!m_categories->checkedButton() && !m_categories->buttons().isEmpty())
+    if (m_categories->checkedId() < 0 && !m_categories->buttons().isEmpty())
         m_categories->buttons().first()->setChecked(true);
+    const int index = m_categories->checkedId();
+    if (QAbstractButton *twin = m_translatedCategories->button(index))
+        twin->setChecked(true);
     const QString category = selectedCategory();
+
     m_filling = true;
     modList->clear();
+    modList->hide();
+    const QStringList translations = m_hooks.modNameTranslations ? m_hooks.modNameTranslations() : QStringList();
     QListWidgetItem *firstTicked = nullptr;
-    for (const ModListEntry &entry : library::FillModList(m_state, m_context.DataDir, category)) {
+    for (const ModListEntry &entry : library::FillModList(m_state, m_context.DataDir, category, translations)) {
         auto *item = new QListWidgetItem(entry.text, modList);
         item->setData(EnglishNameRole, entry.englishName);
         item->setData(ModNumberRole, entry.modNumber);
@@ -146,11 +305,19 @@ void MainWindow::FillModList()
         if (entry.ticked && !firstTicked)
             firstTicked = item;
     }
-    m_filling = false;
-    if (firstTicked)
+    if (firstTicked) {
         modList->setCurrentItem(firstTicked);
-    else if (modList->count() > 0)
+    } else if (modList->count() > 0) {
         modList->setCurrentRow(0);
+    } else {
+        m_filling = false;
+        return; // an empty category keeps the list hidden until the next fill
+    }
+    m_filling = false;
+    SelectedModNumber(m_state, category, modList->currentItem()->data(EnglishNameRole).toString());
+    bilderladenclickTHREAD();
+    updateOptionsButton();
+    modList->show();
 }
 
 QStringList MainWindow::categoryEntries() const
@@ -169,6 +336,7 @@ void MainWindow::setEntryChecked(const QString &modNumber, bool checked)
         if (modList->item(i)->data(ModNumberRole).toString() == modNumber)
             modList->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     m_filling = filling;
+    updateOptionsButton();
 }
 
 void MainWindow::entryChanged(QListWidgetItem *item)
@@ -181,46 +349,387 @@ void MainWindow::entryChanged(QListWidgetItem *item)
         emit modTicked(selectedCategory(), englishName);
     else
         emit modUnticked(selectedCategory(), englishName);
+    updateOptionsButton();
 }
 
-void MainWindow::showDetails()
+void MainWindow::modListClicked()
 {
-    description->clear();
+    stopSoundSample();
+    autoDisconnect->stop();
+    if (QListWidgetItem *item = modList->currentItem())
+        SelectedModNumber(m_state, selectedCategory(), item->data(EnglishNameRole).toString());
+    updateOptionsButton();
+    bilderladenclickTHREAD();
+}
+
+QString MainWindow::currentModNumber() const
+{
+    QListWidgetItem *item = modList->currentItem();
+    return item ? item->data(ModNumberRole).toString() : QString();
+}
+
+void MainWindow::updateOptionsButton()
+{
+    QListWidgetItem *item = modList->currentItem();
+    const QString n = currentModNumber();
+    optionsButton->setEnabled(item && item->checkState() == Qt::Checked && isModNumber(n)
+        && QFileInfo::exists(support::resolveCaseInsensitive(
+            m_context.DataDir, QStringLiteral("Files/") + n + QStringLiteral(".opt3"))));
+}
+
+// ---- details ----
+
+void MainWindow::bilderladenclickTHREAD()
+{
+    // Queued: the click returns first, and a burst of selection changes loads the last one.
+    QPointer<MainWindow> self(this);
+    support::postToUiThread([self] {
+        if (self)
+            self->ShowModDetails();
+    });
+}
+
+void MainWindow::clearPictures()
+{
+    mainPicture->clear();
+    for (PictureView *thumbnail : thumbnails)
+        thumbnail->clear();
+}
+
+bool MainWindow::showPicture(PictureView *view, const QString &file)
+{
+    if (view->load(file))
+        return true;
+    QFile::remove(file); // fetched again next time
+    return false;
+}
+
+void MainWindow::ShowModDetails()
+{
     QListWidgetItem *item = modList->currentItem();
     if (!item)
         return;
-    const QString n = item->data(ModNumberRole).toString();
-    const QString dataDir = m_context.DataDir;
-    for (const QString &name : {QStringLiteral("TXT/") + n + QStringLiteral("Info-")
-                 + m_context.settings.values().language + QStringLiteral(".txt"),
-             QStringLiteral("TXT/") + n + QStringLiteral("Info.txt")}) {
-        if (QFileInfo::exists(dataDir + name)) {
-            try {
-                description->setPlainText(support::TextFile::read(dataDir + name).lines.join(QLatin1Char('\n')));
-            } catch (const support::Error &) { }
-            break;
-        }
+    m_detailsBusy = true;
+    const QString n = SelectedModNumber(m_state, selectedCategory(), item->data(EnglishNameRole).toString());
+    titleLabel->setText(n);
+    clearPictures();
+    videoButton->hide();
+    soundButton->hide();
+    if (!isModNumber(n)) {
+        description->clear();
+        m_detailsBusy = false;
+        return;
     }
-    const QString info = dataDir + QStringLiteral("INF_INFO/") + n + QStringLiteral(".inf");
-    if (!QFileInfo::exists(info))
+
+    const QString main = PicturePath(m_context, n, 0);
+    if (QFileInfo(main).isFile()) {
+        if (showPicture(mainPicture, main))
+            thumbnails[0]->setPicture(mainPicture->picture());
+    } else if (FetchMainPicture(m_context, n)) {
+        for (QLabel *label : downloadAllLabels) {
+            label->setEnabled(true);
+            label->show();
+        }
+        if (showPicture(mainPicture, main))
+            thumbnails[0]->setPicture(mainPicture->picture());
+        else
+            clearPictures();
+    }
+    const QString second = PicturePath(m_context, n, 1);
+    if (QFileInfo(second).isFile()) {
+        showPicture(thumbnails[1], second);
+        const QString third = PicturePath(m_context, n, 2);
+        if (QFileInfo(third).isFile())
+            showPicture(thumbnails[2], third);
+    }
+
+    const ModDescription text = DescribeMod(m_context, n);
+    description->setPlainText(text.lines.join(QLatin1Char('\n')));
+    if (m_hooks.showComments)
+        m_hooks.showComments(n, item->text());
+    m_sourceLink = text.sourceLink;
+    m_videoLink = text.videoLink;
+    videoButton->setVisible(!m_videoLink.isEmpty());
+    description->verticalScrollBar()->setValue(0);
+    soundButton->setVisible(QFileInfo(SoundSamplePath(m_context, n)).isFile());
+
+    smallProgress->setValue(0);
+    setEnabled(!(m_hooks.optionsDialogShowing && m_hooks.optionsDialogShowing()));
+    m_detailsBusy = false;
+    autoDisconnect->start();
+    emit detailsShown();
+}
+
+void MainWindow::toggleSoundSample()
+{
+    platform::Media &media = *m_context.platform.media;
+    if (media.isPlaying()) {
+        media.stop();
+        return;
+    }
+    const QString sample = SoundSamplePath(m_context, currentModNumber());
+    media.stop();
+    media.play(sample);
+    // Set twice so that the volume is applied even when the bar already stood at 450.
+    volumeBar->setValue(449);
+    volumeBar->setValue(450);
+    modList->setFocus();
+}
+
+void MainWindow::stopSoundSample()
+{
+    if (m_context.platform.media->isPlaying())
+        m_context.platform.media->stop();
+}
+
+void MainWindow::startPreviewDownload()
+{
+    for (QLabel *label : downloadAllLabels)
+        label->setEnabled(false);
+    smallProgress->show();
+    m_context.log.LogLine(QStringLiteral("INFO: Start PreDownload Pictures..."));
+    emit previewDownloadRequested();
+}
+
+// ---- buttons ----
+
+void MainWindow::modOptionsClicked()
+{
+    if (!m_hooks.prepareOptions || !isModNumber(m_state.CurrentMod))
         return;
     try {
-        const QStringList lines = support::TextFile::read(info).lines;
-        if (lines.size() < 4)
-            return;
-        description->append(QString());
-        description->append(QStringLiteral("Upload Date: ") + lines.value(4));
-        description->append(QStringLiteral("Uploader: ") + lines.at(0));
-        description->append(m_context.uiTexts[core::UiTexts::Developer] + lines.at(1));
-        if (!lines.at(2).isEmpty()) {
-            description->append(QString());
-            description->append(QStringLiteral("Source Link: ") + lines.at(2));
-        }
-    } catch (const support::Error &) { }
+        UninstallModFiles(m_context.DataDir, m_context.GameDir, m_state.CurrentMod);
+    } catch (const support::Error &error) {
+        m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
+    }
+    m_hooks.prepareOptions();
+    m_state.QuietInstall = true;
 }
+
+void MainWindow::pressXvm()
+{
+    if (!m_hooks.openXvmSettings)
+        return;
+    if (QFile::remove(support::resolveCaseInsensitive(m_context.DataDir, QStringLiteral("NewXVMconfig/Preset.xvm"))))
+        m_context.log.LogLine(QStringLiteral("ADMIN INFO: Deleted: Preset.XVM Config"));
+    installButton->setEnabled(false);
+    m_hooks.openXvmSettings();
+}
+
+void MainWindow::pressBugReport()
+{
+    if (!FetchBugReportList(m_context)) {
+        m_context.prompter.message(QStringLiteral("Report Bug Function Disabled by the Server Admin!"));
+        return;
+    }
+    emit bugReportRequested();
+}
+
+void MainWindow::StartGame()
+{
+    library::StartGame(m_context, m_state, *this);
+}
+
+void MainWindow::StartGameUpdater()
+{
+    library::StartGameUpdater(m_context, m_state, *this);
+}
+
+void MainWindow::showSettingsWindow()
+{
+    emit settingsRequested(SettingsPage);
+}
+
+void MainWindow::pressInstall()
+{
+    installButton->click();
+}
+
+void MainWindow::closeWelcomeWindow()
+{
+    emit welcomeCloseRequested();
+}
+
+void MainWindow::closeMainWindow()
+{
+    close();
+}
+
+void MainWindow::startCloseTimer()
+{
+    closeTimer->start();
+}
+
+// ---- values shown ----
+
+void MainWindow::setStatusBar(const QString &text, const QString &link)
+{
+    statusBar->setText(text);
+    statusBar->setVisible(!text.isEmpty());
+    m_statusLink = link;
+}
+
+void MainWindow::setPing(bool visible, const QString &text, const QString &colour)
+{
+    pingLabel->setVisible(visible);
+    pingLabel->setText(text);
+    pingLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    layoutHeader();
+}
+
+void MainWindow::setGamePaths(const QStringList &paths, const QString &current)
+{
+    m_currentGamePath = current;
+    gamePathChooser->clear();
+    gamePathChooser->addItems(paths);
+    gamePathChooser->setCurrentIndex(paths.indexOf(current));
+    gamePathChooser->setVisible(paths.size() > 1);
+}
+
+void MainWindow::refreshSyncButton()
+{
+    const core::SettingsValues &v = m_context.settings.values();
+    syncButton->setVisible(v.gamePaths.size() >= 2 && v.multiPath[3]);
+}
+
+void MainWindow::setAdminRole(core::AdminRole role, bool adminMode)
+{
+    const bool fullAdmin = role == core::AdminRole::Admin && adminMode;
+    titleLabel->setVisible(fullAdmin);
+    if (fullAdmin)
+        titleLabel->setText(QStringLiteral("Admin"));
+    languageEditorButton->setVisible(role == core::AdminRole::LanguageAdmin);
+    layoutHeader();
+}
+
+void MainWindow::setInstallCaption(const QString &caption)
+{
+    m_installCaption = caption;
+    refreshInstallCaption();
+}
+
+void MainWindow::refreshInstallCaption()
+{
+    const qsizetype queued = m_state.ReadyList.size() + m_state.FetchList.size();
+    installButton->setText(m_installCaption + QStringLiteral(" (") + QString::number(queued) + QLatin1Char(')'));
+}
+
+void MainWindow::openLink(const QString &link) const
+{
+    if (!link.isEmpty())
+        m_context.platform.shell->open(link); // failures to open a link are ignored
+}
+
+// ---- the running game ----
+
+void MainWindow::checkGameRunning()
+{
+    if (m_context.flags.AdminMode || !m_context.platform.processes->isRunning(QStringLiteral("WorldOfTanks.exe"))) {
+        gameRunningPanel->hide();
+        return;
+    }
+    gameRunningPanel->setGeometry(rect());
+    gameRunningPanel->show();
+    gameRunningPanel->raise();
+}
+
+// ---- window events ----
+
+void MainWindow::layoutHeader()
+{
+    const int w = header->width();
+    statusLabel->setGeometry(0, 10, w, 20);
+    pingLabel->setGeometry(12, 10, 120, 20);
+    updateProgress->setGeometry(w - 212, 14, 200, 10);
+    int right = w - 224;
+    if (languageEditorButton->isVisible()) {
+        languageEditorButton->setGeometry(right - 130, 6, 130, 26);
+        right -= 138;
+    }
+    counterLabel->setGeometry(right - 60, 10, 60, 20);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutHeader();
+    if (gameRunningPanel->isVisible())
+        gameRunningPanel->setGeometry(rect());
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == description->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick && titleLabel->isVisible() && m_context.flags.AdminMode
+            && m_hooks.editComments)
+            m_hooks.editComments(m_state.CurrentMod);
+        return false; // presses there select text; they never drag
+    }
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_pressedAt = mouse->globalPosition().toPoint();
+            m_dragOffset = m_pressedAt - frameGeometry().topLeft();
+        }
+        break;
+    case QEvent::MouseMove:
+        if (m_dragging && (mouse->buttons() & Qt::LeftButton) && !isMaximized()
+            && (mouse->globalPosition().toPoint() - m_pressedAt).manhattanLength() >= 4)
+            move(mouse->globalPosition().toPoint() - m_dragOffset);
+        break;
+    case QEvent::MouseButtonRelease: {
+        const bool click = m_dragging && mouse->button() == Qt::LeftButton
+            && (mouse->globalPosition().toPoint() - m_pressedAt).manhattanLength() < 4;
+        m_dragging = false;
+        if (!click)
+            break;
+        if (watched == statusLabel || watched == updateProgress)
+            emit serverChangesRequested();
+        else if (watched == pingLabel)
+            emit pingRequested();
+        else if (watched == statusBar)
+            openLink(m_statusLink);
+        else if (watched == counterLabel && m_hooks.openUserSupport)
+            m_hooks.openUserSupport();
+        else if (watched == titleLabel && m_hooks.loadUploadTemplate && isModNumber(m_state.CurrentMod))
+            m_hooks.loadUploadTemplate(m_state.CurrentMod);
+        else if (downloadAllLabels.contains(watched) && static_cast<QLabel *>(watched)->isEnabled())
+            startPreviewDownload();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- closing ----
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    stopSoundSample();
+    m_context.log.appendToHistory(m_context.dataFile(QStringLiteral("vnloghistory.log")));
+    const bool queued = !m_state.ReadyList.isEmpty() || !m_state.FetchList.isEmpty();
+    if (queued && !m_state.SyncRunning) {
+        const core::UiTexts &texts = m_context.uiTexts;
+        const int answer = m_context.prompter.askWithButtons(texts[core::UiTexts::ClosingQuestion],
+            support::Prompter::Kind::Confirmation,
+            support::Prompter::YesButton | support::Prompter::NoButton | support::Prompter::CancelButton,
+            QStringLiteral("Varnok"),
+            {texts[core::UiTexts::ClosingYes], texts[core::UiTexts::ClosingNo], texts[core::UiTexts::ClosingCancel]});
+        if (answer == support::Prompter::Yes) {
+            m_state.CloseAfterInstall = true;
+            installButton->click();
+            event->ignore();
+            return;
+        }
+        if (answer != support::Prompter::No) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     emit closing();
 }

@@ -1,55 +1,158 @@
 #pragma once
 
+#include "core/app_context.h"
+#include "library/game_start.h"
+
 #include <QWidget>
+#include <functional>
 
 class QButtonGroup;
+class QComboBox;
+class QFrame;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QSlider;
 class QTextEdit;
+class QTimer;
+class QToolButton;
 
-namespace core {
-struct AppContext;
+namespace net {
+class IdleDisconnect;
 }
 
 namespace library {
 
 struct LibraryState;
-struct ModListEntry;
+class PictureView;
 
-// The main window: categories, the mod list with its tick boxes, "Install selected Mods" and
-// the details of the selected mod.
-class MainWindow : public QWidget
+// Steps of other subsystems that the main window calls; unset ones do nothing.
+struct MainWindowHooks
+{
+    // "Mod Options": the option preparation of CurrentMod (its files were removed from the game
+    // folder first). Without it the button does nothing.
+    std::function<void()> prepareOptions;
+    std::function<bool()> optionsDialogShowing;
+    // The mod-name translation list (pairs of lines: English name, translated name).
+    std::function<QStringList()> modNameTranslations;
+    // The comments window, when it shows, follows the selected mod.
+    std::function<void(const QString &modNumber, const QString &entryText)> showComments;
+    // Description double-click (administrators): the comments window in edit mode.
+    std::function<void(const QString &modNumber)> editComments;
+    // "XVM": the XVM settings window as after an XVM install (the main window first deletes
+    // NewXVMconfig\Preset.xvm and disables "Install selected Mods"). Without it nothing happens.
+    std::function<void()> openXvmSettings;
+    // The admin console: the title label's click loads the mod's upload template, its menu opens
+    // the console; the counter label opens the page "USER SUPPORT".
+    std::function<void(const QString &modNumber)> loadUploadTemplate;
+    std::function<void()> openAdminConsole;
+    std::function<void()> openUserSupport;
+};
+
+// The main window (TMainForm): the category strip, the mod list with its tick boxes, the details
+// panel of the selected mod with pictures, sound sample and description, the column of tool
+// buttons and the play button. The decisions live in the library (mod list, details, game
+// start); the window shows them and reports the player's requests.
+class MainWindow : public QWidget, private GameStartView
 {
     Q_OBJECT
 public:
     MainWindow(core::AppContext &context, LibraryState &state, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
-    // Rebuilds the category group from CategoryList.
+    void setHooks(MainWindowHooks hooks) { m_hooks = std::move(hooks); }
+
+    // The category group from CategoryList, and its translated twin (shown instead when set;
+    // an empty list shows the English group again).
     void setCategories(const QStringList &categories);
+    void setTranslatedCategories(const QStringList &translated);
     void setCategoryColumns(int columns);
     QString selectedCategory() const;
     void selectCategory(int index);
-    // Fills the mod list of the selected category (the first one when none is selected).
+
+    // The category group's click handler: the mod list of the selected category (the first one
+    // when none is selected), ticked where installed or queued.
     void FillModList();
-    // The English names of the entries shown.
+    // The English names of the entries shown, in list order.
     QStringList categoryEntries() const;
     // Ticks or unticks a mod's entry without reporting it as the player's choice.
     void setEntryChecked(const QString &modNumber, bool checked);
-    // Shows the selected entry's description.
-    void showDetails();
 
+    // The list's click handler: details of the selected entry, loaded on the UI thread once the
+    // click has returned (bilderladenclickTHREAD).
+    void modListClicked();
+    void bilderladenclickTHREAD();
+    void ShowModDetails();
+    bool detailsBusy() const { return m_detailsBusy; }
+
+    void toggleSoundSample();
+    void stopSoundSample();
+    void modOptionsClicked();
+    void StartGame();
+    void StartGameUpdater();
+    void pressXvm();
+    void pressBugReport();
+    // The close timer (after an install that was asked for on closing).
+    void startCloseTimer();
+
+    // Values the start-up and the settings provide.
+    void setStatusBar(const QString &text, const QString &link); // empty text hides it
+    void setDonationLink(const QString &link) { m_donationLink = link; }
+    void setDiscordLink(const QString &link) { m_discordLink = link; }
+    void setPing(bool visible, const QString &text, const QString &colour);
+    // The game path chooser, shown with two or more paths.
+    void setGamePaths(const QStringList &paths, const QString &current);
+    // "Sync all Path's": two or more game paths and the option "show Sync-button on Mainform".
+    void refreshSyncButton();
+    void setAdminRole(core::AdminRole role, bool adminMode);
+    // The install button's caption without the count ("Install selected Mods" or a translation).
+    void setInstallCaption(const QString &caption);
+    void refreshInstallCaption();
+
+    // Header.
+    QFrame *header;
     QLabel *statusLabel; // header status
-    QListWidget *modList;
-    QPushButton *installButton;
+    QLabel *pingLabel;
+    QProgressBar *updateProgress;
+    QLabel *counterLabel; // admins: open support requests
+    QPushButton *languageEditorButton;
+    // Categories and game paths.
+    QGroupBox *categoryGroup, *translatedCategoryGroup;
+    QComboBox *gamePathChooser;
+    QMenu *categoryMenu;
+    // Left column.
+    QPushButton *presetButton, *skinButton, *xvmButton, *cleaningButton, *settingsButton, *bugReportButton,
+        *donateButton, *discordButton, *replayButton;
+    QPushButton *syncButton;
+    QProgressBar *smallProgress;
     QLabel *downloadLabel;
-    QProgressBar *smallProgress, *updateProgress;
-    QTextEdit *description;
+    QToolButton *startButton;
+    QAction *startGameAction, *startUpdaterAction;
+    // Centre.
+    QListWidget *modList;
     QMenu *modMenu;
+    QPushButton *optionsButton;
+    QPushButton *installButton;
+    // Details.
+    QLabel *titleLabel;
+    PictureView *mainPicture;
+    QList<PictureView *> thumbnails;
+    QPushButton *soundButton, *videoButton;
+    QList<QLabel *> downloadAllLabels; // "Download ALL", "preview", "pictures now"
+    QSlider *volumeBar;
+    QTextEdit *description;
+    QLabel *statusBar;
+    // Overlay while the game runs.
+    QFrame *gameRunningPanel;
+    QPushButton *panelBugReportButton, *panelDiscordButton;
+    // Timers.
+    QTimer *captionTimer, *gameTimer, *closeTimer;
+    net::IdleDisconnect *autoDisconnect;
 
 signals:
     // The player ticked or unticked an entry (English display name).
@@ -58,20 +161,71 @@ signals:
     void installRequested();
     void resetFilesRequested(const QString &entryText);
     void resetSettingsRequested(const QString &entryText);
+    // The window closes for good: the program ends.
     void closing();
+    void welcomeCloseRequested();
+    void detailsShown();
+
+    void serverChangesRequested();
+    void pingRequested();
+    void presetsRequested();
+    void skinManagerRequested();
+    void settingsRequested(int page); // core::SettingsWindow::Tab
+    void bugReportRequested(); // after the bug report list was fetched
+    void replayTestRequested();
+    void gamePathChosen(const QString &path);
+    void syncAllPathsRequested();
+    void previewDownloadRequested(); // "Download ALL" / "preview" / "pictures now"
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildHeader();
+    QWidget *buildLeftColumn();
+    QWidget *buildCentre();
+    QWidget *buildDetails();
+    void buildOverlay();
+    void buildStatusBar();
+    void applyCaptions();
+    void applyTheme();
+    void connectControls();
+    void layoutHeader();
     void entryChanged(QListWidgetItem *item);
+    void updateOptionsButton();
+    QString currentModNumber() const;
+    void clearPictures();
+    bool showPicture(PictureView *view, const QString &file);
+    void checkGameRunning();
+    void openLink(const QString &link) const;
+    void startPreviewDownload();
+
+    // GameStartView
+    void showSettingsWindow() override;
+    void pressInstall() override;
+    void closeWelcomeWindow() override;
+    void closeMainWindow() override;
+
+    // The settings window's pages the main window opens (core::SettingsWindow::Tab).
+    static constexpr int SettingsPage = 0, CleaningPage = 2, CategoriesPage = 6;
 
     core::AppContext &m_context;
     LibraryState &m_state;
-    QButtonGroup *m_categories;
-    QGridLayout *m_categoryGrid;
+    MainWindowHooks m_hooks;
+    QStringList m_categoryNames;
+    QButtonGroup *m_categories, *m_translatedCategories;
+    QGridLayout *m_categoryGrid, *m_translatedGrid;
     int m_columns = 3;
     bool m_filling = false;
+    bool m_detailsBusy = false;
+    QString m_sourceLink, m_videoLink;
+    QString m_installCaption;
+    QString m_statusLink, m_donationLink, m_discordLink, m_currentGamePath;
+    QPoint m_dragOffset;
+    QPoint m_pressedAt;
+    bool m_dragging = false;
 };
 using TMainForm = MainWindow;
 
