@@ -213,7 +213,8 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
         });
     }
 
-    startActivity(QStringLiteral("chekincompatiblemods"), [this, serverKeys] { chekincompatiblemods(serverKeys); });
+    startActivity(QStringLiteral("chekincompatiblemods"),
+        [this, serverKeys, listings = sizes.listings()] { chekincompatiblemods(serverKeys, listings); });
 
     for (const QString &line : std::as_const(localCatalogue)) {
         // Nothing waits for the bar: a hand-over per mod would cost a round trip each.
@@ -318,7 +319,8 @@ void Synchronisation::SearchNewMods(
         m_view.showUpToDate(c.uiTexts[core::UiTexts::UpdateMessageFinish]);
         c.log.LogLine(QStringLiteral("INFO: Start Library optimize in background"));
     });
-    startActivity(QStringLiteral("startsecondcheck"), [this] { startsecondcheck(); });
+    startActivity(
+        QStringLiteral("startsecondcheck"), [this, listings = sizes.listings()] { startsecondcheck(listings); });
     m_state.UpdateFinished = true;
 }
 
@@ -409,7 +411,8 @@ void Synchronisation::finishPass()
 
 // ---- the chekincompatiblemods thread ----
 
-void Synchronisation::chekincompatiblemods(const QStringList &serverKeys)
+void Synchronisation::chekincompatiblemods(
+    const QStringList &serverKeys, const net::ServerFolderSizes::Listings &listings)
 {
     core::AppContext &c = m_context;
     net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::IncompatibleMods);
@@ -419,7 +422,7 @@ void Synchronisation::chekincompatiblemods(const QStringList &serverKeys)
             c.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::IncompatibleMods);
         });
         connectAtRoot(ftp);
-        net::ServerFolderSizes sizes(ftp);
+        net::ServerFolderSizes sizes(ftp, listings);
         const LibraryFolder files(c.DataDir, QStringLiteral("Files"));
         for (const QString &key : serverKeys) {
             const QString list = key.section(QLatin1Char(','), 0, 0) + QStringLiteral(".inc");
@@ -441,13 +444,13 @@ void Synchronisation::chekincompatiblemods(const QStringList &serverKeys)
 
 // ---- the startsecondcheck thread (the library optimisation) ----
 
-void Synchronisation::startsecondcheck()
+void Synchronisation::startsecondcheck(const net::ServerFolderSizes::Listings &listings)
 {
     core::AppContext &c = m_context;
     net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Sync);
     try {
         connectAtRoot(ftp);
-        net::ServerFolderSizes sizes(ftp);
+        net::ServerFolderSizes sizes(ftp, listings);
         const bool race = sizes.size(QStringLiteral("race/race.zip")) != -1;
         support::runOnUiThread([&] { m_view.setRaceButtonAvailable(race); });
         QStringList archives;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/server_folder_sizes.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,6 @@ struct AppContext;
 
 namespace net {
 class FtpConnection;
-class ServerFolderSizes;
 } // namespace net
 
 namespace library {
@@ -74,9 +75,10 @@ struct SyncHooks
 //
 // Every activity runs on its own worker thread and connection (the pass, its new-mod search and
 // the library check on the update connection, one after the other; the incompatibility update on
-// its own), each with the main connection's account. Each asks the server for a folder listing
-// once when it starts and answers every size question from it, so a pass that finds nothing to
-// change costs the same few commands whatever the size of the catalogue.
+// its own), each with the main connection's account. The pass asks the server for a folder
+// listing once when it starts and it, the activities it starts and its new-mod search answer
+// every size question from it, so a pass that finds nothing to change costs the same few
+// commands whatever the size of the catalogue.
 //
 // Modlist_Local.txt is written only when the pass has treated every mod, so a pass that fails
 // (an error ends it; the error is logged as "ERROR: " + text) is repeated in full at the next
@@ -112,8 +114,8 @@ private:
         const ModRecord &server, bool listedAsInstalled);
     void SearchNewMods(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue);
     void finishPass();
-    void chekincompatiblemods(const QStringList &serverKeys);
-    void startsecondcheck();
+    void chekincompatiblemods(const QStringList &serverKeys, const net::ServerFolderSizes::Listings &listings);
+    void startsecondcheck(const net::ServerFolderSizes::Listings &listings);
     void checkLibraryArchive(net::ServerFolderSizes &sizes, const QString &archive);
 
     void startActivity(const QString &name, std::function<void()> work);

@@ -11,6 +11,13 @@ ServerFolderSizes::ServerFolderSizes(FtpConnection &connection)
     m_listed = folder({}) != nullptr;
 }
 
+ServerFolderSizes::ServerFolderSizes(FtpConnection &connection, Listings earlier)
+    : m_connection(connection)
+    , m_listings(std::move(earlier))
+{
+    m_listed = folder({}) != nullptr;
+}
+
 qint64 ServerFolderSizes::size(const QString &name)
 {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
@@ -23,9 +30,9 @@ qint64 ServerFolderSizes::size(const QString &name)
 // nullptr when the folder cannot be listed. Either way a folder is asked for once.
 const QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
 {
-    if (m_unlisted.contains(path))
+    if (m_listings.unlisted.contains(path))
         return nullptr;
-    if (const auto known = m_folders.constFind(path); known != m_folders.constEnd())
+    if (const auto known = m_listings.folders.constFind(path); known != m_listings.folders.constEnd())
         return &*known;
 
     QHash<QString, qint64> files;
@@ -40,10 +47,10 @@ const QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
         // tells a missing file from a failure.
         if (!m_connection.isConnected())
             throw;
-        m_unlisted.insert(path);
+        m_listings.unlisted.insert(path);
         return nullptr;
     }
-    return &*m_folders.insert(path, files);
+    return &*m_listings.folders.insert(path, files);
 }
 
 } // namespace net

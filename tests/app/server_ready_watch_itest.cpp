@@ -53,6 +53,7 @@ public:
     void play(const QString &file) override { played.append(file); }
     void stop() override { }
     void setVolume(int) override { }
+    bool isPlaying() const override { return false; }
 };
 
 } // namespace
