@@ -21,6 +21,8 @@
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
+#include "options/option_engine.h"
+#include "options/ui/options_window.h"
 #include "platform/executable.h"
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace app {
 
@@ -210,16 +213,34 @@ int run(int argc, char **argv)
     WindowSet windows = createWindows(context, library);
     connectWindows(windows, context);
 
+    // The option engine needs the windows of the engines that call it; it is made below.
+    std::unique_ptr<options::OptionEngine> optionEngine;
     InstallWindows installWindows(context, windows);
-    library::InstallEngine engine(context, library, installWindows);
+    library::InstallHooks installHooks;
+    installHooks.prepareOptions = [&optionEngine](const QString &, const QString &) {
+        return optionEngine->PrepareModOptions() != options::Preparation::Refused;
+    };
+    library::InstallEngine engine(context, library, installWindows, installHooks);
     connectLibrary(windows, context, library, engine);
 
     SyncWindows syncWindows(windows);
     library::SyncHooks syncHooks;
     syncHooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
+    syncHooks.reapplyOptions
+        = [&optionEngine](const QString &, const QString &) { optionEngine->ReapplyOptionChoices(); };
     library::Synchronisation sync(context, library, syncWindows, syncHooks);
 
     DownloadWindows downloadWindows(windows, engine);
+    options::OptionHooks optionHooks;
+    optionHooks.startInstall = [&engine] { engine.InstallSelected(); };
+    optionHooks.bringMainWindowToFront = [&windows] {
+        windows.main->raise();
+        windows.main->activateWindow();
+    };
+    optionEngine
+        = std::make_unique<options::OptionEngine>(context, library, installWindows, downloadWindows, optionHooks);
+    optionEngine->setView(windows.options);
+    windows.options->setEngine(optionEngine.get());
     library::PreviewUpdate previews(context, library, downloadWindows);
     QObject::connect(windows.settings->general()->downloadAllPictures, &QPushButton::clicked, &previews,
         [&previews] { previews.DownloadAllPictures(); });

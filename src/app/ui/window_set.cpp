@@ -9,6 +9,7 @@
 #include "core/ui/settings_window.h"
 #include "library/ui/main_window.h"
 #include "maintenance/ui/race_mode_window.h"
+#include "options/ui/options_window.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -96,6 +97,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.serverMessage = new ServerMessageWindow(context);
         else if (className == QLatin1String("TVarnokworking"))
             window = set.busy = new BusyOverlay;
+        else if (className == QLatin1String("TForm14"))
+            window = set.options = new options::OptionsWindow(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else

@@ -14,6 +14,10 @@ namespace maintenance {
 class RaceModeWindow;
 }
 
+namespace options {
+class OptionsWindow;
+}
+
 namespace library {
 struct LibraryState;
 class MainWindow;
@@ -45,6 +49,7 @@ struct WindowSet
     ServerMessageWindow *serverMessage = nullptr;
     BusyOverlay *busy = nullptr;
     maintenance::RaceModeWindow *raceMode = nullptr;
+    options::OptionsWindow *options = nullptr;
 
     QWidget *byClassName(const QString &className) const;
 };
