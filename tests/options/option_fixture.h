@@ -6,11 +6,49 @@
 #include "library/recording_install_view.h"
 #include "options/option_definition.h"
 #include "options/option_engine.h"
+#include "support/archive.h"
+#include "support/ftp_test_server.h"
 #include "support/test_world.h"
+#include "support/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <memory>
+
+// Writes a mod archive as the publisher packs one: the payload (paths relative to the game
+// folder, "/" separated) under Files\<n>\ and on the installed-file list, the description,
+// the option definition as Files\<n>.opt3 when given, and the replacement files (paths relative
+// to the mod's library folder, such as "BreConfig/F2R/1/2/1/red.xml"), which no list names.
+inline void writeOptionArchive(const QString &zipPath, const QString &staging, const QString &n,
+    const QList<std::pair<QString, QByteArray>> &payload, const options::OptionDefinition *definition = nullptr,
+    const QList<std::pair<QString, QByteArray>> &replacements = {})
+{
+    QList<std::pair<QString, QString>> entries;
+    QStringList listed;
+    const auto add = [&](const QString &relative, const QByteArray &content) {
+        writeBytes(staging + "/Files/" + n + "/" + relative, content);
+        entries.append(
+            {staging + "/Files/" + n + "/" + relative, "Files\\" + n + "\\" + QString(relative).replace('/', '\\')});
+    };
+    for (const auto &[path, content] : payload) {
+        add(path, content);
+        listed << QString(path).replace('/', '\\');
+    }
+    for (const auto &[path, content] : replacements)
+        add(path, content);
+    support::TextFile::write(
+        staging + "/info", {"uploader", "developer", "", "", "1-1-2024 10:00:00"}, support::TextEncoding::Ansi);
+    support::TextFile::write(staging + "/files", listed, support::TextEncoding::Ansi);
+    entries.append({staging + "/info", "INF_INFO\\" + n + ".inf"});
+    entries.append({staging + "/files", "INF_FILES\\" + n + ".inf"});
+    if (definition) {
+        options::OptionDefinition copy = *definition;
+        copy.save(staging + "/" + n + ".opt3");
+        entries.append({staging + "/" + n + ".opt3", "Files\\" + n + ".opt3"});
+    }
+    support::createArchive(zipPath, entries);
+}
 
 // A background-download view that keeps what the refresh left the main window in.
 class RecordingDownloadView : public library::LibraryDownloadView
@@ -125,4 +163,54 @@ struct OptionWorld
         return texts;
     }
     bool stored() const { return QFileInfo::exists(data("MyConfig/" + n + ".opt3")); }
+};
+
+inline core::BuiltinSettings builtinFor(const support::FtpTestServer &server)
+{
+    core::BuiltinSettings builtin;
+    builtin.host = "127.0.0.1";
+    builtin.port = server.port();
+    builtin.user = server.user();
+    builtin.password = server.password();
+    builtin.backupDnsHost = "127.0.0.2";
+    builtin.backupHost = "127.0.0.2";
+    return builtin;
+}
+
+// An option world whose server holds the mod's current archive.
+struct ServerWorld
+{
+    support::FtpTestServer server;
+    OptionWorld w {builtinFor(server)};
+    QString serverFolder = server.root() + "/Brelan4/Varnok";
+
+    ServerWorld() { QDir().mkpath(serverFolder); }
+
+    // Option 1 of mod 517 offers "One" (line 1 of a.txt becomes "one") and "Two", preselected
+    // as given.
+    void defineOptions(const QString &preselection = "0")
+    {
+        w.setOption(1,
+            {{"One", {{"1", "one", "res_mods/VNWOTVERSION/a.txt", "1"}}},
+                {"Two", {{"1", "two", "res_mods/VNWOTVERSION/a.txt", "1"}}}},
+            preselection);
+        w.saveDefinition();
+    }
+    void publish(const QByteArray &firstLine, const options::OptionDefinition *definition = nullptr)
+    {
+        writeOptionArchive(serverFolder + "/517.zip", w.world.root() + "/server-staging", "517",
+            {{"res_mods/1.5.1.2/a.txt", firstLine + "\r\nsecond\r\n"}}, definition);
+    }
+    void putInLibrary(const QByteArray &firstLine)
+    {
+        writeOptionArchive(w.data("ZIP/517.zip"), w.world.root() + "/library-staging", "517",
+            {{"res_mods/1.5.1.2/a.txt", firstLine + "\r\nsecond\r\n"}});
+    }
+    QByteArray libraryText() const { return readBytes(w.lib("res_mods/1.5.1.2/a.txt")); }
+
+    bool waitForRefresh()
+    {
+        QSignalSpy finished(w.engine.get(), &options::OptionEngine::refreshFinished);
+        return finished.wait(20000);
+    }
 };
