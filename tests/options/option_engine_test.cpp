@@ -132,7 +132,7 @@ struct FailureCase
     OptionModification modification;
     QString logLine; // "" for none
     bool saveStops;
-    QByteArray target = "first\r\nsecond\r\n"; // res_mods/1.5.1.2/a.txt afterwards
+    QByteArray target = "  first\nsecond\n"; // res_mods/1.5.1.2/a.txt afterwards: unchanged
 };
 
 class OptionSaveFailure : public ::testing::TestWithParam<FailureCase>
@@ -146,7 +146,7 @@ TEST_P(OptionSaveFailure, IsLoggedOrStopsTheSaveAsItsModificationRequires)
     const FailureCase &c = GetParam();
     OptionWorld w;
     const QString path = w.context->DataDir + "Files/517/";
-    writeBytes(w.lib("res_mods/1.5.1.2/a.txt"), "first\r\nsecond\r\n");
+    writeBytes(w.lib("res_mods/1.5.1.2/a.txt"), "  first\nsecond\n");
     writeBytes(w.lib("res_mods/1.5.1.2/b.txt"), "one\r\n");
     writeBytes(w.data("Files/outside.txt"), "outside");
     writeBytes(w.data("Files/517/BreConfig/F2R/1/1/1/x.txt"), "replacement");
@@ -196,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(Modifications, OptionSaveFailure,
             "ERROR: Options S-R: xNR:2a", false},
         FailureCase {"LineNumberNotWhole2", 2, replaceLine("res_mods/VNWOTVERSION/a.txt", "2a", "x"), "", true},
         FailureCase {"LineBeyondTheEnd", 1, replaceLine("res_mods/VNWOTVERSION/a.txt", "3", "x"),
-            "ERROR: Options S-R: xEDITSTRING SET:x", false},
+            "ERROR: Options S-R: xEDITSTRING SET:x", false, "first\r\nsecond\r\n"}, // rewritten all the same
         FailureCase {"LineZero", 1, replaceLine("res_mods/VNWOTVERSION/a.txt", "0", "x"),
-            "ERROR: Options S-R: xEDITSTRING SET:x", false},
+            "ERROR: Options S-R: xEDITSTRING SET:x", false, "first\r\nsecond\r\n"},
         FailureCase {"LineBeyondTheEnd2", 2, replaceLine("res_mods/VNWOTVERSION/a.txt", "3", "x"), "", true},
         // Paths that would leave the mod's library folder are refused like missing files.
         FailureCase {"LineTargetOutside", 1, replaceLine("..\\outside.txt", "1", "x"),
