@@ -6,7 +6,10 @@ The archives and pictures are generated rather than kept in the repository. What
 comes from readable files:
   demo/catalogue.json                  per mod number, the payload files: a path relative to
                                        the game folder ("{version}" stands for the game
-                                       version) and the file's lines
+                                       version; XVM's res_mods/mods and res_mods/configs have
+                                       none) and the file's lines
+  demo/options.json                    per mod number with options: the options, their
+                                       alternatives and what each changes, and the XVM flag
   demo/server/Brelan4/Varnok/
     Setting_Server.txt                 line 3: the game version
     Modlist_Server.txt                 the mods and their upload stamps
@@ -16,6 +19,11 @@ Each archive is laid out relative to the data folder, with backslash separators 
 tools write them: Files\\<n>\\mods|res_mods\\<version>\\..., INF_INFO\\<n>.inf and
 INF_FILES\\<n>.inf (the payload files relative to the game folder). Entries carry the mod's
 upload time, so the same description always gives the same bytes.
+
+A mod in options.json gets its option definition <n>.opt3 on the server and as Files\\<n>.opt3 in
+its archive (the editor's 11001 lines, or 10601 for a definition that holds only the XVM flag),
+the replacement files of its file replacements under Files\\<n>\\BreConfig\\F2R\\<o>\\<k>\\<m>\\ in the
+archive, and a picture <n>-OPT<o><k>.jpg for each alternative marked "picture".
 
 Each mod gets the preview pictures <n>-0.jpg and <n>-1.jpg, mods with an even number <n>-2.jpg
 as well (see preview_pictures.py), and MAP.zip holds every mod's main picture as IMG\\<n>-0.jpg.
@@ -38,6 +46,10 @@ from preview_pictures import preview_picture
 DEMO = Path(__file__).resolve().parent
 SERVER = DEMO / "server" / "Brelan4" / "Varnok"
 STAMP_FORMAT = "%d-%m-%Y %H:%M:%S"
+OPTION_LINES = 11001  # a definition as the option editor writes it
+FLAG_ONLY_LINES = 10601  # a definition that holds only the XVM flag
+XVM_FLAG_LINE = 10555
+XVM_FLAGS = ("", "OPEN_XVM", "NOT_XVM_COMP")
 
 
 def read_lines(path):
@@ -50,11 +62,69 @@ def crlf(lines):
 
 def payload_path(number, path, version):
     parts = path.split("/")
-    if len(parts) < 3 or parts[0] not in ("mods", "res_mods") or parts[1] != "{version}" \
+    xvm = parts[:2] in (["res_mods", "mods"], ["res_mods", "configs"])
+    if len(parts) < 3 or parts[0] not in ("mods", "res_mods") or (parts[1] != "{version}" and not xvm) \
             or any(part in ("", ".", "..") or "\\" in part for part in parts):
-        sys.exit(f"catalogue.json, mod {number}: {path!r} is not mods/{{version}}/... or res_mods/{{version}}/...")
-    parts[1] = version
+        sys.exit(f"catalogue.json, mod {number}: {path!r} is not mods/{{version}}/... or res_mods/{{version}}/... "
+                 "(or XVM's res_mods/mods/... and res_mods/configs/...)")
+    if not xvm:
+        parts[1] = version
     return "\\".join(parts)
+
+
+def option_target(number, path):
+    """A target of a modification as a publisher types it: relative to the mod's folder, backslashes."""
+    parts = path.split("/")
+    if parts[0] not in ("mods", "res_mods") or any(part in ("", ".", "..") or "\\" in part or ":" in part
+                                                   for part in parts):
+        sys.exit(f"options.json, mod {number}: {path!r} is not mods/... or res_mods/...")
+    return "\\".join(parts)
+
+
+def block_start(option, alternative):
+    return 1 + 520 * (option - 1) + 52 * (alternative - 1)
+
+
+def option_definition(number, description):
+    """The lines of mod number's <n>.opt3, its replacement files (archive entry, content) and the
+    (option, alternative) pairs that have a picture."""
+    options = description.get("options", [])
+    flag = description.get("xvm", "")
+    if flag not in XVM_FLAGS or not 0 <= len(options) <= 20 or set(description) - {"options", "xvm"}:
+        sys.exit(f"options.json, mod {number}: expected up to 20 options and an XVM flag from {XVM_FLAGS}")
+    lines = [""] * (OPTION_LINES if options else FLAG_ONLY_LINES)
+    lines[0] = "ENABLED" if options else ""
+    lines[XVM_FLAG_LINE] = flag
+    replacements, pictures = [], []
+    for o, option in enumerate(options, start=1):
+        alternatives = option["alternatives"]
+        if not 1 <= len(alternatives) <= 10:
+            sys.exit(f"options.json, mod {number}, option {o}: 1 to 10 alternatives")
+        for k, alternative in enumerate(alternatives, start=1):
+            start = block_start(o, k)
+            lines[start:start + 3] = [option["title"], "1", alternative["name"]]
+            modifications = alternative.get("modifications", [])
+            if len(modifications) > 7:
+                sys.exit(f"options.json, mod {number}, option {o}, alternative {k}: at most 7 modifications")
+            for m, modification in enumerate(modifications, start=1):
+                first = start + 3 + 4 * (m - 1)
+                if "replace_line" in modification:
+                    lines[first:first + 4] = ["1", modification["text"],
+                                              option_target(number, modification["replace_line"]),
+                                              str(int(modification["number"]))]
+                elif "replace_file" in modification:
+                    folder, name = f"BreConfig\\F2R\\{o}\\{k}\\{m}", modification["name"]
+                    if name in ("", ".", "..") or any(c in name for c in "\\/:"):
+                        sys.exit(f"options.json, mod {number}: {name!r} is no file name")
+                    lines[first:first + 4] = ["2", f"\\{folder}\\{name}",
+                                              option_target(number, modification["replace_file"]), ""]
+                    replacements.append((f"Files\\{number}\\{folder}\\{name}", crlf(modification["lines"])))
+                else:
+                    sys.exit(f"options.json, mod {number}: a modification is replace_line or replace_file")
+            lines[start + 31] = str(int(option.get("preselected", 0))) if k == 1 else "0"
+            if alternative.get("picture"):
+                pictures.append((o, k))
+    return lines, replacements, pictures
 
 
 def upload_time(number, stamp):
@@ -134,16 +204,28 @@ def main():
         sys.exit(f"catalogue.json describes mods {sorted(catalogue, key=int)}, "
                  f"Modlist_Server.txt lists {sorted(records, key=int)}")
     infos = {number: (SERVER / f"{number}.inf").read_bytes() for number in records}
+    option_descriptions = json.loads((DEMO / "options.json").read_text(encoding="utf-8"))
+    if set(option_descriptions) - records.keys():
+        sys.exit(f"options.json describes mods {sorted(set(option_descriptions) - records.keys(), key=int)}, "
+                 "which Modlist_Server.txt does not list")
     reuploaded, vanished = apply_changes(records, catalogue, infos) if changed else ([], [])
     # Everything is checked before the first file is written.
     archives = {number: archive_entries(number, files, version, records[number][3], infos[number])
                 for number, files in catalogue.items()}
+    definitions = {number: option_definition(number, description)
+                   for number, description in option_descriptions.items() if number in catalogue}
+    for number, (lines, replacements, _) in definitions.items():
+        archives[number][0].extend([(f"Files\\{number}.opt3", crlf(lines))] + replacements)
 
     target.mkdir(parents=True, exist_ok=True)
     for number, (entries, when) in archives.items():
         write_archive(target / f"{number}.zip", entries, when)
     pictures = {f"{number}-{index}.jpg": preview_picture(number, index)
                 for number in records for index in range(3 if int(number) % 2 == 0 else 2)}
+    for number, (lines, _, option_pictures) in definitions.items():
+        pictures.update({f"{number}-OPT{o}{k}.jpg": preview_picture(f"{o}{k}", min(k - 1, 2))
+                         for o, k in option_pictures})
+        write_atomically(target / f"{number}.opt3", lambda partial: partial.write_bytes(crlf(lines)))
     for name, picture in pictures.items():
         write_atomically(target / name, lambda partial: partial.write_bytes(picture))
     first_upload = min(upload_time(number, fields[3]) for number, fields in records.items())
@@ -155,9 +237,10 @@ def main():
         for number in reuploaded:
             write_atomically(target / f"{number}.inf", lambda partial: partial.write_bytes(infos[number]))
         for number in vanished:
-            for name in (f"{number}.zip", f"{number}.inf", f"{number}.inc", f"{number}Info.txt"):
+            for name in (f"{number}.zip", f"{number}.inf", f"{number}.inc", f"{number}.opt3", f"{number}Info.txt"):
                 (target / name).unlink(missing_ok=True)
-    print(f"{len(archives)} mod archives, {len(pictures)} preview pictures and MAP.zip written to {target}"
+    print(f"{len(archives)} mod archives, {len(definitions)} option definitions, {len(pictures)} pictures "
+          f"and MAP.zip written to {target}"
           + (f"; mods {', '.join(reuploaded)} uploaded again, {', '.join(vanished)} removed" if changed else ""))
 
 

@@ -453,16 +453,12 @@ TEST(MainWindow, ModOptionsNeedsATickedModWithOptionsAndDoesNothingWithoutTheOpt
     EXPECT_TRUE(QFileInfo::exists(w.game + "/res_mods/1.24.0.0/a.xml"));
     EXPECT_FALSE(w.state.QuietInstall);
 
-    int prepared = 0;
+    QStringList opened;
     library::MainWindowHooks hooks;
-    hooks.prepareOptions = [&] {
-        ++prepared;
-        EXPECT_FALSE(QFileInfo::exists(w.game + "/res_mods/1.24.0.0/a.xml")); // uninstalled first
-    };
+    hooks.openModOptions = [&] { opened << w.state.CurrentMod; };
     window.setHooks(hooks);
     window.optionsButton->click();
-    EXPECT_EQ(prepared, 1);
-    EXPECT_TRUE(w.state.QuietInstall);
+    EXPECT_EQ(opened, QStringList {"3"});
 }
 
 TEST(MainWindow, BugReportNeedsTheServersCategoryList)

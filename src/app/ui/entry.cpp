@@ -25,6 +25,8 @@
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
+#include "options/option_engine.h"
+#include "options/ui/options_window.h"
 #include "platform/executable.h"
 #include "support/error.h"
 #include "support/text_file.h"
@@ -136,7 +138,8 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
 }
 
 // The main window's mod list drives the install engine; its buttons open the other windows.
-void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine)
+void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine,
+    const std::unique_ptr<options::OptionEngine> &optionEngine)
 {
     library::MainWindow *main = windows.main;
     QObject::connect(
@@ -190,6 +193,7 @@ void connectLibrary(WindowSet &windows, core::AppContext &context, library::Inst
     });
 
     library::MainWindowHooks hooks;
+    hooks.openModOptions = [&optionEngine] { optionEngine->OpenModOptions(); };
     hooks.optionsDialogShowing = [&windows] {
         QWidget *options = windows.byClassName(QStringLiteral("TForm14"));
         return options && options->isVisible();
@@ -307,6 +311,8 @@ int run(int argc, char **argv)
     WindowSet windows = createWindows(context, library);
     connectWindows(windows, context);
 
+    // The option engine needs the windows of the engines that call it; it is made below.
+    std::unique_ptr<options::OptionEngine> optionEngine;
     InstallWindows installWindows(context, windows);
     library::MultiPathSync multiPath(
         context, [&windows](bool enabled) { windows.main->syncButton->setEnabled(enabled); });
@@ -316,8 +322,11 @@ int run(int argc, char **argv)
     library::InstallHooks installHooks;
     installHooks.closeProgram = [&windows] { windows.main->startCloseTimer(); };
     installHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
+    installHooks.prepareOptions = [&optionEngine](const QString &, const QString &) {
+        return optionEngine->PrepareModOptions() != options::Preparation::Refused;
+    };
     library::InstallEngine engine(context, library, installWindows, installHooks);
-    connectLibrary(windows, context, engine);
+    connectLibrary(windows, context, engine, optionEngine);
 
     SyncWindows syncWindows(windows);
     library::SyncHooks syncHooks;
@@ -326,9 +335,21 @@ int run(int argc, char **argv)
     };
     syncHooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
     syncHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
+    syncHooks.reapplyOptions
+        = [&optionEngine](const QString &, const QString &) { optionEngine->ReapplyOptionChoices(); };
     library::Synchronisation sync(context, library, syncWindows, syncHooks);
 
     DownloadWindows downloadWindows(windows, engine);
+    options::OptionHooks optionHooks;
+    optionHooks.startInstall = [&engine] { engine.InstallSelected(); };
+    optionHooks.bringMainWindowToFront = [&windows] {
+        windows.main->raise();
+        windows.main->activateWindow();
+    };
+    optionEngine
+        = std::make_unique<options::OptionEngine>(context, library, installWindows, downloadWindows, optionHooks);
+    optionEngine->setView(windows.options);
+    windows.options->setEngine(optionEngine.get());
     library::PreviewUpdate previews(context, library, downloadWindows);
     QObject::connect(windows.settings->general()->downloadAllPictures, &QPushButton::clicked, &previews,
         [&previews] { previews.DownloadAllPictures(); });

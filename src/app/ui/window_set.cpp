@@ -10,6 +10,7 @@
 #include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/ui/race_mode_window.h"
+#include "options/ui/options_window.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -97,6 +98,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.serverMessage = new ServerMessageWindow(context);
         else if (className == QLatin1String("TVarnokworking"))
             window = set.busy = new BusyOverlay;
+        else if (className == QLatin1String("TForm14"))
+            window = set.options = new options::OptionsWindow(context);
         else if (className == QLatin1String("TForm23"))
             window = set.incompatibleEditor = new library::IncompatibleListEditor(context);
         else if (className == QLatin1String("TForm15"))

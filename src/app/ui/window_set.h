@@ -14,6 +14,10 @@ namespace maintenance {
 class RaceModeWindow;
 }
 
+namespace options {
+class OptionsWindow;
+}
+
 namespace library {
 struct LibraryState;
 class MainWindow;
@@ -47,6 +51,7 @@ struct WindowSet
     BusyOverlay *busy = nullptr;
     maintenance::RaceModeWindow *raceMode = nullptr;
     library::IncompatibleListEditor *incompatibleEditor = nullptr;
+    options::OptionsWindow *options = nullptr;
 
     QWidget *byClassName(const QString &className) const;
 };

@@ -495,15 +495,8 @@ void MainWindow::startPreviewDownload()
 
 void MainWindow::modOptionsClicked()
 {
-    if (!m_hooks.prepareOptions || !isModNumber(m_state.CurrentMod))
-        return;
-    try {
-        UninstallModFiles(m_context.DataDir, m_context.GameDir, m_state.CurrentMod);
-    } catch (const support::Error &error) {
-        m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
-    }
-    m_hooks.prepareOptions();
-    m_state.QuietInstall = true;
+    if (m_hooks.openModOptions && isModNumber(m_state.CurrentMod))
+        m_hooks.openModOptions();
 }
 
 void MainWindow::pressXvm()

@@ -34,9 +34,9 @@ class PictureView;
 // Steps of other subsystems that the main window calls; unset ones do nothing.
 struct MainWindowHooks
 {
-    // "Mod Options": the option preparation of CurrentMod (its files were removed from the game
-    // folder first). Without it the button does nothing.
-    std::function<void()> prepareOptions;
+    // "Mod Options" on CurrentMod: its files leave the game folder and its options window opens.
+    // Without it the button does nothing.
+    std::function<void()> openModOptions;
     std::function<bool()> optionsDialogShowing;
     // The mod-name translation list (pairs of lines: English name, translated name).
     std::function<QStringList()> modNameTranslations;
