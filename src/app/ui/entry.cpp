@@ -165,6 +165,8 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
     };
     hooks.loadCategories = [&windows, &context, &state] {
         library::LoadCategories(context, state);
+        // Before any category is hidden: language files translate categories by this order.
+        context.language.setCategoryOrder(state.CategoryList);
         windows.main->setCategories(state.CategoryList);
     };
     hooks.applyDisabledCategories = [&windows, &context, &state] {
@@ -227,7 +229,10 @@ int run(int argc, char **argv)
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
     hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
+    hooks.applyLanguage = [&context] { return context.language.StartupStep(); };
+    hooks.applyPendingLanguage = [&context] { context.language.ApplyPendingLanguage(); };
     Startup startup(context, startupWindows, hooks);
+    QObject::connect(&context.language, &core::Language::languageChanged, &startup, &Startup::LanguageChanged);
     // The first showing runs the start-up sequence; showing the window again later does not.
     bool started = false;
     QObject::connect(windows.welcome, &WelcomeWindow::shown, &startup, [&] {
