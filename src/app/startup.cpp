@@ -314,7 +314,13 @@ void Startup::LanguageChanged()
 
 void Startup::hideDisabledCategories()
 {
-    call(m_hooks.applyDisabledCategories);
+    try {
+        call(m_hooks.applyDisabledCategories);
+    } catch (const support::Error &error) {
+        // An unreadable dCats.txt hides nothing; the steps after it still run.
+        m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
+        return;
+    }
     m_context.log.LogLine(QStringLiteral("ADMIN INFO: STEP: Disbaled CATS OK"));
 }
 

@@ -124,6 +124,7 @@ QString Language::folder() const
 void Language::setCategoryOrder(const QStringList &categories)
 {
     m_categoryOrder = categories;
+    m_translated = QStringList(categories.size(), QString());
 }
 
 QStringList Language::translatedCategories(const QStringList &englishCategories) const
@@ -231,8 +232,16 @@ void Language::fetchLanguageList()
         m_context.log.LogLine(QStringLiteral("ERROR: Download ") + CatalogueName);
         return;
     }
-    for (const QString &name : std::as_const(names))
-        fetch(name + LanguageSuffix);
+    // A listed language without a file (English usually has none) is no error here; applying it
+    // reports the missing file.
+    for (const QString &name : std::as_const(names)) {
+        try {
+            if (ftp.size(name + LanguageSuffix) > 0)
+                fetch(name + LanguageSuffix);
+        } catch (const support::Error &) {
+            m_context.log.LogLine(QStringLiteral("ERROR: Download ") + name + LanguageSuffix);
+        }
+    }
     setLanguages(names);
 }
 
