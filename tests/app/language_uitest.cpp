@@ -108,7 +108,37 @@ struct LanguageWindows
     }
 };
 
+QStringList warnings;
+
+void recordWarning(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    warnings.append(message);
+}
+
 } // namespace
+
+TEST(LanguageWindows, EveryControlIsBoundToAKeyOfTheFormat)
+{
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    {
+        LanguageWindows w;
+        // Every text the main window can show, so each of its keys is registered.
+        library::MainWindowLanguage all;
+        const auto ignore = [](const QString &) {};
+        library::MainWindowTexts &t = all.texts;
+        for (auto *show : {&t.translatedCategoriesCaption, &t.installButton, &t.startGame, &t.downloadSizePrefix,
+                 &t.modOptions, &t.syncAllPaths, &t.updateLabel, &t.gameRunningBugReport})
+            *show = ignore;
+        t.buttonList.fill(ignore);
+        t.downloadAllPreviews.fill(ignore);
+        QObject owner;
+        library::adoptMainWindowLanguage(w.context->language, &owner, all);
+    }
+    qInstallMessageHandler(previous);
+    for (const QString &warning : std::as_const(warnings))
+        EXPECT_FALSE(warning.startsWith("Language key")) << warning.toStdString();
+}
 
 TEST(LanguageWindows, OnlyTheCategoryCaptionChangesTheTwoCaptionsAndLeavesTheRestEnglish)
 {
