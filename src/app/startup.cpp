@@ -109,7 +109,7 @@ bool Startup::runSteps()
 
     if (maintenance::raceModeOn(c.GameDir)) {
         startSettingsThread();
-        call(m_hooks.applyLanguage);
+        call(m_hooks.applyPendingLanguage);
         m_view.showRaceMode(maintenance::raceVersionLabel(c.GameDir + QStringLiteral("/res_mods/version.txt")));
         for (const char *line : {"", "-----------------------------------", "INFO: SPECIAL RACE MOD ENABLED !",
                  "-----------------------------------"})
@@ -298,14 +298,38 @@ void Startup::ContinueStartup()
 void Startup::spracheladen()
 {
     // The language thread's work all happens on the UI thread, in this order.
+    if (m_hooks.applyLanguage && !m_hooks.applyLanguage())
+        return;
+    hideDisabledCategories();
+    showDonation();
+    if (!core::CheckGamePath(m_context))
+        m_view.reportWrongGamePath();
+}
+
+void Startup::LanguageChanged()
+{
+    hideDisabledCategories();
+    showDonation();
+}
+
+void Startup::hideDisabledCategories()
+{
+    try {
+        call(m_hooks.applyDisabledCategories);
+    } catch (const support::Error &error) {
+        // An unreadable dCats.txt hides nothing; the steps after it still run.
+        m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
+        return;
+    }
+    m_context.log.LogLine(QStringLiteral("ADMIN INFO: STEP: Disbaled CATS OK"));
+}
+
+void Startup::showDonation()
+{
     core::AppContext &c = m_context;
-    call(m_hooks.applyLanguage);
-    call(m_hooks.applyDisabledCategories);
     m_view.setDonation(
         c.uiTexts[core::UiTexts::DonationInLast3Month] + setting(c, core::DonationAmountLine) + QStringLiteral(" euro"),
         setting(c, core::DonationPageLine));
-    if (!core::CheckGamePath(c))
-        m_view.reportWrongGamePath();
 }
 
 void Startup::thirdStage()

@@ -64,7 +64,10 @@ struct StartupHooks
     std::function<void()> updateSkinIncompatibility; // MCL.mcl
     std::function<void()> startExeUpdate; // the self-update after "Yes"
     std::function<void()> loadCategories;
-    std::function<void()> applyLanguage; // the saved language, in the language thread
+    // The language thread's first step: the saved language, or else the language list. False
+    // when the server could not be reached (or the program is ending): the thread ends there.
+    std::function<bool()> applyLanguage;
+    std::function<void()> applyPendingLanguage; // race mode: the saved language only
     std::function<void()> applyDisabledCategories;
     std::function<void(const QString &file)> loadServerChanges; // ServerLog.log
     std::function<void()> startNoobform;
@@ -89,6 +92,8 @@ public:
     bool DecideAdminMode();
     void ContinueStartup();
     void OfferUpdate();
+    // After the player changed the language: the hidden categories and the donation label.
+    void LanguageChanged();
 
     QString discordLink() const { return m_discordLink; }
     int startTimerMs = 300;
@@ -107,6 +112,8 @@ private:
     void startSettingsWorker(const QString &name, bool connectFirst, std::function<void()> loaded);
     void serverSettingsLoaded();
     void spracheladen();
+    void hideDisabledCategories();
+    void showDonation();
     void thirdStage();
     void call(const std::function<void()> &hook) const
     {

@@ -11,6 +11,7 @@ AppContext::AppContext(BuiltinSettings builtinSettings, platform::Platform platf
     , log(flags.AdminMode)
     , connections(net::BuiltinServer {builtin.host, quint16(builtin.port), builtin.user, builtin.password})
     , settings(*this)
+    , language(*this)
 { }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/builtin_settings.h"
+#include "core/language.h"
 #include "core/runtime_log.h"
 #include "core/settings_store.h"
 #include "core/ui_requests.h"
@@ -51,6 +52,7 @@ struct AppContext
     UiRequests requests;
     UiTexts uiTexts;
     SettingsStore settings;
+    Language language;
 
     QString DataDir; // ends with "/"
     QString GameDir; // without trailing separator

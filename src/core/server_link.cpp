@@ -1,6 +1,7 @@
 #include "core/server_link.h"
 
 #include "core/app_context.h"
+#include "support/error.h"
 #include "support/threads.h"
 
 #include <QElapsedTimer>
@@ -27,6 +28,25 @@ bool ConnectMain(AppContext &context, net::FallbackVariant variant)
         .connectionFailedFlag = context.flags.ConnectionFailedFlag,
     };
     return net::ConnectWithFallback(variant, context.connections, environment);
+}
+
+void OpenAtServerRoot(AppContext &context, net::ConnectionId id)
+{
+    net::FtpConnection &ftp = context.connections.connection(id);
+    if (ftp.isConnected()) {
+        try {
+            ftp.changeDirectory(context.ServerRoot);
+            return;
+        } catch (const support::Error &) {
+            ftp.disconnect(); // the server ended the idle session
+        }
+    }
+    const net::FtpSettings &main = context.connections.main().settings();
+    context.connections.copyAccountFrom(net::ConnectionId::Main, id);
+    ftp.setTlsMode(main.tls);
+    ftp.setVerifyPeer(main.verifyPeer);
+    ftp.connect();
+    ftp.changeDirectory(context.ServerRoot);
 }
 
 } // namespace core

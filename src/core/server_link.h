@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/connection_set.h"
 #include "net/fallback.h"
 
 namespace core {
@@ -10,5 +11,11 @@ struct AppContext;
 // log and keeping the windows responsive during the retry wait. UI thread only; workers hand
 // it over with support::runOnUiThread. False: the caller's action ends silently.
 bool ConnectMain(AppContext &context, net::FallbackVariant variant);
+
+// Makes one of the windows' own connections ready for work in ServerRoot: reuses an open
+// session (changing to ServerRoot also proves it is alive), otherwise connects with the main
+// connection's account, which a server configuration or the fallback may have re-pointed.
+// Throws support::Error when the server cannot be reached.
+void OpenAtServerRoot(AppContext &context, net::ConnectionId id);
 
 } // namespace core

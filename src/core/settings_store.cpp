@@ -93,6 +93,8 @@ bool SettingsStore::ApplySettings(const QStringList &lines)
         }
     }
 
+    for (int i = 0; i < lines.size(); ++i)
+        m_context.language.LoadLanguageChoice(lines, i);
     const auto error = applySettingsLines(lines, v);
     m_context.GameDir = localGameDir(m_context.platform, v.gamePath);
     emit applied();

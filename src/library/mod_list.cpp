@@ -1,5 +1,6 @@
 #include "library/mod_list.h"
 
+#include "core/language.h"
 #include "library/library_state.h"
 #include "library/mod_record.h"
 
@@ -22,9 +23,7 @@ QList<ModListEntry> FillModList(
         entry.ticked
             = QFileInfo::exists(dataDir + QStringLiteral("INF_ACTIVE/") + entry.modNumber + QStringLiteral(".inf"))
             || state.ReadyList.contains(entry.modNumber) || state.FetchList.contains(entry.modNumber);
-        const qsizetype at = translations.indexOf(entry.englishName);
-        if (at >= 0 && at + 1 < translations.size())
-            entry.text = translations.at(at + 1);
+        entry.text = core::TranslateModName(translations, entry.englishName, core::NameMatch::First);
         entries.append(entry);
     }
     return entries;

@@ -19,7 +19,8 @@ struct ModListEntry
 
 // The mod list of a category: its LocalCatalogue lines in alphabetical order of their display
 // names (LocalCatalogue itself is kept sorted from then on), ticked when installed or queued.
-// translations are pairs of lines (English name, translated name); the first match counts.
+// translations is the mod-name list of the interface language (core::Language::modNames(), empty
+// in English); an entry shows the translation of its first matching pair (core::TranslateModName).
 QList<ModListEntry> FillModList(
     LibraryState &state, const QString &dataDir, const QString &category, const QStringList &translations = {});
 

@@ -232,6 +232,8 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
     };
     hooks.loadCategories = [&windows, &context, &state] {
         library::LoadCategories(context, state);
+        // Before any category is hidden: language files translate categories by this order.
+        context.language.setCategoryOrder(state.CategoryList);
         windows.main->setCategories(state.CategoryList);
     };
     hooks.applyDisabledCategories = [&windows, &context, &state] {
@@ -322,6 +324,7 @@ int run(int argc, char **argv)
     library::InstallHooks installHooks;
     installHooks.closeProgram = [&windows] { windows.main->startCloseTimer(); };
     installHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
+    installHooks.modNameTranslations = [&context] { return context.language.modNames(); };
     installHooks.prepareOptions = [&optionEngine](const QString &, const QString &) {
         return optionEngine->PrepareModOptions() != options::Preparation::Refused;
     };
@@ -359,6 +362,8 @@ int run(int argc, char **argv)
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
     hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
+    hooks.applyLanguage = [&context] { return context.language.StartupStep(); };
+    hooks.applyPendingLanguage = [&context] { context.language.ApplyPendingLanguage(); };
     Startup startup(context, startupWindows, hooks);
     // The main window's donation button opens the server's donation link.
     QObject::connect(&startup, &Startup::continued, windows.main, [&windows, &context] {
@@ -366,6 +371,7 @@ int run(int argc, char **argv)
             windows.main->setDonationLink(core::serverSetting(context.ServerSettings, core::DonationLinkLine));
         } catch (const support::Error &) { }
     });
+    QObject::connect(&context.language, &core::Language::languageChanged, &startup, &Startup::LanguageChanged);
     // The first showing runs the start-up sequence; showing the window again later does not.
     bool started = false;
     QObject::connect(windows.welcome, &WelcomeWindow::shown, &startup, [&] {

@@ -1,6 +1,7 @@
 #include "app/ui/welcome_window.h"
 
 #include "core/app_context.h"
+#include "core/ui/language_bindings.h"
 #include "net/ping_display.h"
 #include "platform/platform.h"
 #include "support/threads.h"
@@ -11,9 +12,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,6 +36,44 @@ QPushButton *bigButton(const QString &caption, QWidget *parent)
     return button;
 }
 
+// The flag of a chooser entry, drawn so that no picture files are needed.
+QIcon flagIcon(int flagIndex)
+{
+    QPixmap flag(24, 16);
+    QPainter painter(&flag);
+    const auto stripes = [&painter](const QColor &top, const QColor &middle, const QColor &bottom) {
+        painter.fillRect(0, 0, 24, 5, top);
+        painter.fillRect(0, 5, 24, 6, middle);
+        painter.fillRect(0, 11, 24, 5, bottom);
+    };
+    switch (flagIndex) {
+    case 1:
+        stripes(Qt::black, QColor(221, 0, 0), QColor(255, 206, 0));
+        break;
+    case 2:
+        stripes(QColor(174, 28, 40), Qt::white, QColor(33, 70, 139));
+        break;
+    case 3:
+        stripes(Qt::white, QColor(0, 57, 166), QColor(213, 43, 30));
+        break;
+    default: {
+        painter.fillRect(flag.rect(), QColor(1, 33, 105));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 4));
+        painter.drawLine(0, 0, 24, 16);
+        painter.drawLine(0, 16, 24, 0);
+        painter.setPen(QPen(QColor(200, 16, 46), 1.5));
+        painter.drawLine(0, 0, 24, 16);
+        painter.drawLine(0, 16, 24, 0);
+        painter.fillRect(9, 0, 6, 16, Qt::white);
+        painter.fillRect(0, 5, 24, 6, Qt::white);
+        painter.fillRect(10, 0, 4, 16, QColor(200, 16, 46));
+        painter.fillRect(0, 6, 24, 4, QColor(200, 16, 46));
+    }
+    }
+    return QIcon(flag);
+}
+
 } // namespace
 
 WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
@@ -47,7 +88,9 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
 
     languageChooser = new QComboBox(this);
     languageChooser->setObjectName(QStringLiteral("ComboBoxEx1"));
-    languageChooser->addItems({"EN", "DE", "NL", "RU"});
+    const QStringList flags = {"EN", "DE", "NL", "RU"};
+    for (int i = 0; i < flags.size(); ++i)
+        languageChooser->addItem(flagIcon(i), flags.at(i));
     languageChooser->setCurrentIndex(0);
 
     settingsImage = new QLabel(QStringLiteral("\u2699"), this);
@@ -152,6 +195,21 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     connect(skinButton, &QPushButton::clicked, skinButton, [this] { skinButton->setEnabled(false); });
     for (QLabel *label : {pingLabel, donationLabel, statusLabel})
         label->installEventFilter(this);
+
+    // Queued, so the chooser has closed before the language is fetched and applied.
+    connect(languageChooser, &QComboBox::currentIndexChanged, this,
+        [this](int index) { QTimer::singleShot(0, this, [this, index] { m_context.language.ChooseFlag(index); }); });
+    // A language being applied only shows its flag here.
+    connect(&context.language, &core::Language::flagShown, this, [this](int index) {
+        const QSignalBlocker blocker(languageChooser);
+        languageChooser->setCurrentIndex(index);
+    });
+    core::LanguageTargets &texts = context.language.targets();
+    core::bindText(texts, "//JobsButton", jobsButton);
+    core::bindText(texts, "//MainEnterSkinBrowser", skinButton);
+    core::bindText(texts, "//BugReport", panelBugReportButton);
+    core::bindText(texts, "//MainEnterPreset", presetButton);
+    core::bindText(texts, "//MainEnterVNButton", enterButton);
 
     // One measurement per start or click of the ping label.
     pingTimer = new QTimer(this);

@@ -38,7 +38,8 @@ GeneralPage::GeneralPage(QWidget *parent)
     : QWidget(parent)
 {
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("World of Tanks Directory(s)"), this), 0, 0, 1, 3);
+    gamePathLabel = new QLabel(QStringLiteral("World of Tanks Directory(s)"), this);
+    grid->addWidget(gamePathLabel, 0, 0, 1, 3);
     gamePath = new QComboBox(this);
     gamePath->setEditable(true);
     gamePath->setInsertPolicy(QComboBox::NoInsert);
@@ -59,24 +60,24 @@ GeneralPage::GeneralPage(QWidget *parent)
     preloadPictures = check("Update PreviewPicture DB by Startup", true, this);
     startLauncherToo = check("Start WoT Launcher in background with VN to be updated", false, this);
     removeAppreciation = check("Remove Varnok markings of appreciation", false, this);
-    savePositions = check("save Window Positions", true, this);
+    savePositions = check("Save Windows Position and Size with \"SaveSettings\"", true, this);
     savePositions->setEnabled(false); // positions and sizes are always saved
     grid->addWidget(logByStartup, 3, 0);
     grid->addWidget(extendedLog, 3, 1, 1, 2);
-    grid->addWidget(preloadPictures, 4, 0);
-    grid->addWidget(savePositions, 4, 1, 1, 2);
+    grid->addWidget(preloadPictures, 4, 0, 1, 3);
     grid->addWidget(startLauncherToo, 5, 0, 1, 3);
     grid->addWidget(removeAppreciation, 6, 0, 1, 3);
+    grid->addWidget(savePositions, 7, 0, 1, 3);
 
     // Shown only while the game path list holds two folders or more.
     multiPathLabel = new QLabel(QStringLiteral("Synchronize Multi Path's: "), this);
     multiPathLabel->setObjectName(QStringLiteral("multiPathLabel"));
-    grid->addWidget(multiPathLabel, 7, 0, 1, 3);
+    grid->addWidget(multiPathLabel, 8, 0, 1, 3);
     const char *captions[]
         = {"with every Varnok start", "only after Mod Updates", "User install a Mod", "show Sync-button on Mainform"};
     for (int i = 0; i < 4; ++i) {
         multiPath[i] = check(captions[i], false, this);
-        grid->addWidget(multiPath[i], 8 + i / 2, i % 2 == 0 ? 0 : 1, 1, i % 2 == 0 ? 1 : 2);
+        grid->addWidget(multiPath[i], 9 + i / 2, i % 2 == 0 ? 0 : 1, 1, i % 2 == 0 ? 1 : 2);
     }
 
     preloadMods = check("PreDownload most used Mods by startup", true, this);
@@ -86,7 +87,7 @@ GeneralPage::GeneralPage(QWidget *parent)
     for (QWidget *hidden : {static_cast<QWidget *>(preloadMods), static_cast<QWidget *>(dbOncePerDay),
              static_cast<QWidget *>(downloadAllPictures)})
         hidden->hide();
-    grid->setRowStretch(10, 1);
+    grid->setRowStretch(11, 1);
 }
 
 void GeneralPage::setMultiPathVisible(bool visible)
@@ -115,7 +116,8 @@ CleaningPage::CleaningPage(QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("select which Files will be deleted"), this));
+    info = new QLabel(QStringLiteral("select which Files will be deleted"), this);
+    layout->addWidget(info);
     const char *captions[] = {"Game mods Folder", "Game res_mods Folder", "Game XVM.log", "Game Python.Log",
         "Varnok download Content (Reset)", "Game Caches", "Game Screenshots", "Game Replays",
         "Varnok preview Pictures (not recommended)", "Varnok user configs (not recommended)",
@@ -150,13 +152,14 @@ LanguagePage::LanguagePage(QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     caption = new QLabel(QStringLiteral("Select Language"), this);
-    languages = new QListWidget(this);
+    languages = new QComboBox(this);
     languages->setObjectName(QStringLiteral("languages"));
     downloadAll = button("Download all Languages", this);
     downloadAll->hide();
     layout->addWidget(caption);
     layout->addWidget(languages);
     layout->addWidget(downloadAll);
+    layout->addStretch();
 }
 
 DesignPage::DesignPage(QWidget *parent)

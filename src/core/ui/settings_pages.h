@@ -22,6 +22,7 @@ class GeneralPage : public QWidget
 public:
     explicit GeneralPage(QWidget *parent = nullptr);
 
+    QLabel *gamePathLabel;
     QComboBox *gamePath;
     QPushButton *autoDetect, *selectManually, *removePath;
     QCheckBox *logByStartup, *extendedLog, *preloadPictures, *startLauncherToo, *removeAppreciation, *savePositions;
@@ -45,6 +46,7 @@ class CleaningPage : public QWidget
 {
 public:
     explicit CleaningPage(QWidget *parent = nullptr);
+    QLabel *info;
     // In the order of the settings file's clean keys.
     std::array<QCheckBox *, 11> choices;
     QPushButton *startCleaning;
@@ -62,7 +64,7 @@ class LanguagePage : public QWidget
 public:
     explicit LanguagePage(QWidget *parent = nullptr);
     QLabel *caption;
-    QListWidget *languages;
+    QComboBox *languages; // select-only
     QPushButton *downloadAll; // hidden
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/game_paths.h"
+#include "core/ui/language_bindings.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/ui/style.h"
@@ -10,10 +11,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +32,15 @@ std::array<bool *, 11> cleaningValues(SettingsValues &v)
 {
     return {&v.cleanMods, &v.cleanResMods, &v.cleanXvmLog, &v.cleanPythonLog, &v.cleanDownloadContent,
         &v.cleanGameCache, &v.cleanScreenshots, &v.cleanReplays, &v.cleanPictures, &v.cleanConfigs, &v.deleteSkins};
+}
+
+// A category check list entry shows the category in the interface language and keeps its
+// English name, which dCats.txt stores.
+const int CategoryNameRole = Qt::UserRole;
+
+QString categoryName(const QListWidgetItem *item)
+{
+    return item->data(CategoryNameRole).toString();
 }
 
 } // namespace
@@ -116,6 +130,14 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
         [this] { WarnAboutOtherGameFolder(m_context, m_general->gamePath->currentText()); });
     m_gameCheck->start();
 
+    connect(m_language->languages, &QComboBox::activated, this, [this](int index) {
+        // After this handler returns: applying a language refills the list.
+        QTimer::singleShot(0, this, [this, index] { m_context.language.ChooseLanguage(index); });
+    });
+    connect(&context.language, &Language::listChanged, this, &SettingsWindow::showLanguageList);
+    connect(&context.language, &Language::categoryTranslationsChanged, this, &SettingsWindow::showCategoryNames);
+    bindTexts();
+
     connect(&context.settings, &SettingsStore::applied, this, &SettingsWindow::loadFromValues);
     connect(&context.settings, &SettingsStore::aboutToSave, this, &SettingsWindow::storeToValues);
     connect(&context.settings, &SettingsStore::saved, this, &SettingsWindow::loadFromValues);
@@ -128,9 +150,37 @@ void SettingsWindow::setCategories(const QStringList &categories)
     list->clear();
     for (const QString &category : categories) {
         auto *item = new QListWidgetItem(category, list);
+        item->setData(CategoryNameRole, category);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     }
+    showCategoryNames();
     loadFromValues();
+}
+
+void SettingsWindow::showCategoryNames()
+{
+    QListWidget *list = m_categories->categories;
+    if (!m_context.language.categoriesTranslated())
+        return;
+    QStringList english;
+    for (int i = 0; i < list->count(); ++i)
+        english.append(categoryName(list->item(i)));
+    const QStringList translated = m_context.language.translatedCategories(english);
+    for (int i = 0; i < list->count(); ++i) {
+        // A category the language file leaves out keeps its English name here, so it can still
+        // be told apart from the others.
+        const QString &name = translated.at(i);
+        list->item(i)->setText(name.isEmpty() ? english.at(i) : name);
+    }
+}
+
+void SettingsWindow::showLanguageList()
+{
+    QComboBox *list = m_language->languages;
+    const QSignalBlocker blocker(list);
+    list->clear();
+    list->addItems(m_context.language.languages());
+    list->setCurrentIndex(m_context.language.selectedIndex());
 }
 
 void SettingsWindow::loadFromValues()
@@ -152,13 +202,10 @@ void SettingsWindow::loadFromValues()
         m_cleaning->choices[i]->setChecked(*clean[i]);
     m_development->proLog->setChecked(v.proLog);
 
-    const auto languages = m_language->languages->findItems(v.language, Qt::MatchExactly);
-    if (!languages.isEmpty())
-        m_language->languages->setCurrentItem(languages.first());
     m_design->styles->setCurrentRow(v.exeDesign >= 0 && v.exeDesign < m_design->styles->count() ? v.exeDesign : 0);
     for (int i = 0; i < m_categories->categories->count(); ++i) {
         QListWidgetItem *item = m_categories->categories->item(i);
-        item->setCheckState(v.hiddenCategories.contains(item->text()) ? Qt::Unchecked : Qt::Checked);
+        item->setCheckState(v.hiddenCategories.contains(categoryName(item)) ? Qt::Unchecked : Qt::Checked);
     }
     updateMultiPathControls();
 }
@@ -181,15 +228,13 @@ void SettingsWindow::storeToValues()
     for (size_t i = 0; i < clean.size(); ++i)
         *clean[i] = m_cleaning->choices[i]->isChecked();
     v.proLog = m_development->proLog->isChecked();
-    if (QListWidgetItem *language = m_language->languages->currentItem())
-        v.language = language->text();
     v.exeDesign = qMax(0, m_design->styles->currentRow());
     // Until the categories are known the stored choice stays as it is.
     if (m_categories->categories->count() > 0) {
         v.hiddenCategories.clear();
         for (int i = 0; i < m_categories->categories->count(); ++i)
             if (m_categories->categories->item(i)->checkState() != Qt::Checked)
-                v.hiddenCategories.append(m_categories->categories->item(i)->text());
+                v.hiddenCategories.append(categoryName(m_categories->categories->item(i)));
     }
 }
 
@@ -388,6 +433,62 @@ void SettingsWindow::openGameLog(const QString &fileName)
         return;
     }
     m_context.platform.shell->open(path);
+}
+
+void SettingsWindow::bindTexts()
+{
+    LanguageTargets &t = m_context.language.targets();
+    bindWindowTitle(t, QStringLiteral("//SettingsFormTitle"), this);
+    bindText(t, "//SettingsCancelButton", m_cancel);
+    bindText(t, "//SettingsSaveButton", m_ok);
+    const std::pair<const char *, Tab> tabKeys[] = {{"//SettingTabTitle", SettingsTab}, {"//FONtTABtitle", FontsTab},
+        {"//CleaningTABtitle", CleaningTab}, {"//LanguageTabTitle", LanguageTab}, {"//MainCat", CategoriesTab},
+        {"//UNINSTALL", UninstallTab}, {"//LogTABtitle", InfoTab}};
+    for (const auto &[key, tab] : tabKeys)
+        bindTabText(t, QString::fromLatin1(key), m_tabs, tab);
+
+    bindText(t, "//WotDirectory", m_general->gamePathLabel);
+    bindText(t, "//AutoDetect", m_general->autoDetect);
+    bindText(t, "//SelectWotPathManuall", m_general->selectManually);
+    bindText(t, "//removemultipath", m_general->removePath);
+    bindText(t, "//ShowLogbyStartup", m_general->logByStartup);
+    bindText(t, "//extendedLog", m_general->extendedLog);
+    bindText(t, "//UpdatePreviePictureSTARTUP", m_general->preloadPictures);
+    bindText(t, "//StartWoTLauncherwithVNSTARTUP", m_general->startLauncherToo);
+    bindText(t, "//RemoveVNPromoMods", m_general->removeAppreciation);
+    bindText(t, "//SaveWindowsPosandSize", m_general->savePositions);
+    bindText(t, "//SaveWindowsPOSSettings", m_general->savePositions);
+    bindText(t, "//MultiPathLabel", m_general->multiPathLabel);
+    for (int i = 0; i < 4; ++i)
+        bindText(t, QStringLiteral("//MultiPathOptions"), m_general->multiPath[i], i);
+    bindText(t, "//MostUsedModsbyStartup", m_general->preloadMods);
+    bindText(t, "//UpdateDB1xperDay", m_general->dbOncePerDay);
+
+    bindText(t, "//EditFontCategorys", m_fonts->editCategoryFont);
+    bindText(t, "//EditFontModlist", m_fonts->editModListFont);
+    bindText(t, "//SetDefaultButton", m_fonts->setDefault);
+    bindText(t, "//SetDefaultFont", m_fonts->setDefault);
+
+    bindText(t, "//CleaningSettingsINFO", m_cleaning->info);
+    bindText(t, "//StartCleaning", m_cleaning->startCleaning);
+    // In the order of the cleaning page's choices.
+    const char *cleaningKeys[]
+        = {"//modsfolder", "//resmodsfolder", "//deleteXVMlog", "//deletePYTlog", "//dlcontentreset", "//deletecaches",
+            "//screenshots", "//replays", "//prevpictures", "//userconfigs", "//deleteskin"};
+    for (size_t i = 0; i < m_cleaning->choices.size(); ++i)
+        bindText(t, cleaningKeys[i], m_cleaning->choices[i]);
+
+    bindText(t, "//SelectLanguage", m_language->caption);
+    bindText(t, "//LanguageDownload", m_language->downloadAll);
+    bindText(t, "//CategoryVisibleText", m_categories->hint);
+    bindText(t, "//SelectALLButton", m_categories->selectAll);
+
+    bindTitle(t, QStringLiteral("//Locked"), m_uninstall->locked, 0);
+    bindText(t, QStringLiteral("//Locked"), m_uninstall->lockButton, 1);
+    bindText(t, QStringLiteral("//Locked"), m_uninstall->enableButton, 2);
+    bindText(t, "//UninstallButton", m_uninstall->uninstall);
+    bindText(t, QStringLiteral("//WaitforUninstall"), m_uninstall->waitLabel, 0);
+    bindText(t, QStringLiteral("//WaitforUninstall"), m_uninstall->pleaseWaitLabel, 1);
 }
 
 } // namespace core

@@ -70,6 +70,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void bindTexts();
+    void showLanguageList();
+    void showCategoryNames();
     void loadFromValues();
     void storeToValues();
     void setStayOnTop(bool on);

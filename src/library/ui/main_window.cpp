@@ -1,11 +1,13 @@
 #include "library/ui/main_window.h"
 
+#include "core/language.h"
 #include "core/server_settings.h"
 #include "library/catalogue.h"
 #include "library/installed_state.h"
 #include "library/library_state.h"
 #include "library/mod_details.h"
 #include "library/mod_list.h"
+#include "library/ui/main_window_language.h"
 #include "library/ui/mod_list_delegate.h"
 #include "library/ui/picture_view.h"
 #include "net/idle_disconnect.h"
@@ -123,6 +125,7 @@ MainWindow::MainWindow(core::AppContext &context, LibraryState &state, QWidget *
     applyCaptions();
     applyTheme();
     connectControls();
+    adoptLanguage();
     refreshInstallCaption();
     captionTimer->start();
     gameTimer->start();
@@ -232,10 +235,24 @@ void MainWindow::setCategories(const QStringList &categories)
         button->setCursor(Qt::PointingHandCursor);
         m_categories->addButton(button, i);
     }
+    // Hidden categories leave both groups.
+    fillTranslatedCategories(m_context.language.translatedCategories(categories));
     setCategoryColumns(m_columns);
 }
 
 void MainWindow::setTranslatedCategories(const QStringList &translated)
+{
+    fillTranslatedCategories(translated);
+    showTranslatedCategories(!translated.isEmpty());
+}
+
+void MainWindow::showTranslatedCategories(bool translated)
+{
+    translatedCategoryGroup->setVisible(translated);
+    categoryGroup->setVisible(!translated);
+}
+
+void MainWindow::fillTranslatedCategories(const QStringList &translated)
 {
     for (QAbstractButton *button : m_translatedCategories->buttons()) {
         m_translatedCategories->removeButton(button);
@@ -248,9 +265,36 @@ void MainWindow::setTranslatedCategories(const QStringList &translated)
         button->setCursor(Qt::PointingHandCursor);
         m_translatedCategories->addButton(button, i);
     }
-    translatedCategoryGroup->setVisible(!translated.isEmpty());
-    categoryGroup->setVisible(translated.isEmpty());
     setCategoryColumns(m_columns);
+}
+
+// The language file's keys this window shows, and what applying a language changes here.
+void MainWindow::adoptLanguage()
+{
+    MainWindowLanguage view;
+    MainWindowTexts &t = view.texts;
+    t.translatedCategoriesCaption = [this](const QString &text) { translatedCategoryGroup->setTitle(text); };
+    t.installButton = [this](const QString &text) { setInstallCaption(text); };
+    t.startGame = [this](const QString &text) { startButton->setText(text); };
+    t.downloadSizePrefix = [this](const QString &text) { downloadLabel->setText(text + QStringLiteral("0 MB")); };
+    t.modOptions = [this](const QString &text) { optionsButton->setText(text); };
+    t.syncAllPaths = [this](const QString &text) { syncButton->setText(text); };
+    t.updateLabel = [this](const QString &text) { statusLabel->setText(text); };
+    t.gameRunningBugReport = [this](const QString &text) { panelBugReportButton->setText(text); };
+    const std::array<QPushButton *, 9> buttons = {presetButton, skinButton, xvmButton, cleaningButton, settingsButton,
+        bugReportButton, donateButton, discordButton, replayButton};
+    for (size_t i = 0; i < buttons.size(); ++i)
+        t.buttonList[i] = [button = buttons[i]](const QString &text) { button->setText(text); };
+    for (qsizetype i = 0; i < downloadAllLabels.size() && i < qsizetype(t.downloadAllPreviews.size()); ++i)
+        t.downloadAllPreviews[size_t(i)]
+            = [label = downloadAllLabels[i]](const QString &text) { label->setText(text); };
+    view.englishCategories = [this] { return m_categoryNames; };
+    view.setTranslatedCategories = [this](const QStringList &names) { fillTranslatedCategories(names); };
+    view.showTranslatedCategories = [this](bool translated) { showTranslatedCategories(translated); };
+    view.setUpdateLabel = [this](const QString &text) { statusLabel->setText(text); };
+    view.resetProgress = [this] { updateProgress->setValue(0); };
+    view.refillModList = [this] { FillModList(); };
+    adoptMainWindowLanguage(m_context.language, this, view);
 }
 
 void MainWindow::setCategoryColumns(int columns)
@@ -294,7 +338,7 @@ void MainWindow::FillModList()
     m_filling = true;
     modList->clear();
     modList->hide();
-    const QStringList translations = m_hooks.modNameTranslations ? m_hooks.modNameTranslations() : QStringList();
+    const QStringList &translations = m_context.language.modNames();
     QListWidgetItem *firstTicked = nullptr;
     for (const ModListEntry &entry : library::FillModList(m_state, m_context.DataDir, category, translations)) {
         auto *item = new QListWidgetItem(entry.text, modList);

@@ -38,8 +38,6 @@ struct MainWindowHooks
     // Without it the button does nothing.
     std::function<void()> openModOptions;
     std::function<bool()> optionsDialogShowing;
-    // The mod-name translation list (pairs of lines: English name, translated name).
-    std::function<QStringList()> modNameTranslations;
     // The comments window, when it shows, follows the selected mod.
     std::function<void(const QString &modNumber, const QString &entryText)> showComments;
     // Description double-click (administrators): the comments window in edit mode.
@@ -71,6 +69,7 @@ public:
     // an empty list shows the English group again).
     void setCategories(const QStringList &categories);
     void setTranslatedCategories(const QStringList &translated);
+    void showTranslatedCategories(bool translated);
     void setCategoryColumns(int columns);
     QString selectedCategory() const;
     void selectCategory(int index);
@@ -190,6 +189,8 @@ private:
     void buildOverlay();
     void buildStatusBar();
     void applyCaptions();
+    void adoptLanguage();
+    void fillTranslatedCategories(const QStringList &translated);
     void applyTheme();
     void connectControls();
     void layoutHeader();
