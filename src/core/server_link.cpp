@@ -41,10 +41,7 @@ void OpenAtServerRoot(AppContext &context, net::ConnectionId id)
             ftp.disconnect(); // the server ended the idle session
         }
     }
-    const net::FtpSettings &main = context.connections.main().settings();
     context.connections.copyAccountFrom(net::ConnectionId::Main, id);
-    ftp.setTlsMode(main.tls);
-    ftp.setVerifyPeer(main.verifyPeer);
     ftp.connect();
     ftp.changeDirectory(context.ServerRoot);
 }

@@ -1,6 +1,7 @@
 #include "library/preview_update.h"
 
 #include "core/app_context.h"
+#include "core/server_link.h"
 #include "library/catalogue.h"
 #include "library/library_state.h"
 #include "library/mod_record.h"
@@ -219,22 +220,10 @@ void RefreshLibraryCopy(
     support::startWorker(QStringLiteral("downloadoptionalbckg"), [&context, &state, &view, n, finished] {
         net::FtpConnection &ftp = context.connections.connection(net::ConnectionId::Background);
         support::runOnUiThread([&] {
-            bool atRoot = false;
-            if (ftp.isConnected()) {
-                try {
-                    ftp.changeDirectory(context.ServerRoot);
-                    atRoot = true;
-                } catch (const support::Error &) {
-                    // The server may have ended the idle session: connect anew.
-                }
-            }
-            if (!atRoot) {
-                try {
-                    ftp.connect();
-                    ftp.changeDirectory(context.ServerRoot);
-                } catch (const support::Error &) {
-                    // The download below fails and reports it.
-                }
+            try {
+                core::OpenAtServerRoot(context, net::ConnectionId::Background);
+            } catch (const support::Error &) {
+                // The download below fails and reports it.
             }
             view.setModSelectionEnabled(false);
         });

@@ -54,6 +54,9 @@ void ConnectionSet::copyAccountFrom(ConnectionId source, ConnectionId target)
     to.setPort(from.port);
     to.setUser(from.user);
     to.setPassword(from.password);
+    // The password must not go in the clear where the source's server requires encryption.
+    to.setTlsMode(from.tls);
+    to.setVerifyPeer(from.verifyPeer);
 }
 
 void ConnectionSet::repointToBackupDns(const QString &host)

@@ -67,8 +67,9 @@ public:
     FtpConnection &main() { return connection(ConnectionId::Main); }
     TransferChannel &channel(TransferChannelId id);
 
-    // Host, port, user and password of source onto target (connections 2 and 3
-    // follow the main connection, which a server configuration may re-point).
+    // Host, port, user, password and transport security of source onto target
+    // (connections 2 and 3 follow the main connection, which a server
+    // configuration may re-point).
     void copyAccountFrom(ConnectionId source, ConnectionId target);
 
     // The fallback re-points the main window's eight connections, the skin

@@ -96,6 +96,7 @@ TEST(ConnectionSetTest, CopiesTheAccountButNotTheTimeouts)
     set.main().setPort(2121);
     set.main().setUser(QStringLiteral("player"));
     set.main().setPassword(QStringLiteral("configured-Pw-2"));
+    set.main().setTlsMode(net::TlsMode::Explicit);
 
     set.copyAccountFrom(ConnectionId::Main, ConnectionId::Sync);
     const net::FtpSettings &sync = set.connection(ConnectionId::Sync).settings();
@@ -103,6 +104,7 @@ TEST(ConnectionSetTest, CopiesTheAccountButNotTheTimeouts)
     EXPECT_EQ(sync.port, 2121);
     EXPECT_EQ(sync.user, QStringLiteral("player"));
     EXPECT_EQ(sync.password, QStringLiteral("configured-Pw-2"));
+    EXPECT_EQ(sync.tls, net::TlsMode::Explicit);
     EXPECT_EQ(sync.readTimeoutMs, 0);
     EXPECT_EQ(set.connection(ConnectionId::PreviewPictures).settings().host, Builtin.host);
 }
