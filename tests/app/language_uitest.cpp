@@ -45,11 +45,7 @@ struct LanguageWindows
     {
         QDir().mkpath(serverFolder);
         serverLines("Langcat.txt", {"German", "English"});
-        core::BuiltinSettings builtin;
-        builtin.host = "127.0.0.1";
-        builtin.port = server.port();
-        builtin.user = server.user();
-        builtin.password = server.password();
+        core::BuiltinSettings builtin = builtinFor(server);
         context = world.makeContext(builtin);
         welcome = std::make_unique<app::WelcomeWindow>(*context);
         settings = std::make_unique<core::SettingsWindow>(*context);

@@ -47,11 +47,7 @@ struct LanguageStartWorld
         support::TextFile::write(dataDir + "Settings.txt",
             {"Game PATH", "C:\\Games\\Missing", "", "Language", savedLanguage, ""}, support::TextEncoding::Utf16LE);
 
-        core::BuiltinSettings builtin;
-        builtin.host = "127.0.0.1";
-        builtin.port = server.port();
-        builtin.user = server.user();
-        builtin.password = server.password();
+        core::BuiltinSettings builtin = builtinFor(server);
         builtin.backupDnsHost = "127.0.0.2";
         builtin.backupHost = "127.0.0.2";
         context = world.makeContext(builtin);

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "core/server_config.h"
 #include "recording_view.h"
+#include "support/fake_game_process.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -47,11 +47,7 @@ struct StartupWorld
     {
         QDir().mkpath(serverFolder);
         setServerSettings(serverSettings(app::VersionIdentity, "1.24.0.0", "All fine"));
-        core::BuiltinSettings builtin;
-        builtin.host = "127.0.0.1";
-        builtin.port = server.port();
-        builtin.user = server.user();
-        builtin.password = server.password();
+        core::BuiltinSettings builtin = builtinFor(server);
         builtin.backupDnsHost = "127.0.0.2"; // nothing listens there
         builtin.backupHost = "127.0.0.2";
         builtin.adminPassword = "built-in-admin-7Qx";
@@ -183,18 +179,13 @@ TEST(Startup, RaceModeStopsAtTheRaceWindowWhileTheSettingsStillLoad)
 TEST(Startup, RunningGameAsksToCloseItFirst)
 {
     StartupWorld w;
-    // A process whose executable is named like the game.
-    const QString fakeGame = w.world.root() + "/WorldOfTanks.exe";
-    ASSERT_TRUE(QFile::copy("/bin/sleep", fakeGame));
-    QProcess game;
-    game.start(fakeGame, {"30"});
-    ASSERT_TRUE(game.waitForStarted());
+    FakeGameProcess game(*w.context, w.world.root());
+    game.start();
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
     app::Startup startup(*w.context, w.view);
     EXPECT_FALSE(startup.run());
-    game.kill();
-    game.waitForFinished();
+    game.end();
     ASSERT_EQ(w.world.prompter.calls.size(), 1);
     EXPECT_EQ(w.world.prompter.calls[0].caption, "Please close WoT first");
     EXPECT_EQ(w.world.prompter.calls[0].buttonCaptions, QStringList({"Close VN", "BugReport"}));

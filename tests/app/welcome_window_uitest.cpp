@@ -1,4 +1,5 @@
 #include "app/ui/welcome_window.h"
+#include "support/fake_game_process.h"
 #include "support/test_world.h"
 #include "support/threads.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -51,11 +51,8 @@ TEST(WelcomeWindow, RunningGameCoversTheWindowExceptForAdministrators)
     window.gameTimer->setInterval(10);
     window.show();
 
-    const QString fakeGame = world.root() + "/WorldOfTanks.exe";
-    ASSERT_TRUE(QFile::copy("/bin/sleep", fakeGame));
-    QProcess game;
-    game.start(fakeGame, {"30"});
-    ASSERT_TRUE(game.waitForStarted());
+    FakeGameProcess game(*context, world.root());
+    game.start();
     ASSERT_TRUE(support::waitUntil([&] { return window.gameRunningPanel->isVisible(); }, 10));
     EXPECT_EQ(window.gameRunningPanel->geometry(), window.rect());
 
@@ -63,7 +60,6 @@ TEST(WelcomeWindow, RunningGameCoversTheWindowExceptForAdministrators)
     ASSERT_TRUE(support::waitUntil([&] { return !window.gameRunningPanel->isVisible(); }, 10));
     context->flags.AdminMode = false;
     ASSERT_TRUE(support::waitUntil([&] { return window.gameRunningPanel->isVisible(); }, 10));
-    game.kill();
-    game.waitForFinished();
+    game.end();
     ASSERT_TRUE(support::waitUntil([&] { return !window.gameRunningPanel->isVisible(); }, 10));
 }

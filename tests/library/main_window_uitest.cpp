@@ -5,8 +5,8 @@
 #include "library/ui/main_window.h"
 #include "library/ui/picture_view.h"
 #include "mod_archive_fixture.h"
-#include "platform/linux_processes.h"
 #include "recording_install_view.h"
+#include "support/fake_game_process.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
@@ -53,11 +53,7 @@ struct MainWorld
     MainWorld()
     {
         QDir().mkpath(serverFolder);
-        core::BuiltinSettings builtin;
-        builtin.host = "127.0.0.1";
-        builtin.port = server.port();
-        builtin.user = server.user();
-        builtin.password = server.password();
+        core::BuiltinSettings builtin = builtinFor(server);
         builtin.backupDnsHost = "127.0.0.2";
         builtin.backupHost = "127.0.0.2";
         builtin.runner = world.root() + "/runner.sh";
@@ -410,12 +406,8 @@ TEST(MainWindow, ClosingWithQueuedModsAsksToSaveAndYesInstallsThenCloses)
 TEST(MainWindow, TheRunningGameCoversTheWindowExceptForAdministrators)
 {
     MainWorld w;
-    // A process table of our own making: the game started through Wine.
-    const QString proc = w.world.root() + "/proc";
-    QDir().mkpath(proc + "/4242");
-    writeBytes(proc + "/4242/cmdline", QByteArray("C:\\Games\\World_of_Tanks\\WorldOfTanks.exe\0-windowed\0", 52));
-    ASSERT_TRUE(QFile::link("/usr/bin/wine64-preloader", proc + "/4242/exe"));
-    w.context->platform.processes = std::make_unique<platform::LinuxProcesses>(*w.context->platform.folders, proc);
+    FakeGameProcess game(*w.context, w.world.root());
+    game.start();
 
     MainWindow &window = *w.window;
     window.gameTimer->setInterval(10);
@@ -429,7 +421,7 @@ TEST(MainWindow, TheRunningGameCoversTheWindowExceptForAdministrators)
     ASSERT_TRUE(support::waitUntil([&] { return !window.gameRunningPanel->isVisible(); }, 10));
     w.context->flags.AdminMode = false;
     ASSERT_TRUE(support::waitUntil([&] { return window.gameRunningPanel->isVisible(); }, 10));
-    QDir(proc + "/4242").removeRecursively(); // the game ended
+    game.end();
     ASSERT_TRUE(support::waitUntil([&] { return !window.gameRunningPanel->isVisible(); }, 10));
 }
 

@@ -26,11 +26,7 @@ struct MaintenanceWorld
     MaintenanceWorld()
     {
         QDir().mkpath(serverFolder);
-        core::BuiltinSettings builtin;
-        builtin.host = "127.0.0.1";
-        builtin.port = server.port();
-        builtin.user = server.user();
-        builtin.password = server.password();
+        core::BuiltinSettings builtin = builtinFor(server);
         builtin.backupDnsHost = "127.0.0.2";
         builtin.backupHost = "127.0.0.2";
         context = world.makeContext(builtin);

@@ -78,11 +78,7 @@ struct SyncWorld
     SyncWorld()
     {
         QDir().mkpath(serverFolder());
-        core::BuiltinSettings builtin;
-        builtin.host = "127.0.0.1";
-        builtin.port = server->port();
-        builtin.user = server->user();
-        builtin.password = server->password();
+        core::BuiltinSettings builtin = builtinFor(*server);
         context = world.makeContext(builtin);
         context->DataDir = world.dataHome() + "/Varnok/";
         for (const QString &folder : core::dataStoreFolders())

@@ -165,13 +165,10 @@ struct OptionWorld
     bool stored() const { return QFileInfo::exists(data("MyConfig/" + n + ".opt3")); }
 };
 
-inline core::BuiltinSettings builtinFor(const support::FtpTestServer &server)
+// The backups lead nowhere, so a lost server fails at once.
+inline core::BuiltinSettings builtinWithoutBackups(const support::FtpTestServer &server)
 {
-    core::BuiltinSettings builtin;
-    builtin.host = "127.0.0.1";
-    builtin.port = server.port();
-    builtin.user = server.user();
-    builtin.password = server.password();
+    core::BuiltinSettings builtin = ::builtinFor(server);
     builtin.backupDnsHost = "127.0.0.2";
     builtin.backupHost = "127.0.0.2";
     return builtin;
@@ -181,7 +178,7 @@ inline core::BuiltinSettings builtinFor(const support::FtpTestServer &server)
 struct ServerWorld
 {
     support::FtpTestServer server;
-    OptionWorld w {builtinFor(server)};
+    OptionWorld w {builtinWithoutBackups(server)};
     QString serverFolder = server.root() + "/Brelan4/Varnok";
 
     ServerWorld() { QDir().mkpath(serverFolder); }

@@ -1,5 +1,7 @@
 #include "support/test_world.h"
 
+#include "support/ftp_test_server.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,16 @@ std::unique_ptr<core::AppContext> TestWorld::makeContext(core::BuiltinSettings b
     platform::Platform::Options options;
     options.runner = builtin.runner;
     return std::make_unique<core::AppContext>(builtin, platform::Platform::create(options), prompter, configFolder());
+}
+
+core::BuiltinSettings builtinFor(const support::FtpTestServer &server)
+{
+    core::BuiltinSettings builtin;
+    builtin.host = QStringLiteral("127.0.0.1");
+    builtin.port = server.port();
+    builtin.user = server.user();
+    builtin.password = server.password();
+    return builtin;
 }
 
 QByteArray readBytes(const QString &path)

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace support {
+class FtpTestServer;
+}
+
 // A temporary world for one test: a data home (XDG_DATA_HOME), a Wine prefix (WINEPREFIX) with
 // drive C and a registry, and a configuration folder. Nothing touches the real home folder.
 // The environment variables point at it for the rest of the test process (ctest runs every
@@ -40,6 +44,9 @@ private:
 };
 
 // Reads a whole file as bytes (empty when missing).
+// The built-in settings of a program whose server is the test server.
+core::BuiltinSettings builtinFor(const support::FtpTestServer &server);
+
 QByteArray readBytes(const QString &path);
 void writeBytes(const QString &path, const QByteArray &bytes);
 
