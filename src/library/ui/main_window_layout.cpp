@@ -91,7 +91,9 @@ QWidget *MainWindow::buildLeftColumn()
 {
     auto *column = new QWidget(this);
     column->setObjectName(QStringLiteral("leftColumn"));
-    column->setFixedWidth(196);
+    // At least the designed width; wider only where a translated caption needs it.
+    column->setMinimumWidth(196);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -154,7 +156,8 @@ QWidget *MainWindow::buildCentre()
 {
     auto *centre = new QWidget(this);
     centre->setObjectName(QStringLiteral("centre"));
-    centre->setFixedWidth(330);
+    centre->setMinimumWidth(330);
+    centre->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
