@@ -53,8 +53,8 @@ ModDescription DescribeMod(core::AppContext &context, const QString &modNumber)
         QFile::remove(info);
         return description;
     }
-    description.lines << QString() << QStringLiteral("Upload Date: ") + lines.value(4)
-                      << QStringLiteral("Uploader: ") + lines.at(0)
+    description.lines << QString() << context.uiTexts[core::UiTexts::UploadDate] + lines.value(4)
+                      << context.uiTexts[core::UiTexts::Uploader] + lines.at(0)
                       << context.uiTexts[core::UiTexts::Developer] + lines.at(1);
     if (!lines.at(2).isEmpty()) {
         description.lines << QString() << QStringLiteral("Source Link: ") + lines.at(2);
