@@ -4,6 +4,14 @@
 
 namespace support {
 
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList result;
+    for (const Call &call : calls)
+        result.append(call.text);
+    return result;
+}
+
 void ScriptedPrompter::message(const QString &text, Kind kind, const QString &caption)
 {
     calls.append({.type = CallType::Message, .text = text, .caption = caption, .kind = kind});

@@ -30,6 +30,8 @@ public:
     };
 
     QList<Call> calls;
+    // The text of every call so far, in order.
+    QStringList texts() const;
 
     // The answer to the next askWithButtons. It must be Cancel or the result of a button the
     // question shows, else the question throws std::logic_error (the script is wrong).

@@ -38,21 +38,14 @@ struct InstallWorld
     explicit InstallWorld(bool serverDown = false)
     {
         QDir().mkpath(serverFolder);
-        core::BuiltinSettings builtin;
-        builtin.host = "127.0.0.1";
-        builtin.port = serverDown ? 1 : server.port(); // nothing listens on port 1
-        builtin.user = server.user();
-        builtin.password = server.password();
+        core::BuiltinSettings builtin = builtinFor(server);
+        if (serverDown)
+            builtin.port = 1; // nothing listens there
         builtin.backupDnsHost = "127.0.0.2";
         builtin.backupHost = "127.0.0.2";
-        // Stands in for wine: records what it was asked to start, and where.
-        builtin.runner = world.root() + "/runner.sh";
-        writeBytes(builtin.runner, "#!/bin/sh\necho \"$PWD|$*\" > \"$(dirname \"$0\")/started.txt\"\n");
-        QFile::setPermissions(builtin.runner, QFile::ReadOwner | QFile::ExeOwner);
+        builtin.runner = world.makeRecordingRunner(); // stands in for wine
         context = world.makeContext(builtin);
-        context->DataDir = world.dataHome() + "/Varnok/";
-        for (const QString &folder : core::dataStoreFolders())
-            QDir().mkpath(context->DataDir + folder);
+        world.useLibrary(*context);
         context->GameDir = game;
         context->GameVersionDir = "1.24.0.0";
         context->ServerSettings = QStringList(32, QString());
@@ -115,13 +108,7 @@ struct InstallWorld
     }
 
     QStringList lines(const QString &path) const { return support::TextFile::read(path).lines; }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto &call : world.prompter.calls)
-            texts << call.text;
-        return texts;
-    }
+    QStringList messages() const { return world.prompter.texts(); }
 };
 
 } // namespace
@@ -450,7 +437,7 @@ TEST(InstallEngine, FlagsSetBeforeTheInstallAreConsumed)
     EXPECT_FALSE(QFileInfo::exists(w.data("NewXVMconfig/Preset.xvm")));
     EXPECT_TRUE(w.context->log.lines().contains("ADMIN INFO: Deleted: Preset.XVM Config"));
 
-    const QString started = w.world.root() + "/started.txt";
+    const QString started = w.world.startedLog();
     QElapsedTimer waited;
     waited.start();
     while (!QFileInfo::exists(started) && waited.elapsed() < 10000)

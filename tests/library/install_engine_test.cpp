@@ -39,13 +39,7 @@ struct ResetWorld
     }
 
     QString data(const QString &relative) const { return context->DataDir + relative; }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto &call : world.prompter.calls)
-            texts << call.text;
-        return texts;
-    }
+    QStringList messages() const { return world.prompter.texts(); }
 };
 
 } // namespace

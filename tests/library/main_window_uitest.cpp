@@ -45,7 +45,7 @@ struct MainWorld
     TestWorld world;
     QString game = world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
     QString serverFolder = server.root() + "/Brelan4/Varnok";
-    QString started = world.root() + "/started.txt";
+    QString started = world.startedLog();
     std::unique_ptr<core::AppContext> context;
     library::LibraryState state;
     std::unique_ptr<MainWindow> window;
@@ -56,13 +56,9 @@ struct MainWorld
         core::BuiltinSettings builtin = builtinFor(server);
         builtin.backupDnsHost = "127.0.0.2";
         builtin.backupHost = "127.0.0.2";
-        builtin.runner = world.root() + "/runner.sh";
-        writeBytes(builtin.runner, "#!/bin/sh\necho \"$PWD|$*\" > \"$(dirname \"$0\")/started.txt\"\n");
-        QFile::setPermissions(builtin.runner, QFile::ReadOwner | QFile::ExeOwner);
+        builtin.runner = world.makeRecordingRunner(); // stands in for wine
         context = world.makeContext(builtin);
-        context->DataDir = world.dataHome() + "/Varnok/";
-        for (const QString &folder : core::dataStoreFolders())
-            QDir().mkpath(context->DataDir + folder);
+        world.useLibrary(*context);
         context->GameDir = game;
         context->GameVersionDir = "1.24.0.0";
         context->ServerSettings = QStringList(32, QString());

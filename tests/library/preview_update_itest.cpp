@@ -48,15 +48,11 @@ struct PreviewWorld
         : server(std::move(options))
     {
         QDir().mkpath(serverFolder);
-        core::BuiltinSettings builtin;
-        builtin.host = "127.0.0.1";
-        builtin.port = serverDown ? 1 : server.port(); // nothing listens on port 1
-        builtin.user = server.user();
-        builtin.password = server.password();
+        core::BuiltinSettings builtin = builtinFor(server);
+        if (serverDown)
+            builtin.port = 1; // nothing listens there
         context = world.makeContext(builtin);
-        context->DataDir = world.dataHome() + "/Varnok/";
-        for (const QString &folder : core::dataStoreFolders())
-            QDir().mkpath(context->DataDir + folder);
+        world.useLibrary(*context);
         update = std::make_unique<PreviewUpdate>(*context, state, view);
     }
 

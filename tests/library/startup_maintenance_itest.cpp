@@ -30,9 +30,7 @@ struct MaintenanceWorld
         builtin.backupDnsHost = "127.0.0.2";
         builtin.backupHost = "127.0.0.2";
         context = world.makeContext(builtin);
-        context->DataDir = world.dataHome() + "/Varnok/";
-        for (const QString &folder : core::dataStoreFolders())
-            QDir().mkpath(context->DataDir + folder);
+        world.useLibrary(*context);
         context->GameDir = game;
     }
 

@@ -80,9 +80,7 @@ struct SyncWorld
         QDir().mkpath(serverFolder());
         core::BuiltinSettings builtin = builtinFor(*server);
         context = world.makeContext(builtin);
-        context->DataDir = world.dataHome() + "/Varnok/";
-        for (const QString &folder : core::dataStoreFolders())
-            QDir().mkpath(context->DataDir + folder);
+        world.useLibrary(*context);
         context->GameDir = game;
 
         library::SyncHooks hooks;

@@ -112,9 +112,7 @@ struct OptionWorld
             builtin.port = 1;
         }
         context = world.makeContext(builtin);
-        context->DataDir = world.dataHome() + "/Varnok/";
-        for (const QString &folder : core::dataStoreFolders())
-            QDir().mkpath(context->DataDir + folder);
+        world.useLibrary(*context);
         context->GameDir = game;
         context->GameVersionDir = "1.5.1.2";
         state.UpdateFinished = true;
@@ -155,13 +153,7 @@ struct OptionWorld
     }
 
     QStringList logLines() const { return context->log.lines(); }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto &call : world.prompter.calls)
-            texts << call.text;
-        return texts;
-    }
+    QStringList messages() const { return world.prompter.texts(); }
     bool stored() const { return QFileInfo::exists(data("MyConfig/" + n + ".opt3")); }
 };
 

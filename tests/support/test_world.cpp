@@ -1,5 +1,6 @@
 #include "support/test_world.h"
 
+#include "core/data_store.h"
 #include "support/ftp_test_server.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,21 @@ std::unique_ptr<core::AppContext> TestWorld::makeContext(core::BuiltinSettings b
     platform::Platform::Options options;
     options.runner = builtin.runner;
     return std::make_unique<core::AppContext>(builtin, platform::Platform::create(options), prompter, configFolder());
+}
+
+void TestWorld::useLibrary(core::AppContext &context) const
+{
+    context.DataDir = dataHome() + QStringLiteral("/Varnok/");
+    for (const QString &folder : core::dataStoreFolders())
+        QDir().mkpath(context.DataDir + folder);
+}
+
+QString TestWorld::makeRecordingRunner() const
+{
+    const QString runner = root() + QStringLiteral("/runner.sh");
+    writeBytes(runner, "#!/bin/sh\necho \"$PWD|$*\" > \"" + startedLog().toUtf8() + "\"\n");
+    QFile::setPermissions(runner, QFile::ReadOwner | QFile::ExeOwner);
+    return runner;
 }
 
 core::BuiltinSettings builtinFor(const support::FtpTestServer &server)

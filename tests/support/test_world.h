@@ -36,6 +36,13 @@ public:
 
     // A context on this world; DataDir is set once PrepareDataStore runs.
     std::unique_ptr<core::AppContext> makeContext(core::BuiltinSettings builtin = {});
+    // Points context's DataDir at the data home's library, with every folder the data store makes.
+    void useLibrary(core::AppContext &context) const;
+
+    // A stand-in for wine that records "<working folder>|<arguments>" of its last start in
+    // startedLog(); returns its path, for BuiltinSettings::runner.
+    QString makeRecordingRunner() const;
+    QString startedLog() const { return root() + "/started.txt"; }
 
     support::ScriptedPrompter prompter;
 
@@ -43,10 +50,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Reads a whole file as bytes (empty when missing).
 // The built-in settings of a program whose server is the test server.
 core::BuiltinSettings builtinFor(const support::FtpTestServer &server);
 
+// Reads a whole file as bytes (empty when missing).
 QByteArray readBytes(const QString &path);
 void writeBytes(const QString &path, const QByteArray &bytes);
 
