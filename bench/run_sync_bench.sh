@@ -7,6 +7,10 @@
 #
 #   bench/run_sync_bench.sh [DELAY_MS] [RUNS]
 #
+# Without DELAY_MS it runs both regimes, 5 ms (a server across the internet) and 0 ms (a LAN
+# server, where CPU and disk decide), then the scale row: first starts of 2,000 and 20,000 mods
+# at 0 ms (needs about 5 GB below TMPDIR).
+#
 # BUILD_DIR chooses the build folder (default build/); the server folders and libraries are made
 # in a fresh folder below TMPDIR (default /tmp).
 set -euo pipefail
@@ -19,4 +23,15 @@ cmake --build "$build" --target sync_bench
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnok-sync-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-QT_QPA_PLATFORM=offscreen "$build/bench/sync_bench" "$scratch" "${1:-5}" "${2:-3}"
+bench() { QT_QPA_PLATFORM=offscreen "$build/bench/sync_bench" "$@"; }
+if (($# > 0)); then
+  bench "$scratch/run" "$1" "${2:-3}"
+  exit
+fi
+status=0
+for delay in 5 0; do
+  bench "$scratch/run$delay" "$delay" 3 || status=$?
+  echo
+done
+bench --scale "$scratch/scale" || status=$?
+exit $status

@@ -16,9 +16,16 @@
 //   (b) A first start into an empty library: the same span, up to the end of the preview update
 //       when that ends later, against lftp's full mirror (goal: at most 1.3 times lftp's time).
 //   (c) The peak memory of this process (goal: under 150 MB).
-// DELAY_MS defaults to 5, RUNS (the no-change starts per side, alternating) to 3. SCRATCH must
-// be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on errors. With
-// SYNC_BENCH_TRACE set, every log line of a start is printed with its time.
+//   (d) The CPU time of the 2,000-mod first start (goal: under 5 s).
+// DELAY_MS defaults to 5, RUNS (the no-change starts per side, alternating) to 3.
+//
+//   sync_bench --scale SCRATCH
+//
+// The scale row: one first start each into an empty library for 2,000 and 20,000 mods, no delay
+// per command, beside lftp's mirror (goal: ten times the mods cost at most eleven times the time).
+//
+// SCRATCH must be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on
+// errors. With SYNC_BENCH_TRACE set, every log line of a start is printed with its time.
 
 #include "core/app_context.h"
 #include "core/builtin_settings.h"
@@ -58,8 +65,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int bigCatalogue = 2000, smallCatalogue = 200;
-constexpr double noChangeGoal = 1.5, firstStartGoal = 1.3;
+constexpr int bigCatalogue = 2000, smallCatalogue = 200, hugeCatalogue = 20000;
+constexpr double noChangeGoal = 1.5, firstStartGoal = 1.3, scaleGoal = 11, cpuGoalSeconds = 5;
 constexpr long commandGoal = 120, commandSpread = 5;
 constexpr long memoryGoalKb = 150 * 1024;
 const QString serverRoot = QStringLiteral("/Brelan4/Varnok");
@@ -359,19 +366,50 @@ bool report(const char *what, double ours, double tool, double goal)
     return ratio <= goal;
 }
 
+// The scale row: first starts at 2,000 and 20,000 mods, no delay per command.
+bool scaleRow(const fs::path &scratch)
+{
+    std::printf("Scale, first start into an empty library, no delay per command:\n");
+    double ours[2] = {}, lftp[2] = {};
+    for (const int mods : {bigCatalogue, hugeCatalogue}) {
+        const int i = mods == hugeCatalogue;
+        const fs::path root = scratch / ("server" + std::to_string(mods));
+        generateServer(root, mods);
+        {
+            FtpServer server(root, scratch / ("server" + std::to_string(mods) + ".log"), 0);
+            lftp[i] = lftpMirror(server, scratch / ("mirror" + std::to_string(mods)));
+            fs::remove_all(scratch / ("mirror" + std::to_string(mods)));
+            const fs::path library = scratch / ("library" + std::to_string(mods));
+            const StartFigures first = programStart(server, library, scratch);
+            checkLibrary(library, mods);
+            ours[i] = first.withPreviews();
+            std::printf("  %6d mods: ours %.2f s (CPU %.2f s), lftp %.2f s: ratio %.2f\n", mods, ours[i], first.cpu,
+                lftp[i], ours[i] / lftp[i]);
+            fs::remove_all(library);
+        }
+        fs::remove_all(root);
+    }
+    const double growth = ours[1] / ours[0];
+    std::printf("(e) ten times the mods cost %.2f times the time (lftp %.2f; goal <= %.0f: %s)\n", growth,
+        lftp[1] / lftp[0], scaleGoal, growth <= scaleGoal ? "met" : "MISSED");
+    return growth <= scaleGoal;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while the runs go on
-    if (argc < 2 || argc > 4 || (argc >= 3 && std::atoi(argv[2]) < 0) || (argc == 4 && std::atoi(argv[3]) < 1)) {
-        std::fprintf(stderr, "usage: %s SCRATCH [DELAY_MS] [RUNS]\n", argv[0]);
+    const bool scale = argc == 3 && std::string(argv[1]) == "--scale";
+    if (!scale
+        && (argc < 2 || argc > 4 || (argc >= 3 && std::atoi(argv[2]) < 0) || (argc == 4 && std::atoi(argv[3]) < 1))) {
+        std::fprintf(stderr, "usage: %s SCRATCH [DELAY_MS] [RUNS]\n       %s --scale SCRATCH\n", argv[0], argv[0]);
         return 2;
     }
-    const fs::path scratch = fs::absolute(argv[1]);
-    const int delayMs = argc >= 3 ? std::atoi(argv[2]) : 5;
-    const int runs = argc == 4 ? std::atoi(argv[3]) : 3;
+    const fs::path scratch = fs::absolute(argv[scale ? 2 : 1]);
+    const int delayMs = !scale && argc >= 3 ? std::atoi(argv[2]) : 5;
+    const int runs = !scale && argc == 4 ? std::atoi(argv[3]) : 3;
     // Everything made below SCRATCH is removed at the end, so it must hold nothing of anyone else.
     if (fs::exists(scratch) && !fs::is_empty(scratch)) {
         std::fprintf(stderr, "sync_bench: %s is not empty\n", scratch.c_str());
@@ -385,6 +423,11 @@ int main(int argc, char **argv)
 
     int status = 2;
     try {
+        if (scale) {
+            status = scaleRow(scratch) ? 0 : 1;
+            fs::remove_all(scratch);
+            return status;
+        }
         bool met = true;
         long noChangeCommands[2] = {};
         for (const int mods : {smallCatalogue, bigCatalogue}) {
@@ -424,6 +467,10 @@ int main(int argc, char **argv)
             if (mods == bigCatalogue) {
                 met &= report("(a) no change, 2,000 mods", median(ours), median(lftp), noChangeGoal);
                 met &= report("(b) first start, 2,000 mods", first.withPreviews(), lftpFull, firstStartGoal);
+                const bool cpuMet = first.cpu < cpuGoalSeconds;
+                std::printf("(d) CPU of the first start, 2,000 mods: %.2f s (goal < %.0f s: %s)\n", first.cpu,
+                    cpuGoalSeconds, cpuMet ? "met" : "MISSED");
+                met &= cpuMet;
             }
             std::printf("\n");
         }

@@ -41,6 +41,9 @@ bool ServerReadyWatch::start(const QString &chosenSound, std::function<void(cons
 {
     if (m_running->exchange(true))
         return false;
+    // A server configuration redirects the main connection to its own account and server;
+    // the look at the blocked server must go where the start-up went.
+    m_context.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::ServerMessage);
     support::startWorker(QStringLiteral("updatenotification"),
         [running = m_running, &context = m_context, chosenSound, onReady = std::move(onReady)] {
             const auto finished = qScopeGuard([&] { *running = false; });

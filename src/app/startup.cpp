@@ -26,15 +26,18 @@ QString setting(const core::AppContext &context, int line)
     return core::serverSetting(context.ServerSettings, line);
 }
 
-// Downloads Setting_Server.txt over the main connection and reads it; empty when it is
-// missing, unreadable or too short (the caller then ends without a message).
+// Downloads Setting_Server.txt over the main connection and reads it. Throws support::Error
+// when it is missing, unreadable or too short to be used.
 QStringList fetchServerSettings(core::AppContext &context)
 {
     const QString file = context.dataFile(core::ServerSettingsFileName);
     context.connections.main().get(core::ServerSettingsFileName, file);
     QStringList lines = core::loadServerSettings(file);
     if (lines.size() < ServerSettingsLineCount)
-        return {};
+        throw support::Error(QStringLiteral("%1 has %2 lines, %3 are needed")
+                                 .arg(QLatin1String(core::ServerSettingsFileName))
+                                 .arg(lines.size())
+                                 .arg(ServerSettingsLineCount));
     return lines;
 }
 
@@ -195,16 +198,21 @@ void Startup::startSettingsWorker(const QString &name, bool connectFirst, std::f
         if (connectFirst)
             support::runOnUiThread([&] { connected = core::ConnectMain(*context, net::FallbackVariant::FV); });
         QStringList lines;
+        QString problem;
         try {
             if (connected)
                 lines = fetchServerSettings(*context);
-        } catch (const support::Error &) {
-            // A missing or unreadable file ends the thread without a message.
+        } catch (const support::Error &error) {
+            // The thread ends here; player and operator must see why nothing follows.
+            problem = QStringLiteral("ERROR: ") + error.text();
         }
-        support::runOnUiThread([self, lines, loaded] {
+        support::runOnUiThread([self, lines, problem, loaded] {
             if (!self)
                 return;
-            if (!lines.isEmpty()) {
+            if (!problem.isEmpty()) {
+                self->m_context.log.LogLine(problem);
+                self->m_view.showStartupError(problem);
+            } else if (!lines.isEmpty()) {
                 self->m_context.ServerSettings = lines;
                 loaded();
             }

@@ -49,6 +49,8 @@ public:
     virtual void setDiscordLink(const QString &link) = 0;
     virtual void showServerSettingsToAdmin(const QStringList &serverSettings) = 0;
 
+    // A fault that stops the start-up where it is, shown on the welcome window's status.
+    virtual void showStartupError(const QString &text) = 0;
     virtual void reportWrongGamePath() = 0;
     virtual void startConnectionWatchdog() = 0;
     virtual void disableStartGame() = 0;

@@ -21,7 +21,8 @@ QString ServerFieldScramble(const QString &text, quint8 key = ScrambleKeyByte);
 // input is not hexadecimal.
 QString ServerFieldUnscramble(const QString &hex, quint8 key = ScrambleKeyByte);
 
-// Stored only: the program always connects without TLS.
+// The transport security of the configured server: the main connection takes it, and every
+// connection that follows the main connection's account takes it from there.
 enum class TransportSecurity { None, Explicit, Implicit };
 QString transportSecurityName(TransportSecurity security); // "NOSSL", "ExpSSL", "ImpSSL"
 TransportSecurity transportSecurityFromName(const QString &name); // unknown text: None

@@ -148,11 +148,11 @@ QString SelectedModNumber(LibraryState &state, const QString &category, const QS
     return state.CurrentMod;
 }
 
-void ExtractModArchive(const QString &archive, const QString &dataDir)
+void ExtractModArchive(const QString &archive, const QString &dataDir, support::FolderCache *cache)
 {
     // Entry names use "\" (archives are made on Windows) and name folders such as "Files" in
     // any letter case; extraction splits at both separators and merges case-insensitively.
-    support::extractArchive(archive, dataDir);
+    support::extractArchive(archive, dataDir, cache);
 }
 
 void DeleteLibraryCopy(const QString &dataDir, const QString &modNumber)

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace support {
+class FolderCache;
+}
+
 namespace core {
 struct AppContext;
 }
@@ -43,8 +47,9 @@ QString SelectedModNumber(LibraryState &state, const QString &category, const QS
 
 // Extracts a mod archive into DataDir (never outside it). Throws support::Error for a damaged
 // archive, which callers answer by downloading it again, and for an archive with an entry that
-// would land outside DataDir (then nothing of it is extracted).
-void ExtractModArchive(const QString &archive, const QString &dataDir);
+// would land outside DataDir (then nothing of it is extracted). An activity that extracts many
+// archives passes one cache of the library's folders to all of them.
+void ExtractModArchive(const QString &archive, const QString &dataDir, support::FolderCache *cache = nullptr);
 
 // Deletes the library copy of a mod: Files/<n>/, ZIP/<n>.zip, INF_INFO/<n>.inf,
 // INF_FILES/<n>.inf, INF_ACTIVE/<n>.inf and Files/<n>.opt3. Pictures, texts, the .inc list

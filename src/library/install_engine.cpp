@@ -42,7 +42,13 @@ InstallEngine::InstallEngine(
     , m_state(state)
     , m_view(view)
     , m_hooks(std::move(hooks))
-{ }
+{
+    // Another game folder holds other mods: the tick marks must show what that one holds.
+    connect(&context.settings, &core::SettingsStore::saved, this, [this] {
+        if (!m_context.DataDir.isEmpty())
+            startInstalledStateScan();
+    });
+}
 
 QString InstallEngine::libraryPath(const QString &relative) const
 {
@@ -87,7 +93,7 @@ void InstallEngine::subtractDownloadSize(qint64 bytes)
 bool InstallEngine::TickMod(const QString &category, const QString &englishName, const QStringList &categoryEntries)
 {
     core::AppContext &c = m_context;
-    if (!m_state.UpdateFinished) {
+    if (!m_state.backgroundIdle()) {
         // The next list refresh corrects the tick mark.
         c.prompter.message(QStringLiteral(
             "Other Files are allready downloading in Background...try again few seconds/minutes later."));
@@ -544,6 +550,7 @@ void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fe
         m_state.ReadyList.clear();
         m_state.FetchList.clear();
         m_state.DownloadSize = 0;
+        m_view.setDownloadSizeText(downloadSizeText()); // the transfer display wrote there meanwhile
         startInstalledStateScan();
         if (m_hooks.applyPresetXvm)
             m_hooks.applyPresetXvm();
@@ -559,7 +566,9 @@ void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fe
         support::runOnUiThread([this] {
             if (QFile::remove(libraryPath(QStringLiteral("NewXVMconfig/Preset.xvm"))))
                 m_context.log.LogLine(QStringLiteral("ADMIN INFO: Deleted: Preset.XVM Config"));
-            m_view.setInstallButtonEnabled(false);
+            // The XVM settings window, while it shows, keeps the install button off and gives
+            // it back when it closes. Without that window the button must come back at once.
+            m_view.setInstallButtonEnabled(!m_hooks.openXvmAfterInstall);
             if (m_hooks.openXvmAfterInstall)
                 m_hooks.openXvmAfterInstall();
         });

@@ -62,7 +62,9 @@ struct InstallHooks
     std::function<void()> presetsInstallStarted; // presets window: its timer on, its bar at 8
     std::function<void()> presetsInstallFinished; // presets window: install button on, its bar at 10
     std::function<void()> applyPresetXvm; // selects the XVM configuration a preset supplied
-    std::function<void()> openXvmAfterInstall; // the XVM settings window on the installed configuration
+    // The XVM settings window on the installed configuration; it enables the install button
+    // again when it closes.
+    std::function<void()> openXvmAfterInstall;
     std::function<void()> closeProgram; // the main window's close timer
     std::function<void()> startMultiPathSync;
 };
@@ -96,6 +98,7 @@ public:
     void ResetModSettings(const QString &entryText);
 
     // Starts the scanwotdir thread; it ends with scanFinished after the mod list was refreshed.
+    // Every save of the settings starts it too (the game folder may have changed).
     void startInstalledStateScan();
 
     // The download-size label: UiTexts entry 0 + DownloadSize in whole MB + " MB".

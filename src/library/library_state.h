@@ -21,8 +21,11 @@ struct LibraryState
     QString CurrentMod; // ModNumber of the selected mod list entry
     QString CurrentModCategory;
 
+    // Only the synchronisation pass (and the activities it owns) sets these two.
     std::atomic_bool UpdateFinished {false}; // false until the start-up synchronisation has ended
     std::atomic_bool SyncRunning {false};
+    // The option engine's background refresh of one mod's library copy.
+    std::atomic_bool LibraryRefreshRunning {false};
     std::atomic_bool ModsWereUpdated {false};
     FetchClaims Fetching; // library files being downloaded, for activities running side by side
 
@@ -32,6 +35,9 @@ struct LibraryState
     std::atomic_bool OpenXvmAfterInstall {false};
     std::atomic_bool QuietInstall {false};
     std::atomic_bool PresetInstall {false};
+
+    // No background download is changing the library: mods may be ticked and options saved.
+    bool backgroundIdle() const { return UpdateFinished && !LibraryRefreshRunning; }
 };
 
 } // namespace library

@@ -217,6 +217,8 @@ void RefreshLibraryCopy(
     core::AppContext &context, LibraryState &state, LibraryDownloadView &view, std::function<void()> finished)
 {
     const QString n = state.CurrentMod;
+    // Set before the thread runs, so a SAVE pressed at once is refused as well.
+    state.LibraryRefreshRunning = true;
     support::startWorker(QStringLiteral("downloadoptionalbckg"), [&context, &state, &view, n, finished] {
         net::FtpConnection &ftp = context.connections.connection(net::ConnectionId::Background);
         support::runOnUiThread([&] {
@@ -227,7 +229,6 @@ void RefreshLibraryCopy(
             }
             view.setModSelectionEnabled(false);
         });
-        state.UpdateFinished = false;
         try {
             if (!isModNumber(n))
                 throw support::Error(QStringLiteral("No mod selected"));
@@ -240,7 +241,7 @@ void RefreshLibraryCopy(
         } catch (const support::Error &) {
             context.log.LogLine(QStringLiteral("New error ") + n + QStringLiteral(".zip"));
         }
-        state.UpdateFinished = true;
+        state.LibraryRefreshRunning = false;
         support::runOnUiThread([&] {
             view.setModSelectionEnabled(true);
             view.setMainWindowEnabled(true);

@@ -72,7 +72,7 @@ private:
 };
 
 // The background fetch (thread downloadoptionalbckg): replaces the library copy of CurrentMod
-// with the server's current archive on the background connection. UpdateFinished is false
+// with the server's current archive on the background connection. LibraryRefreshRunning is set
 // while it runs, which keeps mod selection and SAVE away from the archive. A failure logs
 // "New error <n>.zip". finished (optional) runs on the UI thread at the end. The context, the
 // state and the view must outlive the fetch.

@@ -154,6 +154,7 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
 {
     core::AppContext &c = m_context;
     m_state.ModsWereUpdated = false;
+    m_libraryFolders = std::make_unique<support::FolderCache>();
     support::runOnUiThread([&] {
         m_view.setUpdateProgressMaximum(int(2 * localCatalogue.size()));
         c.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::Sync);
@@ -266,7 +267,7 @@ void Synchronisation::updateMod(net::FtpConnection &ftp, net::ServerFolderSizes 
     const QString archive = libraryPath(QStringLiteral("ZIP/%1.zip").arg(n));
     if (!QFile::rename(fresh, archive))
         throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(fresh, archive));
-    ExtractModArchive(archive, c.DataDir);
+    ExtractModArchive(archive, c.DataDir, m_libraryFolders.get());
     fetchPreviews(ftp, sizes, n);
     if (!installed)
         return;
@@ -375,7 +376,7 @@ bool Synchronisation::fetchNewMods(
                         connection.get(picture, local);
                 }
                 const QMutexLocker lock(&extracting);
-                ExtractModArchive(archive, c.DataDir);
+                ExtractModArchive(archive, c.DataDir, m_libraryFolders.get());
             } catch (const support::Error &) {
                 failed = true;
                 c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number);

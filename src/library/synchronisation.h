@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/server_folder_sizes.h"
+#include "support/win_path.h"
 
 #include <QObject>
 #include <QString>
@@ -132,6 +133,8 @@ private:
     SyncView &m_view;
     SyncHooks m_hooks;
     std::atomic_int m_active {0}; // running activities
+    // What the library folders hold, for the archives the pass extracts (its thread only).
+    std::unique_ptr<support::FolderCache> m_libraryFolders;
 };
 
 } // namespace library

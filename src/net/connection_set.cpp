@@ -30,7 +30,10 @@ ConnectionSet::ConnectionSet(const BuiltinServer &server)
     skinSettings.keepAliveIntervalS = 29;
     skins.setSettings(skinSettings);
 
-    main().setObserver(makeTransferObserver(channel(TransferChannelId::Main)));
+    // A disconnect of the main connection leaves no stale speed on display.
+    TransferObserver mainObserver = makeTransferObserver(channel(TransferChannelId::Main));
+    mainObserver.disconnected = [&display = channel(TransferChannelId::Main)] { display.clearTransferSpeed(); };
+    main().setObserver(std::move(mainObserver));
     for (ConnectionId id : {ConnectionId::Sync, ConnectionId::IncompatibleMods})
         connection(id).setObserver(makeTransferObserver(channel(TransferChannelId::SyncAndIncompatibleMods)));
     connection(ConnectionId::Background).setObserver(makeTransferObserver(channel(TransferChannelId::Background)));

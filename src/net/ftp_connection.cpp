@@ -150,12 +150,12 @@ FtpConnection::FtpConnection(FtpSettings settings)
 
 FtpConnection::~FtpConnection()
 {
-    disconnect();
+    closeSession(); // no observer call: what it reports into may be gone already
 }
 
 void FtpConnection::connect()
 {
-    disconnect();
+    closeSession();
     // The host goes into a URL: a name or an IPv4 address, nothing else.
     const QString &host = m_settings.host;
     const bool validHost = !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) {
@@ -180,6 +180,13 @@ void FtpConnection::connect()
 }
 
 void FtpConnection::disconnect()
+{
+    closeSession();
+    if (m_observer.disconnected)
+        m_observer.disconnected();
+}
+
+void FtpConnection::closeSession()
 {
     if (m_curl) {
         curl_easy_cleanup(m_curl);

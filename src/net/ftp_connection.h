@@ -44,6 +44,7 @@ struct TransferObserver
     // bytesTotal is 0 while unknown, and always for downloads.
     std::function<void(qint64 bytesSoFar, qint64 bytesTotal)> progress;
     std::function<void(bool completed)> end;
+    std::function<void()> disconnected;
 };
 
 // One logical FTP connection: one libcurl easy handle, reused for every
@@ -79,7 +80,8 @@ public:
 
     // Logs in and checks the session; the current folder becomes the login folder.
     void connect();
-    // Sends QUIT and closes the control connection. Safe when not connected.
+    // Sends QUIT and closes the control connection, then tells the observer. Safe when not
+    // connected.
     void disconnect();
     // False after disconnect() or a failure that cost the control connection.
     bool isConnected() const { return m_connected; }
@@ -107,6 +109,7 @@ public:
     int lastResponseCode() const { return m_lastResponseCode; }
 
 private:
+    void closeSession();
     QString absolutePath(const QString &name, bool emptyIsCurrent = false) const;
     QByteArray url(const QString &absPath, bool directory) const;
     // perform() returns libcurl's result code; fail() turns it into an Error.
@@ -122,7 +125,7 @@ private:
     FtpSettings m_settings;
     FtpSettings m_session; // what the current connection was made with
     TransferObserver m_observer;
-    void *m_curl = nullptr;  // CURL *, kept out of this header
+    void *m_curl = nullptr; // CURL *, kept out of this header
     void *m_multi = nullptr; // CURLM *: holds the control connection between requests
     std::atomic_bool m_connected {false}; // read by the connection monitor on the UI thread
     bool m_mlsdUnsupported = false;

@@ -95,28 +95,34 @@ void OptionEngine::showError(const QString &logLine)
 
 // ---- preparation ----
 
+// The stored choices show the player's last selection; they also carry the flag.
+std::optional<OptionDefinition> OptionEngine::shownDefinition(const QString &modNumber) const
+{
+    try {
+        const QString choices = dataPath(ChoiceFile.arg(modNumber));
+        return OptionDefinition::load(QFileInfo(choices).isFile() ? choices : dataPath(DefinitionFile.arg(modNumber)));
+    } catch (const support::Error &) {
+        return std::nullopt;
+    }
+}
+
 Preparation OptionEngine::PrepareModOptions()
 {
     core::AppContext &c = m_context;
     const QString n = m_state.CurrentMod;
     const auto finish = [this](Preparation result) {
         m_main.showWorkingIndicator(false);
-        if (m_state.UpdateFinished)
+        if (m_state.backgroundIdle())
             m_main.setMainWindowEnabled(true);
         return result;
     };
     if (!library::isModNumber(n))
         return finish(Preparation::Prepared);
 
-    // The stored choices show the player's last selection; they also carry the flag.
-    OptionDefinition definition;
-    try {
-        const QString choices = dataPath(ChoiceFile.arg(n));
-        definition = OptionDefinition::load(QFileInfo(choices).isFile() ? choices : dataPath(DefinitionFile.arg(n)));
-    } catch (const support::Error &) {
-        if (c.flags.AdminMode)
-            c.log.LogLine(QStringLiteral("INFO: Booth OPT3 Filess not found! ") + n);
-    }
+    const std::optional<OptionDefinition> stored = shownDefinition(n);
+    if (!stored && c.flags.AdminMode)
+        c.log.LogLine(QStringLiteral("INFO: Booth OPT3 Filess not found! ") + n);
+    const OptionDefinition definition = stored.value_or(OptionDefinition());
     if (!QFileInfo(dataPath(DefinitionFile.arg(n))).isFile())
         return finish(Preparation::Prepared);
 
@@ -125,31 +131,24 @@ Preparation OptionEngine::PrepareModOptions()
     const bool xvmPackage = flag == OpenXvmFlag;
     // Choosing always starts from the unchanged mod: the copy is extracted afresh, except for
     // XVM itself, whose configuration the player keeps editing in place.
-    if (!xvmPackage)
-        QDir(libraryFolder(n)).removeRecursively();
     const QString archive = dataPath(QStringLiteral("ZIP/%1.zip").arg(n));
-    if (QFileInfo(archive).isFile()) {
-        if (!xvmPackage) {
+    if (!xvmPackage) {
+        QDir(libraryFolder(n)).removeRecursively();
+        if (QFileInfo(archive).isFile()) {
             try {
-                QDir(libraryFolder(n)).removeRecursively();
                 library::ExtractModArchive(archive, c.DataDir);
-                m_state.UpdateFinished = true;
             } catch (const support::Error &) {
-                m_state.UpdateFinished = false;
                 c.log.LogLine(QStringLiteral("ADMIN INFO: Broken Zip file detected from UniOptions PreExtract"));
             }
         }
-    } else if (c.flags.AdminMode) {
+    }
+    if (!QFileInfo(archive).isFile() && c.flags.AdminMode) {
         c.log.requestShow();
         c.log.LogLine(
             QStringLiteral("ADMIN INFO: RE-Extract MF (filenot found): ") + n + QStringLiteral("  REDOWNLOAD NOW"));
     }
-    if (!xvmPackage) {
-        // Cleared here rather than on the refresh's thread, so a SAVE pressed before that
-        // thread runs is refused as well.
-        m_state.UpdateFinished = false;
+    if (!xvmPackage)
         library::RefreshLibraryCopy(c, m_state, m_downloads, [this] { emit refreshFinished(); });
-    }
 
     if (!applyXvmRules(n, flag))
         return Preparation::Refused;
@@ -206,12 +205,21 @@ Preparation OptionEngine::OpenModOptions()
 {
     core::AppContext &c = m_context;
     const QString n = m_state.CurrentMod;
-    if (library::isModNumber(n)) {
-        try {
-            library::UninstallModFiles(c.DataDir, c.GameDir, n);
-        } catch (const support::Error &e) {
-            c.log.LogLine(QStringLiteral("ERROR: ") + e.text());
-        }
+    // The synchronisation may replace this mod's archive and files meanwhile.
+    if (!m_state.backgroundIdle()) {
+        c.prompter.message(QStringLiteral(
+            "Other Files are allready downloading in Background...try again few seconds/minutes later."));
+        return Preparation::Refused;
+    }
+    // A definition that only carries an XVM flag has nothing to choose: no window would show to
+    // install the mod again, so it stays installed as it is.
+    const std::optional<OptionDefinition> definition = shownDefinition(n);
+    if (!library::isModNumber(n) || !definition || !definition->enabled())
+        return Preparation::Prepared;
+    try {
+        library::UninstallModFiles(c.DataDir, c.GameDir, n);
+    } catch (const support::Error &e) {
+        c.log.LogLine(QStringLiteral("ERROR: ") + e.text());
     }
     const Preparation result = PrepareModOptions();
     // Only a SAVE consumes the flag; a mod without a window would leave it for another install.
@@ -263,7 +271,7 @@ void OptionEngine::optionsClosed()
     m_context.connections.main().disconnect();
     if (m_hooks.bringMainWindowToFront)
         m_hooks.bringMainWindowToFront();
-    if (m_state.UpdateFinished)
+    if (m_state.backgroundIdle())
         m_downloads.setModSelectionEnabled(true);
 }
 
@@ -271,7 +279,7 @@ void OptionEngine::optionsClosed()
 
 bool OptionEngine::SaveOptionChoices()
 {
-    if (!m_state.UpdateFinished) {
+    if (!m_state.backgroundIdle()) {
         m_context.prompter.message(
             QStringLiteral("Files are downloading in Background...try again few seconds/minutes later."));
         if (m_view)

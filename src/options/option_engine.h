@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace core {
 struct AppContext;
@@ -51,7 +52,7 @@ enum class Preparation {
 // library copy DataDir/Files/<n>/ (never in the game folder) and its install list
 // INF_FILES/<n>.inf, and stores them in MyConfig/<n>.opt3. Every operation works on the mod
 // CurrentMod names. UI thread only; the background refresh of the library copy runs on its own
-// thread and connection 5, and UpdateFinished keeps SAVE away from it.
+// thread and connection 5, and LibraryRefreshRunning keeps SAVE away from it.
 //
 // Paths in a definition come from the server: a target or replacement file that would lie
 // outside the mod's library folder is refused like a file that cannot be opened.
@@ -72,6 +73,8 @@ public:
 
     // The main window's "Mod Options" button on the selected mod: its files leave the game
     // folder, its options are prepared, and a SAVE installs it again at once (QuietInstall).
+    // Refused with a message while the synchronisation or a refresh runs; a mod whose
+    // definition shows no window is left as it is (Prepared).
     Preparation OpenModOptions();
 
     // The options window's "SAVE". False when it refused (the background refresh still runs) or
@@ -109,6 +112,8 @@ signals:
     void refreshFinished();
 
 private:
+    // The player's stored choices, else the mod's definition; nullopt when neither loads.
+    std::optional<OptionDefinition> shownDefinition(const QString &modNumber) const;
     bool storeChoices(const QString &modNumber);
     bool applyXvmRules(const QString &modNumber, const QString &flag);
     void uninstallIncompatibleWithXvm();

@@ -177,7 +177,7 @@ QString checkedEntryName(const QString &name)
 
 } // namespace
 
-void extractArchive(const QString &zipPath, const QString &targetDir)
+void extractArchive(const QString &zipPath, const QString &targetDir, FolderCache *cache)
 {
     ZipArchive archive = openArchive(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
     const QList<Entry> entries = checkedEntries(archive.get(), zipPath);
@@ -201,7 +201,7 @@ void extractArchive(const QString &zipPath, const QString &targetDir)
         }
         placements.append({staged, entry.relativePath});
     }
-    mergeMoveFiles(placements, targetDir);
+    mergeMoveFiles(placements, targetDir, cache);
 }
 
 void createArchive(const QString &zipPath, const QList<std::pair<QString, QString>> &files)

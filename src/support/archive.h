@@ -7,6 +7,8 @@
 
 namespace support {
 
+class FolderCache;
+
 // ZIP archives. Archives from the server are untrusted: every entry name must be a safe
 // relative path (see safe_path.h; "\" counts as a separator) and links are refused, for the
 // whole archive before anything is written. Throws support::Error on any failure.
@@ -15,8 +17,8 @@ namespace support {
 // whose names differ only in letter case and replacing existing files (see win_path.h).
 // All entries are first extracted and verified (CRC) in a hidden staging folder inside
 // targetDir, and moved into place only when all of them are good, so a damaged archive
-// changes nothing in targetDir.
-void extractArchive(const QString &zipPath, const QString &targetDir);
+// changes nothing in targetDir. Several extractions into one tree share a cache of its folders.
+void extractArchive(const QString &zipPath, const QString &targetDir, FolderCache *cache = nullptr);
 
 // Creates (or replaces) an archive from (source file, entry name) pairs, with deflate.
 // The archive is written to a temporary file and renamed into place.

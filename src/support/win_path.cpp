@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,24 +39,37 @@ public:
         if (m_isDir.contains(name))
             return name;
         const auto it = m_folded.constFind(name.toCaseFolded());
-        if (it == m_folded.constEnd())
+        if (it == m_folded.constEnd() || it->isEmpty())
             return std::nullopt;
-        return *it;
+        return it->first();
     }
 
     bool isDir(const QString &name) const { return m_isDir.value(name); }
+    void setIsDir(const QString &name, bool isDir) { m_isDir[name] = isDir; }
 
     void add(const QString &name, bool isDir)
     {
+        if (m_isDir.contains(name))
+            return;
         m_isDir.insert(name, isDir);
+        QStringList &variants = m_folded[name.toCaseFolded()];
+        variants.insert(std::lower_bound(variants.begin(), variants.end(), name), name);
+    }
+
+    void remove(const QString &name)
+    {
+        if (!m_isDir.remove(name))
+            return;
         const QString folded = name.toCaseFolded();
-        if (!m_folded.contains(folded))
-            m_folded.insert(folded, name);
+        QStringList &variants = m_folded[folded];
+        variants.removeOne(name);
+        if (variants.isEmpty())
+            m_folded.remove(folded);
     }
 
 private:
     QHash<QString, bool> m_isDir;
-    QHash<QString, QString> m_folded;
+    QHash<QString, QStringList> m_folded; // case variants in code-unit order
 };
 
 QString childPath(const QString &dir, const QString &name)
@@ -96,12 +110,31 @@ void collectTree(const QString &dir, const QStringList &parts, QList<Item> &item
     }
 }
 
-// Plans the whole merge before anything is touched, so a conflict changes nothing. Folder
-// indexes are shared between items: two source folders that differ only in case ("New",
-// "NEW") land in one target folder, as they would on Windows.
-QList<Placement> planMerge(const QString &targetDir, const QList<Item> &items)
+} // namespace
+
+// Folder path -> what it holds.
+struct FolderCache::Folders
 {
     QHash<QString, FolderIndex> indexes;
+};
+
+FolderCache::FolderCache()
+    : m_folders(std::make_unique<Folders>())
+{ }
+
+FolderCache::~FolderCache() = default;
+
+namespace {
+
+// Plans the whole merge before anything is touched, so a conflict changes nothing. Folder
+// indexes are shared between items: two source folders that differ only in case ("New",
+// "NEW") land in one target folder, as they would on Windows. Indexes of a cache may be older
+// than the disk: each name they match is checked once per merge.
+QList<Placement> planMerge(const QString &targetDir, const QList<Item> &items, FolderCache *cache)
+{
+    FolderCache::Folders local;
+    QHash<QString, FolderIndex> &indexes = cache ? cache->folders().indexes : local.indexes;
+    QSet<QString> confirmed;
     QList<Placement> plan;
     for (const Item &item : items) {
         QString dir = targetDir;
@@ -112,13 +145,24 @@ QList<Placement> planMerge(const QString &targetDir, const QList<Item> &items)
             if (folder == indexes.end())
                 folder = indexes.insert(dir, FolderIndex(dir));
 
-            const std::optional<QString> match = folder->find(name);
+            std::optional<QString> match = folder->find(name);
+            while (cache && match && !confirmed.contains(childPath(dir, *match))) {
+                const QFileInfo onDisk(childPath(dir, *match));
+                if (onDisk.exists() || onDisk.isSymLink()) {
+                    folder->setIsDir(*match, onDisk.isDir());
+                    confirmed.insert(onDisk.filePath());
+                    break;
+                }
+                folder->remove(*match);
+                match = folder->find(name);
+            }
             const QString target = childPath(dir, match.value_or(name));
             if (match && folder->isDir(*match) != isDir)
                 throw Error(QStringLiteral("Cannot put %1 at %2: one is a folder, the other a file")
                                 .arg(item.parts.join(QLatin1Char('/')), target));
             if (!match) {
                 folder->add(name, isDir);
+                confirmed.insert(target);
                 if (isDir)
                     plan.append({QString(), target, true});
             }
@@ -177,9 +221,9 @@ void moveFile(const QString &source, const QString &target)
             QStringLiteral("Cannot move %1 to %2: %3").arg(source, target, QString::fromStdString(error.message())));
 }
 
-void merge(const QList<Item> &items, const QString &targetDir, bool move)
+void merge(const QList<Item> &items, const QString &targetDir, bool move, FolderCache *cache = nullptr)
 {
-    const QList<Placement> plan = planMerge(QDir(targetDir).absolutePath(), items);
+    const QList<Placement> plan = planMerge(QDir(targetDir).absolutePath(), items, cache);
     if (!QDir().mkpath(targetDir))
         throw Error(QStringLiteral("Cannot create folder %1").arg(targetDir));
     for (const Placement &step : plan) {
@@ -246,7 +290,7 @@ void mergeMove(const QString &sourceDir, const QString &targetDir)
     merge(treeItems(sourceDir), targetDir, true);
 }
 
-void mergeMoveFiles(const QList<std::pair<QString, QString>> &files, const QString &targetDir)
+void mergeMoveFiles(const QList<std::pair<QString, QString>> &files, const QString &targetDir, FolderCache *cache)
 {
     QList<Item> items;
     for (const auto &[source, relative] : files) {
@@ -255,7 +299,7 @@ void mergeMoveFiles(const QList<std::pair<QString, QString>> &files, const QStri
             throw Error(QStringLiteral("Refused unsafe path: %1").arg(relative));
         items.append({source, *parts});
     }
-    merge(items, targetDir, true);
+    merge(items, targetDir, true, cache);
 }
 
 } // namespace support

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <utility>
 
 namespace support {
@@ -31,9 +32,33 @@ void mergeCopy(const QString &sourceDir, const QString &targetDir);
 // system). The source keeps its, then empty, folders.
 void mergeMove(const QString &sourceDir, const QString &targetDir);
 
+// What the folders of a tree hold, kept across several merges into it. A synchronisation pass
+// merges thousands of archives into the same library folders; reading each folder again for
+// every archive made a first start grow with the square of the catalogue. The merges given the
+// cache record what they create. A name the cache holds that has gone from the disk since (a
+// library copy deleted between two merges) is dropped when met; names created by others
+// meanwhile are not seen, so one cache serves one activity that owns the tree for its span.
+// Not thread-safe: one merge at a time.
+class FolderCache
+{
+public:
+    FolderCache();
+    ~FolderCache();
+    FolderCache(const FolderCache &) = delete;
+    FolderCache &operator=(const FolderCache &) = delete;
+
+    struct Folders;
+    Folders &folders() { return *m_folders; }
+
+private:
+    std::unique_ptr<Folders> m_folders;
+};
+
 // As mergeMove, for (file, path relative to targetDir) pairs instead of a tree; a pair with an
 // empty file stands for a folder to create. An unsafe path (see safe_path.h) throws
-// support::Error before anything is moved.
-void mergeMoveFiles(const QList<std::pair<QString, QString>> &files, const QString &targetDir);
+// support::Error before anything is moved. With a cache, the target's folders are read only
+// when the cache does not know them yet.
+void mergeMoveFiles(
+    const QList<std::pair<QString, QString>> &files, const QString &targetDir, FolderCache *cache = nullptr);
 
 } // namespace support

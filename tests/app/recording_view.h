@@ -51,6 +51,7 @@ public:
     void setDonation(const QString &text, const QString &) override { donation = text; }
     void setDiscordLink(const QString &link) override { discord = link; }
     void showServerSettingsToAdmin(const QStringList &) override { }
+    void showStartupError(const QString &text) override { events << "startupError:" + text; }
     void reportWrongGamePath() override { events << "wrongGamePath"; }
     void startConnectionWatchdog() override { events << "watchdog"; }
     void disableStartGame() override { }

@@ -29,6 +29,7 @@ struct WatchFixture
         QDir().mkpath(context->DataDir);
         QDir().mkpath(serverFolder());
         connection().setSettings(server.settings());
+        context->connections.main().setSettings(server.settings());
     }
 
     QString serverFolder() const { return server.root() + context->ServerRoot; }
@@ -135,6 +136,9 @@ TEST(ServerReadyCheck, UnreachableServerIsNotReadyAndNotLogged)
 TEST(ServerReadyWatch, RunsOneCheckAtATimeAndReportsReadyOnTheUiThread)
 {
     WatchFixture f;
+    // The start-up went to the server of a server configuration: the built-in account the
+    // window's connection starts with would not get in there.
+    f.connection().setSettings(net::FtpSettings {});
     app::ServerReadyWatch watch(*f.context);
     QStringList reported;
     bool onUiThread = false;

@@ -115,7 +115,7 @@ TEST(Startup, OtherServerVersionOffersTheUpdateAndContinuesWhenDeclined)
     EXPECT_EQ(w.context->GameVersionDir, "1.25.0.0");
 }
 
-TEST(Startup, ShortOrMissingServerSettingsEndTheThreadSilently)
+TEST(Startup, ShortOrMissingServerSettingsEndTheThreadWithTheReason)
 {
     for (bool missing : {false, true}) {
         StartupWorld w;
@@ -130,6 +130,11 @@ TEST(Startup, ShortOrMissingServerSettingsEndTheThreadSilently)
         processEvents();
         EXPECT_EQ(continued.count(), 0);
         EXPECT_TRUE(w.world.prompter.calls.isEmpty());
+        const QStringList errors = w.context->log.lines().filter("ERROR: ");
+        ASSERT_EQ(errors.size(), 1) << missing;
+        EXPECT_TRUE(w.view.events.contains("startupError:" + errors[0])) << missing;
+        if (!missing)
+            EXPECT_EQ(errors[0], "ERROR: Setting_Server.txt has 20 lines, 32 are needed");
     }
 }
 

@@ -429,6 +429,7 @@ TEST(InstallEngine, FlagsSetBeforeTheInstallAreConsumed)
     ASSERT_TRUE(w.runInstall());
     EXPECT_TRUE(w.installed("601"));
     EXPECT_EQ(calls, QStringList({"presetsStarted", "presetXvm", "openXvm", "close", "multiPath", "presetsFinished"}));
+    EXPECT_FALSE(w.view.installEnabled); // the XVM settings window gives it back when it closes
     for (std::atomic_bool *flag : {&w.state.StartGameAfterInstall, &w.state.CloseAfterInstall,
              &w.state.OpenXvmAfterInstall, &w.state.QuietInstall, &w.state.PresetInstall})
         EXPECT_FALSE(*flag);
@@ -443,4 +444,39 @@ TEST(InstallEngine, FlagsSetBeforeTheInstallAreConsumed)
     while (!QFileInfo::exists(started) && waited.elapsed() < 10000)
         QThread::msleep(20);
     EXPECT_EQ(readBytes(started).trimmed(), (w.game + "|" + w.game + "/WorldOfTanks.exe").toUtf8());
+}
+
+TEST(InstallEngine, AnXvmInstallWithoutTheXvmWindowLeavesTheInstallButtonUsable)
+{
+    InstallWorld w; // no window behind openXvmAfterInstall
+    w.publish("602", "XVM", "Tools", {{"res_mods/x.txt", "x"}});
+    w.download("602");
+    w.state.ReadyList = {"602"};
+    w.state.OpenXvmAfterInstall = true;
+    w.view.downloadText = "12.00 KB/s"; // what the transfer display showed during the install
+
+    ASSERT_TRUE(w.runInstall());
+    EXPECT_TRUE(w.installed("602"));
+    EXPECT_TRUE(w.view.installEnabled);
+    EXPECT_FALSE(w.state.OpenXvmAfterInstall);
+    EXPECT_EQ(w.view.downloadText, "DLC : 0 MB");
+}
+
+TEST(InstallEngine, SavingTheSettingsScansTheGameFolderTheyName)
+{
+    InstallWorld w;
+    w.publish("603", "Golf", "Tools", {{"res_mods/g.txt", "g"}});
+    w.download("603");
+    // Installed in a second game folder only.
+    const QString other = w.world.makeWindowsFolder("C:\\Games\\Second");
+    support::mergeCopy(w.data("Files/603"), other);
+    library::InstalledStateScan(w.context->DataDir, w.game);
+    ASSERT_FALSE(w.installed("603"));
+
+    QSignalSpy scanned(w.engine.get(), &InstallEngine::scanFinished);
+    w.context->settings.values().gamePath = "C:\\Games\\Second";
+    w.context->settings.SaveSettings();
+    ASSERT_TRUE(scanned.count() || scanned.wait(20000));
+    EXPECT_TRUE(w.installed("603"));
+    EXPECT_EQ(w.view.listRefreshes, 1);
 }

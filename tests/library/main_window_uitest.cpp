@@ -373,7 +373,6 @@ TEST(MainWindow, ClosingWithQueuedModsAsksToSaveAndYesInstallsThenCloses)
     window.close();
     EXPECT_TRUE(w.prompter().calls.isEmpty());
     EXPECT_EQ(closing.count(), 1);
-    EXPECT_TRUE(QFileInfo::exists(w.data("vnloghistory.log")));
 
     w.state.SyncRunning = false;
     window.show();

@@ -352,13 +352,15 @@ TEST(BackgroundFetch, ReplacesTheLibraryCopyOfTheCurrentMod)
     w.state.UpdateFinished = true;
     const auto finished = w.start();
     // Mod selection stays locked while the archive is replaced.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.state.UpdateFinished; }, 10000));
-    EXPECT_FALSE(w.view.selectionEnabled);
+    EXPECT_TRUE(w.state.LibraryRefreshRunning);
+    EXPECT_FALSE(w.state.backgroundIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.view.selectionEnabled; }, 10000));
     ASSERT_TRUE(finished());
     EXPECT_EQ(readBytes(w.data("ZIP/7.zip")), readBytes(w.serverFolder + "/7.zip"));
     EXPECT_EQ(w.local("Files/7/res_mods/new.xml"), "new version");
     EXPECT_FALSE(QFileInfo::exists(w.data("Files/7/res_mods/old.xml")));
-    EXPECT_TRUE(w.state.UpdateFinished);
+    EXPECT_FALSE(w.state.LibraryRefreshRunning);
+    EXPECT_TRUE(w.state.UpdateFinished); // the synchronisation's flag, never the refresh's
     EXPECT_TRUE(w.view.selectionEnabled);
     EXPECT_TRUE(w.view.mainEnabled);
     EXPECT_FALSE(w.context->connections.connection(net::ConnectionId::Background).isConnected());
@@ -383,7 +385,7 @@ TEST(BackgroundFetch, FailureIsLoggedAndKeepsTheLibraryCopy)
         ASSERT_TRUE(w.fetch());
         EXPECT_TRUE(w.log().contains("New error 7.zip"));
         EXPECT_EQ(QFileInfo::exists(w.data("Files/7/res_mods/old.xml")), c.filesKept);
-        EXPECT_TRUE(w.state.UpdateFinished);
+        EXPECT_FALSE(w.state.LibraryRefreshRunning);
         EXPECT_TRUE(w.view.selectionEnabled);
     }
 }

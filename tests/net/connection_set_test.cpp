@@ -1,6 +1,7 @@
 #include "net/connection_set.h"
 #include "support/gtest_qt.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using net::ConnectionId;
@@ -107,4 +108,25 @@ TEST(ConnectionSetTest, CopiesTheAccountButNotTheTimeouts)
     EXPECT_EQ(sync.tls, net::TlsMode::Explicit);
     EXPECT_EQ(sync.readTimeoutMs, 0);
     EXPECT_EQ(set.connection(ConnectionId::PreviewPictures).settings().host, Builtin.host);
+}
+
+TEST(ConnectionSetTest, DisconnectingTheMainConnectionClearsItsSpeedOnly)
+{
+    ConnectionSet set(Builtin);
+    net::TransferChannel &main = set.channel(net::TransferChannelId::Main);
+    net::TransferChannel &sync = set.channel(net::TransferChannelId::SyncAndIncompatibleMods);
+    for (net::TransferChannel *channel : {&main, &sync}) {
+        channel->begin();
+        // The speed needs elapsed time since the begin.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            channel->progress(4096);
+            return !channel->transferSpeed().isEmpty();
+        }));
+    }
+
+    set.connection(ConnectionId::Sync).disconnect();
+    EXPECT_FALSE(main.transferSpeed().isEmpty());
+    set.main().disconnect();
+    EXPECT_TRUE(main.transferSpeed().isEmpty());
+    EXPECT_FALSE(sync.transferSpeed().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "option_fixture.h"
 #include "support/win_path.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ TEST(PrepareModOptions, RefreshesTheLibraryCopyAndSaveWaitsForTheBackgroundDownl
     // The copy starts again from the library's archive, and the server's follows.
     EXPECT_EQ(s.libraryText(), "library\r\nsecond\r\n");
     EXPECT_FALSE(QFileInfo::exists(w.lib("stray.txt")));
-    EXPECT_FALSE(w.state.UpdateFinished);
+    EXPECT_TRUE(w.state.LibraryRefreshRunning);
+    EXPECT_TRUE(w.state.UpdateFinished); // the synchronisation's flag is not the refresh's
     EXPECT_FALSE(w.mainView.mainEnabled);
     EXPECT_FALSE(w.mainView.indicatorShown);
 
@@ -41,7 +43,7 @@ TEST(PrepareModOptions, RefreshesTheLibraryCopyAndSaveWaitsForTheBackgroundDownl
     EXPECT_EQ(w.optionsView.closed, 0);
 
     ASSERT_TRUE(s.waitForRefresh());
-    EXPECT_TRUE(w.state.UpdateFinished);
+    EXPECT_FALSE(w.state.LibraryRefreshRunning);
     EXPECT_EQ(s.libraryText(), "server\r\nsecond\r\n");
     EXPECT_EQ(readBytes(w.data("ZIP/517.zip")), readBytes(s.serverFolder + "/517.zip"));
     EXPECT_TRUE(w.downloads.selectionEnabled);
@@ -69,7 +71,7 @@ TEST(PrepareModOptions, DamagedOrMissingArchiveIsFetchedAgain)
     writeBytes(w.data("ZIP/517.zip"), "PK\x03\x04 damaged");
     EXPECT_EQ(w.engine->PrepareModOptions(), Preparation::Shown);
     EXPECT_TRUE(w.logLines().contains("ADMIN INFO: Broken Zip file detected from UniOptions PreExtract"));
-    EXPECT_FALSE(w.state.UpdateFinished);
+    EXPECT_TRUE(w.state.LibraryRefreshRunning);
     ASSERT_TRUE(s.waitForRefresh());
     EXPECT_EQ(s.libraryText(), "server\r\nsecond\r\n");
     EXPECT_EQ(readBytes(w.data("ZIP/517.zip")), readBytes(s.serverFolder + "/517.zip"));
@@ -161,7 +163,7 @@ TEST(PrepareModOptions, XvmPackageKeepsItsLibraryCopyAndRemovesModsThatCannotWor
 
     EXPECT_EQ(w.engine->PrepareModOptions(), Preparation::Prepared);
     EXPECT_EQ(readBytes(w.lib("res_mods/configs/xvm/player/@xvm.xc")), "edited by the player");
-    EXPECT_TRUE(w.state.UpdateFinished);
+    EXPECT_FALSE(w.state.LibraryRefreshRunning);
     EXPECT_TRUE(w.state.OpenXvmAfterInstall);
     EXPECT_FALSE(QFileInfo::exists(w.game + "/res_mods/1.5.1.2/30.txt"));
     EXPECT_FALSE(QFileInfo::exists(w.data("INF_ACTIVE/30.inf")));
@@ -206,6 +208,61 @@ TEST(PrepareModOptions, ModOptionsUninstallsTheModAndSaveInstallsItAgainQuietly)
     EXPECT_EQ(s.libraryText(), "two\r\nsecond\r\n");
     EXPECT_EQ(w.state.ReadyList, QStringList({"517"}));
     EXPECT_EQ(w.installs, 1);
+}
+
+TEST(ModOptions, AModWhoseDefinitionOnlyCarriesAnXvmFlagStaysInstalled)
+{
+    // The demo's XVM package and Classic Damage Log: nothing to choose, so no window would come
+    // to install them again.
+    for (const QString flag : {options::OpenXvmFlag, options::NotXvmCompatibleFlag}) {
+        ServerWorld s;
+        OptionWorld &w = s.w;
+        options::OptionDefinition flagOnly = options::OptionDefinition::create(options::FlagOnlyLineCount);
+        flagOnly.setLine(options::XvmFlagLine, flag);
+        s.publish("server", &flagOnly);
+        QFile::copy(s.serverFolder + "/517.zip", w.data("ZIP/517.zip"));
+        library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir);
+        support::mergeCopy(w.lib(""), w.game);
+        library::InstalledStateScan(w.context->DataDir, w.game);
+        ASSERT_TRUE(QFileInfo::exists(w.data("INF_ACTIVE/517.inf"))) << flag.toStdString();
+
+        EXPECT_EQ(w.engine->OpenModOptions(), Preparation::Prepared) << flag.toStdString();
+        EXPECT_EQ(readBytes(w.game + "/res_mods/1.5.1.2/a.txt"), "server\r\nsecond\r\n") << flag.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(w.data("INF_ACTIVE/517.inf"))) << flag.toStdString();
+        EXPECT_FALSE(w.state.QuietInstall) << flag.toStdString();
+        EXPECT_EQ(w.optionsView.shown, 0) << flag.toStdString();
+        EXPECT_FALSE(w.state.LibraryRefreshRunning) << flag.toStdString();
+        EXPECT_TRUE(w.messages().isEmpty()) << flag.toStdString();
+    }
+}
+
+TEST(ModOptions, WaitsForTheSynchronisationAndItsRefreshLeavesThePassFlagAlone)
+{
+    ServerWorld s;
+    OptionWorld &w = s.w;
+    s.defineOptions();
+    s.publish("server");
+    s.putInLibrary("server");
+    library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir);
+    support::mergeCopy(w.lib(""), w.game);
+    library::InstalledStateScan(w.context->DataDir, w.game);
+
+    // The start-up synchronisation is running: refused like ticking, the mod stays installed.
+    w.state.UpdateFinished = false;
+    w.state.SyncRunning = true;
+    EXPECT_EQ(w.engine->OpenModOptions(), Preparation::Refused);
+    EXPECT_EQ(w.messages(),
+        QStringList({"Other Files are allready downloading in Background...try again few seconds/minutes later."}));
+    EXPECT_TRUE(QFileInfo::exists(w.data("INF_ACTIVE/517.inf")));
+    EXPECT_EQ(w.optionsView.shown, 0);
+    EXPECT_FALSE(w.state.LibraryRefreshRunning);
+
+    // A refresh running during the pass (the pass itself never starts one) ends without
+    // declaring the pass finished, which would open ticking and installing too early.
+    w.engine->PrepareModOptions();
+    ASSERT_TRUE(s.waitForRefresh());
+    EXPECT_FALSE(w.state.UpdateFinished);
+    EXPECT_FALSE(w.state.backgroundIdle());
 }
 
 namespace {

@@ -66,7 +66,10 @@ void TestWorld::useLibrary(core::AppContext &context) const
 QString TestWorld::makeRecordingRunner() const
 {
     const QString runner = root() + QStringLiteral("/runner.sh");
-    writeBytes(runner, "#!/bin/sh\necho \"$PWD|$*\" > \"" + startedLog().toUtf8() + "\"\n");
+    // Written beside and renamed into place: a test waiting for the file never reads it half-written.
+    const QByteArray log = startedLog().toUtf8();
+    writeBytes(
+        runner, "#!/bin/sh\necho \"$PWD|$*\" > \"" + log + ".part\" && mv \"" + log + ".part\" \"" + log + "\"\n");
     QFile::setPermissions(runner, QFile::ReadOwner | QFile::ExeOwner);
     return runner;
 }

@@ -178,4 +178,30 @@ TEST_F(WinPathTest, MergeMoveFilesChangesNothingOnAConflictOrAnUnsafePath)
     EXPECT_EQ(contents("staged/1"), "one");
 }
 
+TEST_F(WinPathTest, MergesSharingAFolderCacheSeeWhatChangedBetweenThem)
+{
+    makeFile("target/Files/Old/keep.txt", "keep");
+    FolderCache cache;
+    const auto merge = [&](const QString &content, const QString &relative) {
+        makeFile("staged/f", content.toUtf8());
+        mergeMoveFiles({{path("staged/f"), relative}}, path("target"), &cache);
+    };
+    merge("a", "FILES\\1\\a.txt");
+    // Created by the merge before: found in its spelling without reading the folder again.
+    merge("b", "files/1/B.txt");
+    // Gone since the cache saw it: created again in the new spelling.
+    ASSERT_TRUE(QDir(path("target/Files/1")).removeRecursively());
+    merge("c", "files/ONE/c.txt");
+    merge("d", "files/1/d.txt");
+    // A folder that became a file meanwhile is a conflict, as without a cache.
+    ASSERT_TRUE(QDir(path("target/Files/Old")).removeRecursively());
+    makeFile("target/Files/Old", "now a file");
+    makeFile("staged/f", "e");
+    EXPECT_THROW(mergeMoveFiles({{path("staged/f"), "files/OLD/e.txt"}}, path("target"), &cache), Error);
+
+    EXPECT_EQ(tree("target"),
+        QStringList({"Files", "Files/1", "Files/1/d.txt", "Files/ONE", "Files/ONE/c.txt", "Files/Old"}));
+    EXPECT_EQ(contents("target/Files/ONE/c.txt"), "c");
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/ui/sync_windows.h"
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
+#include "app/ui/window_wiring.h"
 #include "core/app_context.h"
 #include "core/server_settings.h"
 #include "core/ui/log_window.h"
@@ -47,96 +48,6 @@ namespace app {
 
 namespace {
 
-void endProgram(WindowSet &windows, core::AppContext &context)
-{
-    context.flags.ProgramEnding = true;
-    for (QWidget *window : windows.all)
-        window->hide();
-    QCoreApplication::exit(0); // quit() would first ask waiting prompts to close
-}
-
-// The main window's position and size are settings: applied at start, read back on save.
-void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
-{
-    QObject::connect(&settings, &core::SettingsStore::applied, main, [main, &settings] {
-        const core::SettingsValues &v = settings.values();
-        if (v.mainPos)
-            main->move(*v.mainPos);
-        if (v.mainSize)
-            main->resize(*v.mainSize);
-    });
-    QObject::connect(&settings, &core::SettingsStore::aboutToSave, main, [main, &settings] {
-        settings.values().mainPos = main->pos();
-        settings.values().mainSize = main->size();
-    });
-}
-
-void connectWindows(WindowSet &windows, core::AppContext &context)
-{
-    bindMainWindowGeometry(windows.main, context.settings);
-    QObject::connect(
-        &context.requests, &core::UiRequests::endProgram, [&windows, &context] { endProgram(windows, context); });
-    QObject::connect(&context.requests, &core::UiRequests::enableMainWindow, windows.main,
-        [&windows] { windows.main->setEnabled(true); });
-    QObject::connect(windows.serverMessage, &ServerMessageWindow::endProgramRequested,
-        [&windows, &context] { endProgram(windows, context); });
-    QObject::connect(windows.raceMode, &maintenance::RaceModeWindow::endProgramRequested,
-        [&windows, &context] { endProgram(windows, context); });
-    QObject::connect(windows.raceMode, &maintenance::RaceModeWindow::welcomeRequested, windows.welcome,
-        [&windows] { windows.welcome->show(); });
-    QObject::connect(windows.welcome, &WelcomeWindow::bugReportRequested, [&windows] {
-        if (QWidget *bugReport = windows.byClassName(QStringLiteral("TForm9")))
-            bugReport->show();
-    });
-    QObject::connect(windows.welcome->raceButton, &QPushButton::clicked, windows.raceMode, [&windows, &context] {
-        windows.raceMode->showFor(maintenance::raceModeOn(context.GameDir),
-            maintenance::raceVersionLabel(context.dataFile("RaceMod/res_mods/version.txt")));
-    });
-
-    // Transfer speeds are shown once per second.
-    auto *speedDisplay = new QTimer(windows.welcome);
-    speedDisplay->setInterval(1000);
-    QObject::connect(speedDisplay, &QTimer::timeout, windows.welcome, [&windows, &context] {
-        const QString speed
-            = context.connections.channel(net::TransferChannelId::SyncAndIncompatibleMods).transferSpeed();
-        windows.welcome->speedLabel->setText(net::speedLabelWhileTransferring(speed));
-    });
-    speedDisplay->start();
-    QObject::connect(windows.welcome, &WelcomeWindow::closed, [&windows, &context] { endProgram(windows, context); });
-    QObject::connect(windows.welcome, &WelcomeWindow::settingsRequested, windows.settings, [&windows] {
-        windows.settings->show();
-        windows.settings->raise();
-    });
-    QObject::connect(windows.welcome, &WelcomeWindow::enterRequested, windows.main, [&windows, &context] {
-        windows.welcome->hide();
-        windows.main->setGamePaths(context.settings.values().gamePaths, context.settings.values().gamePath);
-        windows.main->refreshSyncButton();
-        windows.main->showNormal();
-        windows.main->raise();
-    });
-    QObject::connect(
-        windows.log, &core::LogWindow::terminateRequested, [&windows, &context] { endProgram(windows, context); });
-    QObject::connect(windows.settings, &core::SettingsWindow::endProgramRequested,
-        [&windows, &context] { endProgram(windows, context); });
-    auto showWindow = [&windows](const char *className) {
-        return [&windows, className] {
-            if (QWidget *window = windows.byClassName(QLatin1String(className))) {
-                window->show();
-                window->raise();
-            }
-        };
-    };
-    QObject::connect(windows.welcome->skinButton, &QPushButton::clicked, showWindow("TForm16"));
-    QObject::connect(windows.welcome->jobsButton, &QPushButton::clicked, showWindow("TForm8"));
-    QObject::connect(windows.welcome->presetButton, &QPushButton::clicked, [&windows, showWindow] {
-        showWindow("TForm11")();
-        windows.welcome->hide();
-    });
-    QObject::connect(windows.settings, &core::SettingsWindow::changeLogRequested, showWindow("TChangeLog"));
-    QObject::connect(windows.settings, &core::SettingsWindow::serverLogRequested, showWindow("TForm10"));
-    QObject::connect(windows.settings, &core::SettingsWindow::serverMessageRequested, showWindow("TForm12"));
-}
-
 // The main window's mod list drives the install engine; its buttons open the other windows.
 void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine,
     const std::unique_ptr<options::OptionEngine> &optionEngine)
@@ -153,23 +64,7 @@ void connectLibrary(WindowSet &windows, core::AppContext &context, library::Inst
         [&engine](const QString &entry) { engine.ResetModFiles(entry); });
     QObject::connect(main, &library::MainWindow::resetSettingsRequested, &engine,
         [&engine](const QString &entry) { engine.ResetModSettings(entry); });
-    // The main window has kept this run's log in the history; closing it ends the program.
-    QObject::connect(main, &library::MainWindow::closing, [&windows, &context] { endProgram(windows, context); });
-    QObject::connect(main, &library::MainWindow::welcomeCloseRequested, windows.welcome, &QWidget::close);
 
-    auto showWindow = [&windows](const char *className) {
-        return [&windows, className] {
-            if (QWidget *window = windows.byClassName(QLatin1String(className))) {
-                window->show();
-                window->raise();
-            }
-        };
-    };
-    QObject::connect(main, &library::MainWindow::serverChangesRequested, showWindow("TForm10"));
-    QObject::connect(main, &library::MainWindow::presetsRequested, showWindow("TForm11"));
-    QObject::connect(main, &library::MainWindow::skinManagerRequested, showWindow("TForm16"));
-    QObject::connect(main, &library::MainWindow::bugReportRequested, showWindow("TForm9"));
-    QObject::connect(main, &library::MainWindow::replayTestRequested, showWindow("TForm21"));
     QObject::connect(main, &library::MainWindow::settingsRequested, windows.settings, [&windows](int page) {
         windows.settings->tabs()->setCurrentIndex(page);
         windows.settings->show();

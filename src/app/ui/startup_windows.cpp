@@ -46,7 +46,10 @@ void StartupWindows::applyAdminUi(AdminRole role, bool adminMode, bool)
 
 void StartupWindows::minimiseMainWindow()
 {
-    m_windows.main->showMinimized();
+    // A main window not entered yet stays unmapped: minimising it would give it a task-bar
+    // entry through which the player could open it before "enter Varnok".
+    if (m_windows.main->isVisible())
+        m_windows.main->showMinimized();
 }
 
 void StartupWindows::bringMainWindowToFront()
@@ -124,6 +127,11 @@ void StartupWindows::setStatus(const QString &text, const QString &link)
 {
     m_windows.welcome->setStatus(text, link);
     m_windows.main->setStatusBar(text, link);
+}
+
+void StartupWindows::showStartupError(const QString &text)
+{
+    m_windows.welcome->setStatus(text, QString());
 }
 
 void StartupWindows::setDonation(const QString &text, const QString &link)

@@ -34,6 +34,7 @@ public:
     void setDonation(const QString &text, const QString &link) override;
     void setDiscordLink(const QString &link) override;
     void showServerSettingsToAdmin(const QStringList &serverSettings) override;
+    void showStartupError(const QString &text) override;
     void reportWrongGamePath() override;
     void startConnectionWatchdog() override;
     void disableStartGame() override;

@@ -30,12 +30,30 @@ PendingWindow::PendingWindow(const QString &className, const QString &caption)
     layout->addWidget(note);
 }
 
+void PendingWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (m_openedFrom && !m_openedFrom->isVisible())
+        m_openedFrom->show();
+}
+
 QWidget *WindowSet::byClassName(const QString &className) const
 {
     for (QWidget *window : all)
         if (window->objectName() == className)
             return window;
     return nullptr;
+}
+
+void WindowSet::open(const QString &className, QWidget *from) const
+{
+    QWidget *window = byClassName(className);
+    if (!window)
+        return;
+    if (auto *pending = dynamic_cast<PendingWindow *>(window); pending && from)
+        pending->setOpenedFrom(from);
+    window->show();
+    window->raise();
 }
 
 WindowSet createWindows(core::AppContext &context, library::LibraryState &library)

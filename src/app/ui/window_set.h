@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 namespace core {
@@ -32,10 +33,20 @@ class BusyOverlay;
 
 // A window whose content a later part of the program provides; it already exists so that
 // the windows are created once, in their fixed order, and live until the program ends.
+// Closing it shows again the window it was opened from, should that have gone away meanwhile,
+// so a player is never left without a window.
 class PendingWindow : public QWidget
 {
 public:
     PendingWindow(const QString &className, const QString &caption);
+
+    void setOpenedFrom(QWidget *window) { m_openedFrom = window; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QPointer<QWidget> m_openedFrom;
 };
 
 // Every window of the program, created once at start in a fixed order.
@@ -54,6 +65,8 @@ struct WindowSet
     options::OptionsWindow *options = nullptr;
 
     QWidget *byClassName(const QString &className) const;
+    // Shows the window of that class in front; from is the window the player opened it from.
+    void open(const QString &className, QWidget *from = nullptr) const;
 };
 
 WindowSet createWindows(core::AppContext &context, library::LibraryState &library);

@@ -124,6 +124,8 @@ MainWindow::MainWindow(core::AppContext &context, LibraryState &state, QWidget *
 
     applyCaptions();
     applyTheme();
+    // The fonts of the category group and the mod list are settings.
+    connect(&context.settings, &core::SettingsStore::applied, this, &MainWindow::applyFonts);
     connectControls();
     adoptLanguage();
     refreshInstallCaption();
@@ -747,7 +749,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     stopSoundSample();
-    m_context.log.appendToHistory(m_context.dataFile(QStringLiteral("vnloghistory.log")));
     const bool queued = !m_state.ReadyList.isEmpty() || !m_state.FetchList.isEmpty();
     if (queued && !m_state.SyncRunning) {
         const core::UiTexts &texts = m_context.uiTexts;

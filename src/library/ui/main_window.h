@@ -108,6 +108,8 @@ public:
     void setGamePaths(const QStringList &paths, const QString &current);
     // "Sync all Path's": two or more game paths and the option "show Sync-button on Mainform".
     void refreshSyncButton();
+    // The category and mod list fonts of the settings, over the design fonts.
+    void applyFonts() { applyTheme(); }
     void setAdminRole(core::AdminRole role, bool adminMode);
     // The install button's caption without the count ("Install selected Mods" or a translation).
     void setInstallCaption(const QString &caption);

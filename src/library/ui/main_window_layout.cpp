@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStyle>
 #include <QTextEdit>
@@ -42,6 +43,27 @@ QPushButton *toolButton(QWidget *parent, const char *name)
     button->setMinimumHeight(30);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+// A colour value as the settings store it (0x00BBGGRR).
+QColor colourFromValue(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+// Style rules for the player's font choice; parts left empty keep the design font.
+QString fontRules(const core::FontSetting &font)
+{
+    QString rules;
+    QString family = font.name;
+    family.remove(QRegularExpression(QStringLiteral("[\"\\\\{};]"))); // it goes into a style sheet
+    if (!family.isEmpty())
+        rules += QStringLiteral("font-family: \"%1\"; ").arg(family);
+    if (font.size && *font.size > 0)
+        rules += QStringLiteral("font-size: %1pt; ").arg(*font.size);
+    if (font.colour)
+        rules += QStringLiteral("color: %1; ").arg(colourFromValue(*font.colour).name());
+    return rules;
 }
 
 QString rgba(QColor colour, int alpha)
@@ -388,7 +410,16 @@ QProgressBar::chunk { background: %3; border-radius: 2px; }
 )")
                               .arg(base.lighter(118).name(), base.name(), accent.name(), link.name(), rgba(text, 170),
                                   rgba(text, 40), button.name(), window.darker(108).name(), rgba(text, 110));
-    setStyleSheet(sheet);
+    // The fonts chosen on the settings window's Fonts page come last, so they win.
+    const core::SettingsValues &v = m_context.settings.values();
+    QString fonts;
+    if (const QString rules = fontRules(v.categoryFont); !rules.isEmpty())
+        fonts += QStringLiteral("QPushButton[role=\"category\"] { %1}\n").arg(rules);
+    if (const QString rules = fontRules(v.modListFont); !rules.isEmpty())
+        fonts += QStringLiteral("#modList { %1}\n").arg(rules);
+    if (auto *delegate = dynamic_cast<ModListDelegate *>(modList->itemDelegate()))
+        delegate->setTextColour(v.modListFont.colour ? colourFromValue(*v.modListFont.colour) : QColor());
+    setStyleSheet(sheet + fonts);
 }
 
 } // namespace library

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace library {
 
 namespace {
@@ -65,7 +67,9 @@ void ModListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(4, 0, 0, 0);
     painter->setFont(opt.font);
-    painter->setPen(selected ? palette.color(QPalette::HighlightedText) : textColour(palette));
+    painter->setPen(selected         ? palette.color(QPalette::HighlightedText)
+            : m_textColour.isValid() ? m_textColour
+                                     : textColour(palette));
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
         opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width()));
     painter->restore();
@@ -74,7 +78,7 @@ void ModListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 QSize ModListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(RowHeight);
+    size.setHeight(std::max(RowHeight, option.fontMetrics.height() + 8));
     return size;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 namespace library {
@@ -12,10 +13,16 @@ class ModListDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static constexpr int RowHeight = 24;
+    static constexpr int RowHeight = 24; // at least: a larger font makes rows taller
+
+    // The player's colour for the entries' text; an invalid colour keeps the theme's.
+    void setTextColour(const QColor &colour) { m_textColour = colour; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QColor m_textColour;
 };
 
 } // namespace library

@@ -1,0 +1,141 @@
+#include "app/ui/window_wiring.h"
+
+#include "app/ui/server_message_window.h"
+#include "app/ui/welcome_window.h"
+#include "app/ui/window_set.h"
+#include "core/app_context.h"
+#include "core/ui/log_window.h"
+#include "core/ui/settings_window.h"
+#include "library/ui/main_window.h"
+#include "maintenance/race_mode.h"
+#include "maintenance/ui/race_mode_window.h"
+#include "net/transfer_channel.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <limits>
+
+namespace app {
+
+namespace {
+
+// Transfers are shown once per second: the welcome window shows the synchronisation's speed;
+// while an install runs (its button off), the main window shows the main connection's speed and
+// the running transfer's megabytes, and its small bar the bytes so far.
+void startTransferDisplay(WindowSet &windows, core::AppContext &context)
+{
+    auto *display = new QTimer(windows.welcome);
+    display->setInterval(1000);
+    QObject::connect(display, &QTimer::timeout, windows.welcome, [&windows, &context] {
+        const QString speed
+            = context.connections.channel(net::TransferChannelId::SyncAndIncompatibleMods).transferSpeed();
+        windows.welcome->speedLabel->setText(net::speedLabelWhileTransferring(speed));
+
+        library::MainWindow *main = windows.main;
+        if (main->installButton->isEnabled())
+            return;
+        const net::TransferChannel &channel = context.connections.channel(net::TransferChannelId::Main);
+        const qint64 position = channel.position();
+        // The bar counts KiB (see InstallWindows), so its maximum gives the bytes back to the MiB.
+        main->smallProgress->setValue(int(qMin<qint64>(position / 1024, std::numeric_limits<int>::max())));
+        main->downloadLabel->setText(
+            net::downloadLabel(channel.transferSpeed(), position, qint64(main->smallProgress->maximum()) * 1024));
+    });
+    display->start();
+}
+
+// The main window's position and size are settings: applied at start, read back on save.
+void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
+{
+    QObject::connect(&settings, &core::SettingsStore::applied, main, [main, &settings] {
+        const core::SettingsValues &v = settings.values();
+        if (v.mainPos)
+            main->move(*v.mainPos);
+        if (v.mainSize)
+            main->resize(*v.mainSize);
+    });
+    QObject::connect(&settings, &core::SettingsStore::aboutToSave, main, [main, &settings] {
+        settings.values().mainPos = main->pos();
+        settings.values().mainSize = main->size();
+    });
+}
+
+} // namespace
+
+void endProgram(WindowSet &windows, core::AppContext &context)
+{
+    if (context.flags.ProgramEnding.exchange(true))
+        return;
+    for (QWidget *window : windows.all)
+        window->hide();
+    if (!context.DataDir.isEmpty())
+        context.log.appendToHistory(context.dataFile(QStringLiteral("vnloghistory.log")));
+    QCoreApplication::exit(0); // quit() would first ask waiting prompts to close
+}
+
+void connectWindows(WindowSet &windows, core::AppContext &context)
+{
+    bindMainWindowGeometry(windows.main, context.settings);
+    QObject::connect(
+        windows.settings, &core::SettingsWindow::fontsChanged, windows.main, &library::MainWindow::applyFonts);
+    QObject::connect(
+        &context.requests, &core::UiRequests::endProgram, [&windows, &context] { endProgram(windows, context); });
+    QObject::connect(&context.requests, &core::UiRequests::enableMainWindow, windows.main,
+        [&windows] { windows.main->setEnabled(true); });
+    QObject::connect(windows.serverMessage, &ServerMessageWindow::endProgramRequested,
+        [&windows, &context] { endProgram(windows, context); });
+    QObject::connect(windows.raceMode, &maintenance::RaceModeWindow::endProgramRequested,
+        [&windows, &context] { endProgram(windows, context); });
+    QObject::connect(windows.raceMode, &maintenance::RaceModeWindow::welcomeRequested, windows.welcome,
+        [&windows] { windows.welcome->show(); });
+    QObject::connect(windows.welcome, &WelcomeWindow::bugReportRequested,
+        [&windows] { windows.open(QStringLiteral("TForm9"), windows.welcome); });
+    QObject::connect(windows.welcome->raceButton, &QPushButton::clicked, windows.raceMode, [&windows, &context] {
+        windows.raceMode->showFor(maintenance::raceModeOn(context.GameDir),
+            maintenance::raceVersionLabel(context.dataFile("RaceMod/res_mods/version.txt")));
+    });
+    startTransferDisplay(windows, context);
+    QObject::connect(windows.welcome, &WelcomeWindow::closed, [&windows, &context] { endProgram(windows, context); });
+    QObject::connect(
+        windows.main, &library::MainWindow::closing, [&windows, &context] { endProgram(windows, context); });
+    QObject::connect(windows.main, &library::MainWindow::welcomeCloseRequested, windows.welcome, &QWidget::close);
+    QObject::connect(windows.welcome, &WelcomeWindow::settingsRequested, windows.settings, [&windows] {
+        windows.settings->show();
+        windows.settings->raise();
+    });
+    QObject::connect(windows.welcome, &WelcomeWindow::enterRequested, windows.main, [&windows, &context] {
+        windows.welcome->hide();
+        windows.main->setGamePaths(context.settings.values().gamePaths, context.settings.values().gamePath);
+        windows.main->refreshSyncButton();
+        windows.main->showNormal();
+        windows.main->raise();
+    });
+    QObject::connect(
+        windows.log, &core::LogWindow::terminateRequested, [&windows, &context] { endProgram(windows, context); });
+    QObject::connect(windows.settings, &core::SettingsWindow::endProgramRequested,
+        [&windows, &context] { endProgram(windows, context); });
+    const auto open = [&windows](const char *className, QWidget *from) {
+        return [&windows, className, from] { windows.open(QLatin1String(className), from); };
+    };
+    QObject::connect(windows.welcome->skinButton, &QPushButton::clicked, open("TForm16", windows.welcome));
+    QObject::connect(windows.welcome->jobsButton, &QPushButton::clicked, open("TForm8", windows.welcome));
+    QObject::connect(windows.welcome->presetButton, &QPushButton::clicked, [&windows, open] {
+        open("TForm11", windows.welcome)();
+        windows.welcome->hide();
+    });
+    QObject::connect(windows.settings, &core::SettingsWindow::changeLogRequested, open("TChangeLog", windows.settings));
+    QObject::connect(windows.settings, &core::SettingsWindow::serverLogRequested, open("TForm10", windows.settings));
+    QObject::connect(
+        windows.settings, &core::SettingsWindow::serverMessageRequested, open("TForm12", windows.settings));
+    library::MainWindow *main = windows.main;
+    QObject::connect(main, &library::MainWindow::serverChangesRequested, open("TForm10", main));
+    QObject::connect(main, &library::MainWindow::presetsRequested, open("TForm11", main));
+    QObject::connect(main, &library::MainWindow::skinManagerRequested, open("TForm16", main));
+    QObject::connect(main, &library::MainWindow::bugReportRequested, open("TForm9", main));
+    QObject::connect(main, &library::MainWindow::replayTestRequested, open("TForm21", main));
+}
+
+} // namespace app
