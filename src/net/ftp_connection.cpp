@@ -3,12 +3,16 @@
 #include "support/error.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 
 namespace net {
 
@@ -258,10 +262,17 @@ qint64 FtpConnection::size(const QString &name)
 void FtpConnection::get(const QString &name, const QString &localPath)
 {
     const QString path = absolutePath(name);
-    // QSaveFile writes next to the target and renames only on commit(); an
-    // uncommitted one removes its temporary file.
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside the target and renamed over it only when complete, so an interrupted
+    // transfer never leaves a truncated file under the real name. Unlike QSaveFile nothing is
+    // flushed to the disk, and the file is written unbuffered: a first start fetches thousands
+    // of files, and the flushes and extra calls per file made it several times slower. A file
+    // a crash cuts short has the wrong size, which the library check finds.
+    static std::atomic<quint64> partNumber {0};
+    const QFileInfo target(localPath);
+    QFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+        + QStringLiteral(".%1-%2.varnok-part").arg(QCoreApplication::applicationPid()).arg(++partNumber));
+    const auto partGone = qScopeGuard([&file] { file.remove(); }); // a no-op once renamed
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
 
     detail::FtpRequest request;
@@ -270,8 +281,14 @@ void FtpConnection::get(const QString &name, const QString &localPath)
     request.observed = true;
     request.remotePath = path;
     run(request);
-    if (!file.commit())
+    file.close();
+    if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
+        std::filesystem::path(localPath.toStdU16String()), error);
+    if (error)
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, QString::fromStdString(error.message())));
 }
 
 void FtpConnection::put(const QString &localPath, const QString &name)
