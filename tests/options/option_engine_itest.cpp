@@ -192,9 +192,7 @@ TEST(PrepareModOptions, ModOptionsUninstallsTheModAndSaveInstallsItAgainQuietly)
     s.defineOptions();
     s.publish("server");
     s.putInLibrary("server");
-    library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir);
-    support::mergeCopy(w.lib(""), w.game);
-    library::InstalledStateScan(w.context->DataDir, w.game);
+    s.installFromLibrary();
     ASSERT_TRUE(QFileInfo::exists(w.data("INF_ACTIVE/517.inf")));
 
     EXPECT_EQ(w.engine->OpenModOptions(), Preparation::Shown);
@@ -221,9 +219,7 @@ TEST(ModOptions, AModWhoseDefinitionOnlyCarriesAnXvmFlagStaysInstalled)
         flagOnly.setLine(options::XvmFlagLine, flag);
         s.publish("server", &flagOnly);
         QFile::copy(s.serverFolder + "/517.zip", w.data("ZIP/517.zip"));
-        library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir);
-        support::mergeCopy(w.lib(""), w.game);
-        library::InstalledStateScan(w.context->DataDir, w.game);
+        s.installFromLibrary();
         ASSERT_TRUE(QFileInfo::exists(w.data("INF_ACTIVE/517.inf"))) << flag.toStdString();
 
         EXPECT_EQ(w.engine->OpenModOptions(), Preparation::Prepared) << flag.toStdString();
@@ -243,9 +239,7 @@ TEST(ModOptions, WaitsForTheSynchronisationAndItsRefreshLeavesThePassFlagAlone)
     s.defineOptions();
     s.publish("server");
     s.putInLibrary("server");
-    library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir);
-    support::mergeCopy(w.lib(""), w.game);
-    library::InstalledStateScan(w.context->DataDir, w.game);
+    s.installFromLibrary();
 
     // The start-up synchronisation is running: refused like ticking, the mod stays installed.
     w.state.UpdateFinished = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/data_store.h"
+#include "library/catalogue.h"
+#include "library/installed_state.h"
 #include "library/library_state.h"
 #include "library/preview_update.h"
 #include "library/recording_install_view.h"
@@ -10,6 +12,7 @@
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
+#include "support/win_path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -196,6 +199,13 @@ struct ServerWorld
             {{"res_mods/1.5.1.2/a.txt", firstLine + "\r\nsecond\r\n"}});
     }
     QByteArray libraryText() const { return readBytes(w.lib("res_mods/1.5.1.2/a.txt")); }
+    // The library's archive extracted and installed in the game folder, as an install leaves it.
+    void installFromLibrary() const
+    {
+        library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir);
+        support::mergeCopy(w.lib(""), w.game);
+        library::InstalledStateScan(w.context->DataDir, w.game);
+    }
 
     bool waitForRefresh()
     {
