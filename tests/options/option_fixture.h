@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <memory>
 
 // Writes a mod archive as the publisher packs one: the payload (paths relative to the game
@@ -207,9 +208,16 @@ struct ServerWorld
         library::InstalledStateScan(w.context->DataDir, w.game);
     }
 
+    // Waits for the next background refresh to end. Every refresh is counted from the start, so
+    // one that ended before the test came to wait for it is not missed.
     bool waitForRefresh()
     {
-        QSignalSpy finished(w.engine.get(), &options::OptionEngine::refreshFinished);
-        return finished.wait(20000);
+        const bool ended = QTest::qWaitFor([this] { return refreshes.count() > refreshesWaitedFor; }, 20000);
+        refreshesWaitedFor += ended;
+        return ended;
     }
+
+private:
+    QSignalSpy refreshes {w.engine.get(), &options::OptionEngine::refreshFinished};
+    qsizetype refreshesWaitedFor = 0;
 };
