@@ -463,6 +463,11 @@ int FtpConnection::perform(detail::FtpRequest &request)
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+    // libcurl caches every address it resolves by host and port, and walks the whole cache after
+    // each transfer. Every passive data connection has a port of its own, so over thousands of
+    // transfers the walk grew with the catalogue and became most of the CPU of a first start.
+    // The data connections go to the control connection's address, which needs no lookup.
+    curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L); // falls back to PASV by itself
     // Absolute paths in every command: no CWD round trips, and no state
     // that a reconnect could lose.
