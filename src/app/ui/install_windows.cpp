@@ -9,17 +9,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <limits>
 
 namespace app {
-
-namespace {
-// Progress bars count in ints; byte counts are scaled to KiB.
-int progressUnits(qint64 bytes)
-{
-    return int(qMin<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
-}
-} // namespace
 
 InstallWindows::InstallWindows(core::AppContext &context, WindowSet &windows)
     : m_context(context)
@@ -49,12 +40,12 @@ void InstallWindows::setDownloadSizeText(const QString &text)
 
 void InstallWindows::setSmallProgressMaximum(qint64 maximum)
 {
-    m_windows.main->smallProgress->setMaximum(progressUnits(maximum));
+    m_windows.main->setSmallProgressMaximumBytes(maximum);
 }
 
 void InstallWindows::setSmallProgress(qint64 value)
 {
-    m_windows.main->smallProgress->setValue(progressUnits(value));
+    m_windows.main->setSmallProgressBytes(value);
 }
 
 void InstallWindows::setUpdateProgress(int value, int maximum)

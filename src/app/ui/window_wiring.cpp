@@ -13,10 +13,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <limits>
 
 namespace app {
 
@@ -39,10 +37,9 @@ void startTransferDisplay(WindowSet &windows, core::AppContext &context)
             return;
         const net::TransferChannel &channel = context.connections.channel(net::TransferChannelId::Main);
         const qint64 position = channel.position();
-        // The bar counts KiB (see InstallWindows), so its maximum gives the bytes back to the MiB.
-        main->smallProgress->setValue(int(qMin<qint64>(position / 1024, std::numeric_limits<int>::max())));
+        main->setSmallProgressBytes(position);
         main->downloadLabel->setText(
-            net::downloadLabel(channel.transferSpeed(), position, qint64(main->smallProgress->maximum()) * 1024));
+            net::downloadLabel(channel.transferSpeed(), position, main->smallProgressMaximumBytes()));
     });
     display->start();
 }

@@ -41,11 +41,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace library {
 
 namespace {
 
 const int EnglishNameRole = Qt::UserRole;
+
+// Progress bars count in ints: byte counts go in as KiB.
+int kibibytes(qint64 bytes)
+{
+    return int(qMin<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
+}
 const int ModNumberRole = Qt::UserRole + 1;
 
 } // namespace
@@ -742,6 +750,23 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- install progress ----
+
+void MainWindow::setSmallProgressBytes(qint64 bytes)
+{
+    smallProgress->setValue(kibibytes(bytes));
+}
+
+void MainWindow::setSmallProgressMaximumBytes(qint64 bytes)
+{
+    smallProgress->setMaximum(kibibytes(bytes));
+}
+
+qint64 MainWindow::smallProgressMaximumBytes() const
+{
+    return qint64(smallProgress->maximum()) * 1024;
 }
 
 // ---- closing ----

@@ -111,6 +111,10 @@ public:
     // The category and mod list fonts of the settings, over the design fonts.
     void applyFonts() { applyTheme(); }
     void setAdminRole(core::AdminRole role, bool adminMode);
+    // The small progress bar in bytes during an install; it counts KiB, as bars count in ints.
+    void setSmallProgressBytes(qint64 bytes);
+    void setSmallProgressMaximumBytes(qint64 bytes);
+    qint64 smallProgressMaximumBytes() const;
     // The install button's caption without the count ("Install selected Mods" or a translation).
     void setInstallCaption(const QString &caption);
     void refreshInstallCaption();
