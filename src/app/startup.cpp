@@ -72,6 +72,7 @@ bool Startup::runSteps()
         return false;
 
     core::DataStoreHooks storeHooks;
+    storeHooks.claimDataFolder = m_hooks.claimDataFolder;
     storeHooks.askServerPassword = [this](const QString &expected) {
         return m_view.askPassword(
             QStringLiteral("This Brelan Server is Password protected"), QStringLiteral("Server Password: "), expected);

@@ -62,6 +62,7 @@ public:
 struct StartupHooks
 {
     std::function<void()> prepareLibraryState; // empty install queues, sync running
+    std::function<bool(const QString &dataDir)> claimDataFolder; // one program per data folder
     std::function<void()> loadCatalogues; // server and local catalogue
     std::function<void()> updateSkinIncompatibility; // MCL.mcl
     std::function<void()> startExeUpdate; // the self-update after "Yes"

@@ -99,6 +99,12 @@ PrepareResult PrepareDataStore(AppContext &context, const DataStoreHooks &hooks)
             return PrepareResult::Stopped;
         }
     }
+    // Two programs would synchronise and install into one library at the same time.
+    if (hooks.claimDataFolder && !hooks.claimDataFolder(context.DataDir)) {
+        context.log.LogLine(QStringLiteral("INFO: Varnok already runs on ") + context.DataDir);
+        context.DataDir.clear(); // not this program's folder: it writes nothing there
+        return PrepareResult::EndProgram;
+    }
 
     if (config) {
         const PrepareResult applied = applyServerConfig(context, *config, hooks);

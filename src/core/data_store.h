@@ -23,12 +23,15 @@ struct DataStoreHooks
     // Shows the server password prompt and waits until the typed text equals expected;
     // false when the user gave up. Unset: a protected server cannot be entered.
     std::function<bool(const QString &expected)> askServerPassword;
+    // Makes this program the only one on the data folder; false when another program has it
+    // (and was asked to come forward). Unset: no check.
+    std::function<bool(const QString &dataDir)> claimDataFolder;
 };
 
 enum class PrepareResult {
     Ready, // go on with the start-up
     Stopped, // the start-up ends here; the error has been shown or logged
-    EndProgram, // the user gave up at the server password prompt
+    EndProgram, // the user gave up at the server password prompt, or another program has the folder
 };
 
 // The first start-up stage: reads the server configuration (default.gcf in the configuration

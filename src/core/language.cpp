@@ -124,6 +124,9 @@ QString Language::folder() const
 void Language::setCategoryOrder(const QStringList &categories)
 {
     m_categoryOrder = categories;
+    m_categoryPosition.clear();
+    for (qsizetype i = categories.size() - 1; i >= 0; --i)
+        m_categoryPosition.insert(categories.at(i), i); // the first of equal names wins
     m_translated = QStringList(categories.size(), QString());
 }
 
@@ -131,7 +134,7 @@ QStringList Language::translatedCategories(const QStringList &englishCategories)
 {
     QStringList names;
     for (const QString &category : englishCategories)
-        names.append(m_translated.value(m_categoryOrder.indexOf(category)));
+        names.append(m_translated.value(m_categoryPosition.value(category, -1)));
     return names;
 }
 

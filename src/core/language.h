@@ -2,6 +2,7 @@
 
 #include "core/language_keys.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <optional>
@@ -123,6 +124,7 @@ private:
     int m_rememberedIndex = -1;
     bool m_pending = false;
     QStringList m_categoryOrder;
+    QHash<QString, qsizetype> m_categoryPosition; // name -> position in m_categoryOrder
     QStringList m_translated; // by position in m_categoryOrder
     bool m_categoriesTranslated = false;
     QStringList m_modNames;

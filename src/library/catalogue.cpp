@@ -5,12 +5,14 @@
 #include "library/mod_record.h"
 #include "support/archive.h"
 #include "support/error.h"
+#include "support/safe_path.h"
 #include "support/text_file.h"
 #include "support/win_path.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace library {
 
@@ -69,7 +71,15 @@ void LoadCategories(core::AppContext &context, LibraryState &state)
     const QString categories = context.dataFile(CategoryFile);
     if (!QFileInfo::exists(categories))
         throw support::Error(QStringLiteral("No category list: %1 could not be downloaded").arg(CategoryFile));
-    const QStringList categoryList = support::TextFile::read(categories).lines;
+    QStringList categoryList = support::TextFile::read(categories).lines;
+    // Each category is a button of the main window: a server's list cannot make thousands.
+    if (categoryList.size() > MaxCategories) {
+        context.log.LogLine(QStringLiteral("ERROR: %1 has %2 categories, only the first %3 are shown")
+                                .arg(CategoryFile)
+                                .arg(categoryList.size())
+                                .arg(MaxCategories));
+        categoryList.resize(MaxCategories);
+    }
     // Without single-choice categories every category simply allows several mods.
     const QString singleChoice = context.dataFile(SingleChoiceFile);
     state.SingleChoiceCategories
@@ -82,7 +92,8 @@ QStringList ApplyDisabledCategories(core::AppContext &context, LibraryState &sta
     const QString disabledFile = context.dataFile(QStringLiteral("dCats.txt"));
     if (!QFileInfo::exists(disabledFile))
         return {};
-    const QStringList disabled = support::TextFile::read(disabledFile).lines;
+    const QStringList disabledLines = support::TextFile::read(disabledFile).lines;
+    const QSet<QString> disabled(disabledLines.cbegin(), disabledLines.cend());
 
     QStringList removed;
     for (qsizetype i = state.CategoryList.size() - 1; i >= 0; --i) {
@@ -92,11 +103,63 @@ QStringList ApplyDisabledCategories(core::AppContext &context, LibraryState &sta
     return removed;
 }
 
+QString CatalogueDamage(const QStringList &lines)
+{
+    bool anyRecord = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!ModRecord::parse(line))
+            return QStringLiteral("line %1 is no mod record: %2").arg(i + 1).arg(line.left(80));
+        anyRecord = true;
+    }
+    return anyRecord ? QString() : QStringLiteral("it holds no mod record");
+}
+
 void LoadServerCatalogue(core::AppContext &context, LibraryState &state)
 {
+    // Fetched beside the earlier copy, which stays until the new one proved usable.
     const QString local = context.dataFile(ServerCatalogueFile);
-    context.connections.main().get(ServerCatalogueFile, local);
-    state.ServerCatalogue = support::TextFile::read(local).lines;
+    const QString fetched = local + QStringLiteral(".new");
+    context.connections.main().get(ServerCatalogueFile, fetched);
+    QString damage;
+    QStringList lines;
+    try {
+        lines = support::TextFile::read(fetched).lines;
+        damage = CatalogueDamage(lines);
+    } catch (const support::Error &e) {
+        damage = e.text();
+    }
+    state.ServerCatalogueDamaged = !damage.isEmpty();
+    if (state.ServerCatalogueDamaged) {
+        QFile::remove(fetched);
+        context.log.LogLine(QStringLiteral("ERROR: Damaged %1 from the server, the mods stay as they are: %2")
+                                .arg(ServerCatalogueFile, damage));
+        state.ServerCatalogue = QFileInfo::exists(local) ? support::TextFile::read(local).lines : QStringList();
+        return;
+    }
+    if (QFileInfo::exists(local) && !QFile::remove(local))
+        throw support::Error(QStringLiteral("Cannot replace %1").arg(local));
+    if (!QFile::rename(fetched, local))
+        throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(fetched, local));
+
+    // A number stands for one mod: a second line with it would make the mod count twice, and
+    // vanish when that line goes.
+    QSet<QString> numbers;
+    lines.removeIf([&](const QString &line) {
+        const std::optional<ModRecord> record = ModRecord::parse(line);
+        if (!record)
+            return false;
+        if (!numbers.contains(record->ModNumber)) {
+            numbers.insert(record->ModNumber);
+            return false;
+        }
+        context.log.LogLine(
+            QStringLiteral("ERROR: Duplicate mod number in %1, line ignored: %2").arg(ServerCatalogueFile, line));
+        return true;
+    });
+    state.ServerCatalogue = lines;
 }
 
 void LoadLocalCatalogue(core::AppContext &context, LibraryState &state)
@@ -106,7 +169,12 @@ void LoadLocalCatalogue(core::AppContext &context, LibraryState &state)
         state.LocalCatalogue = support::TextFile::read(local).lines;
         return;
     }
-    const support::TextFile seed = support::TextFile::read(libraryPath(context.DataDir, ServerCatalogueFile));
+    const QString server = libraryPath(context.DataDir, ServerCatalogueFile);
+    if (!QFileInfo::exists(server)) {
+        state.LocalCatalogue.clear(); // a first start whose catalogue was damaged
+        return;
+    }
+    const support::TextFile seed = support::TextFile::read(server);
     seed.save(context.dataFile(LocalCatalogueFile));
     state.LocalCatalogue = seed.lines;
 }
@@ -148,11 +216,52 @@ QString SelectedModNumber(LibraryState &state, const QString &category, const QS
     return state.CurrentMod;
 }
 
-void ExtractModArchive(const QString &archive, const QString &dataDir, support::FolderCache *cache)
+bool IsModArchiveEntry(const QString &entryName, const QString &modNumber)
+{
+    const std::optional<QStringList> parts = support::safeParts(entryName);
+    if (!parts || parts->isEmpty() || !isModNumber(modNumber))
+        return false;
+    const bool folder = entryName.endsWith(QLatin1Char('/')) || entryName.endsWith(QLatin1Char('\\'));
+    const auto is
+        = [](const QString &part, const QString &name) { return part.compare(name, Qt::CaseInsensitive) == 0; };
+    const QString &top = parts->first();
+    if (parts->size() == 1)
+        return folder
+            && (is(top, QStringLiteral("Files")) || is(top, QStringLiteral("INF_INFO"))
+                || is(top, QStringLiteral("INF_FILES")));
+    const QString &second = parts->at(1);
+    if (is(top, QStringLiteral("Files")))
+        return is(second, modNumber)
+            || (parts->size() == 2 && !folder && is(second, modNumber + QStringLiteral(".opt3")));
+    if (is(top, QStringLiteral("INF_INFO")) || is(top, QStringLiteral("INF_FILES")))
+        return parts->size() == 2 && !folder && is(second, modNumber + QStringLiteral(".inf"));
+    return false;
+}
+
+support::StagedExtraction StageModArchive(const QString &archive, const QString &dataDir, const QString &modNumber)
 {
     // Entry names use "\" (archives are made on Windows) and name folders such as "Files" in
     // any letter case; extraction splits at both separators and merges case-insensitively.
-    support::extractArchive(archive, dataDir, cache);
+    support::StagedExtraction staged(
+        archive, dataDir, [&modNumber](const QString &entry) { return IsModArchiveEntry(entry, modNumber); });
+    // The file list goes last: a library copy with its list is complete.
+    staged.placeLast(
+        [](const QString &path) { return path.startsWith(QLatin1String("INF_FILES/"), Qt::CaseInsensitive); });
+    return staged;
+}
+
+void ExtractModArchive(
+    const QString &archive, const QString &dataDir, const QString &modNumber, support::FolderCache *cache)
+{
+    StageModArchive(archive, dataDir, modNumber).commit(cache);
+}
+
+bool IsPreviewArchiveEntry(const QString &entryName)
+{
+    const std::optional<QStringList> parts = support::safeParts(entryName);
+    return parts && !parts->isEmpty()
+        && (parts->first().compare(QLatin1String("IMG"), Qt::CaseInsensitive) == 0
+            || parts->first().compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0);
 }
 
 void DeleteLibraryCopy(const QString &dataDir, const QString &modNumber)

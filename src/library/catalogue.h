@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/archive.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +20,12 @@ struct LibraryState;
 // Catalogue, category and library files of DataDir and the server. Transfers use the main
 // connection, which the caller has connected and moved into ServerRoot.
 
+// The categories a catalogue may have; further lines of Categorys_Server.txt are left out.
+constexpr qsizetype MaxCategories = 200;
+
 // Downloads Categorys_Server.txt and SC.txt (a failed download logs "ERROR: Download <name>" and
-// keeps the earlier copy) and loads CategoryList and SingleChoiceCategories. Throws
-// support::Error when there is no category file at all.
+// keeps the earlier copy) and loads CategoryList (at most MaxCategories; more are logged) and
+// SingleChoiceCategories. Throws support::Error when there is no category file at all.
 void LoadCategories(core::AppContext &context, LibraryState &state);
 
 // The categories the player switched off (dCats.txt) leave CategoryList. Returns the names
@@ -28,11 +33,19 @@ void LoadCategories(core::AppContext &context, LibraryState &state);
 // dCats.txt cannot be read.
 QStringList ApplyDisabledCategories(core::AppContext &context, LibraryState &state);
 
-// Downloads Modlist_Server.txt into DataDir and loads ServerCatalogue. Throws support::Error.
+// Downloads Modlist_Server.txt and loads ServerCatalogue from it. A damaged catalogue (no mod
+// record, or a line that is none) is logged as "ERROR: ", set aside and leaves the earlier
+// copy and its lines in place with ServerCatalogueDamaged set: the synchronisation must not take
+// it for the server's mods. Of several lines with one mod number the first counts; the others
+// are logged and dropped. Throws support::Error when the download fails.
 void LoadServerCatalogue(core::AppContext &context, LibraryState &state);
 
+// Why catalogue lines are damaged; empty when they are a usable catalogue (blank lines aside).
+QString CatalogueDamage(const QStringList &lines);
+
 // Loads LocalCatalogue from Modlist_Local.txt, seeding that file from Modlist_Server.txt on
-// the first run so that no mod counts as changed. Throws support::Error.
+// the first run so that no mod counts as changed (without either file it stays empty). Throws
+// support::Error.
 void LoadLocalCatalogue(core::AppContext &context, LibraryState &state);
 
 // The Category / DisplayName of the ServerCatalogue line of a mod; empty when unknown.
@@ -45,11 +58,24 @@ QString FindModDisplayName(const LibraryState &state, const QString &modNumber, 
 // DisplayName is the entry's English name. Returns the number (empty when not found).
 QString SelectedModNumber(LibraryState &state, const QString &category, const QString &englishName);
 
-// Extracts a mod archive into DataDir (never outside it). Throws support::Error for a damaged
-// archive, which callers answer by downloading it again, and for an archive with an entry that
-// would land outside DataDir (then nothing of it is extracted). An activity that extracts many
-// archives passes one cache of the library's folders to all of them.
-void ExtractModArchive(const QString &archive, const QString &dataDir, support::FolderCache *cache = nullptr);
+// True when an archive entry (its name as stored) belongs to the archive of mod modNumber:
+// Files\<n>\..., Files\<n>.opt3, INF_INFO\<n>.inf, INF_FILES\<n>.inf and the folders above
+// them, in any letter case and with either separator.
+bool IsModArchiveEntry(const QString &entryName, const QString &modNumber);
+
+// Checks a mod archive in full (entry names and kinds, the layout of its mod, the expansion
+// limits, every entry's CRC) and stages its files inside DataDir; commit() puts them in place.
+// Throws support::Error and changes nothing when the archive is refused or damaged; for an entry
+// of another layout the error text is that entry's name.
+support::StagedExtraction StageModArchive(const QString &archive, const QString &dataDir, const QString &modNumber);
+
+// Stages and commits at once. Callers answer a damaged archive by downloading it again. An
+// activity that extracts many archives passes one cache of the library's folders to all of them.
+void ExtractModArchive(
+    const QString &archive, const QString &dataDir, const QString &modNumber, support::FolderCache *cache = nullptr);
+
+// The preview archive MAP.zip brings pictures and texts only: IMG\... and TXT\....
+bool IsPreviewArchiveEntry(const QString &entryName);
 
 // Deletes the library copy of a mod: Files/<n>/, ZIP/<n>.zip, INF_INFO/<n>.inf,
 // INF_FILES/<n>.inf, INF_ACTIVE/<n>.inf and Files/<n>.opt3. Pictures, texts, the .inc list

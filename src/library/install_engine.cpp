@@ -417,82 +417,85 @@ void InstallEngine::downloadandinstallmods(const QStringList &fetch, const QStri
     });
 
     net::FtpConnection &ftp = c.connections.main();
-    installQueued(ftp, fetch, ready);
+    const QStringList failed = installQueued(ftp, fetch, ready);
     try {
-        finishInstall(ftp, fetch, ready);
+        finishInstall(ftp, fetch, ready, failed);
     } catch (const support::Error &) {
         failureHandler(3);
     }
     support::runOnUiThread([this] { emit installFinished(); });
 }
 
-void InstallEngine::installQueued(net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready)
+// Every mod that can be installed is; the others are logged with their reason and returned.
+QStringList InstallEngine::installQueued(net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready)
 {
     core::AppContext &c = m_context;
-    // A failed copy leaves the mod uninstalled; the scan then shows it unticked.
-    const auto copyIntoGame = [&c](const QString &payload) {
+    QStringList failed;
+    const auto attempt = [&](const QString &n, int stage, const std::function<void()> &install) {
         try {
-            support::mergeCopy(payload, c.GameDir);
-            return true;
-        } catch (const support::Error &) {
-            return false;
+            install();
+        } catch (const support::Error &e) {
+            failed.append(n);
+            c.log.LogLine(QStringLiteral("ERROR: Mod %1 not installed: %2").arg(n, e.text()));
+            if (c.flags.AdminMode)
+                c.log.LogLine(QStringLiteral("ADMIN INFO: DOWNLOAD AND INSTALL MAIN Exception  %1  !!").arg(stage));
         }
     };
 
-    try {
-        for (const QString &n : fetch) {
-            advanceProgress(false);
+    for (const QString &n : fetch) {
+        advanceProgress(false);
+        if (!isModNumber(n))
+            continue;
+        attempt(n, 1, [&] {
             // A mod whose archive left the server is skipped; it still counts in the statistics.
-            if (!isModNumber(n) || ftp.size(archiveName(n)) <= 0)
-                continue;
+            if (ftp.size(archiveName(n)) <= 0)
+                return;
             const QString archive = libraryPath(QStringLiteral("ZIP/") + archiveName(n));
             QDir().mkpath(QFileInfo(archive).absolutePath());
             ftp.get(archiveName(n), archive);
             QDir(libraryPath(QStringLiteral("Files/") + n)).removeRecursively();
             extractOrRefetch(ftp, n);
-            if (const QString payload = libraryPath(QStringLiteral("Files/") + n); QFileInfo(payload).isDir())
-                copyIntoGame(payload);
-        }
-    } catch (const support::Error &) {
-        failureHandler(1);
+            InstallModFiles(c.log, c.DataDir, c.GameDir, n);
+        });
     }
 
-    try {
-        for (const QString &n : ready) {
-            advanceProgress(true);
-            if (!isModNumber(n))
-                continue;
-            const QString payload = libraryPath(QStringLiteral("Files/") + n);
-            if (QFileInfo(payload).isDir()) {
-                if (!copyIntoGame(payload))
-                    support::runOnUiThread([this] { m_view.setMainWindowEnabled(true); });
-                continue;
-            }
+    for (const QString &n : ready) {
+        advanceProgress(true);
+        if (!isModNumber(n))
+            continue;
+        attempt(n, 2, [&] {
+            if (InstallModFiles(c.log, c.DataDir, c.GameDir, n))
+                return;
             c.log.LogLine(QStringLiteral("ADMIN INFO: Mod directory missed try to re-extract") + n);
             if (!QFileInfo::exists(libraryPath(QStringLiteral("ZIP/") + archiveName(n)))) {
                 c.log.LogLine(QStringLiteral("ADMIN INFO: Zip is missed too...") + n);
-                continue;
+                throw support::Error(QStringLiteral("its archive is missing from the library"));
             }
             extractOrRefetch(ftp, n);
             c.log.LogLine(QStringLiteral("ADMIN INFO: Mod re-extract") + n + QStringLiteral("  OK ! Try to Re-Copy"));
-            support::mergeCopy(libraryPath(QStringLiteral("Files/") + n), c.GameDir);
+            InstallModFiles(c.log, c.DataDir, c.GameDir, n);
             c.log.LogLine(QStringLiteral("ADMIN INFO: Mod re-COPY ") + n + QStringLiteral("  OK !"));
-        }
-    } catch (const support::Error &) {
-        failureHandler(2);
+        });
     }
+    return failed;
 }
 
-// A damaged archive is downloaded and extracted once more; a second failure throws.
+// A damaged archive is downloaded and extracted once more; a second failure throws. An archive
+// refused for what it holds is deleted: it must not stay in the library as if it were usable.
 void InstallEngine::extractOrRefetch(net::FtpConnection &ftp, const QString &modNumber)
 {
     const QString archive = libraryPath(QStringLiteral("ZIP/") + archiveName(modNumber));
     try {
-        ExtractModArchive(archive, m_context.DataDir);
+        ExtractModArchive(archive, m_context.DataDir, modNumber);
     } catch (const support::Error &) {
         ftp.get(archiveName(modNumber), archive);
         QDir(libraryPath(QStringLiteral("Files/") + modNumber)).removeRecursively();
-        ExtractModArchive(archive, m_context.DataDir);
+        try {
+            ExtractModArchive(archive, m_context.DataDir, modNumber);
+        } catch (const support::Error &) {
+            QFile::remove(archive);
+            throw;
+        }
     }
 }
 
@@ -521,7 +524,8 @@ void InstallEngine::failureHandler(int number)
     });
 }
 
-void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready)
+void InstallEngine::finishInstall(
+    net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready, const QStringList &failed)
 {
     core::AppContext &c = m_context;
 
@@ -541,7 +545,12 @@ void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fe
     support::TextFile stat;
     if (QFileInfo::exists(statistics))
         stat = support::TextFile::read(statistics);
-    stat.lines << ready << fetch;
+    for (const QStringList *queued : {&ready, &fetch}) {
+        for (const QString &n : *queued) {
+            if (!failed.contains(n))
+                stat.lines.append(n);
+        }
+    }
     stat.save(statistics);
     ftp.append(statistics, QStringLiteral("Statcomplete.txt"));
     QFile::remove(statistics);
@@ -586,7 +595,7 @@ void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fe
             m_hooks.startMultiPathSync();
     });
 
-    support::runOnUiThread([this] {
+    support::runOnUiThread([this, &failed] {
         core::AppContext &c = m_context;
         m_state.PresetInstall = false;
         if (m_hooks.presetsInstallFinished)
@@ -594,15 +603,32 @@ void InstallEngine::finishInstall(net::FtpConnection &ftp, const QStringList &fe
         c.log.LogLine(QString());
         m_view.setDownloadSizeText(c.uiTexts[core::UiTexts::DownloadContent] + QStringLiteral("0 MB"));
         m_view.setSmallProgress(0);
-        c.log.LogLine(QStringLiteral("INFO: INSTALLING FINISHED !"));
-        m_view.setHeaderStatus(c.uiTexts[core::UiTexts::InstallMessageFinish]);
-        c.log.LogLine(QString());
-        m_view.setWelcomeStatus(QStringLiteral("Installing OK"));
         m_view.setMainWindowEnabled(true);
         m_view.showWorkingIndicator(false);
         m_view.closeSettingsWindow();
-        if (!m_state.QuietInstall.exchange(false))
-            c.prompter.message(c.uiTexts[core::UiTexts::InstallMessageFinish]);
+        const bool quiet = m_state.QuietInstall.exchange(false);
+        if (failed.isEmpty()) {
+            c.log.LogLine(QStringLiteral("INFO: INSTALLING FINISHED !"));
+            m_view.setHeaderStatus(c.uiTexts[core::UiTexts::InstallMessageFinish]);
+            c.log.LogLine(QString());
+            m_view.setWelcomeStatus(QStringLiteral("Installing OK"));
+            if (!quiet)
+                c.prompter.message(c.uiTexts[core::UiTexts::InstallMessageFinish]);
+            return;
+        }
+        // A failure is shown even to a quiet install: the player must know what is missing.
+        QStringList names;
+        for (const QString &n : failed) {
+            const QString name = FindModDisplayName(m_state, n, translations());
+            names.append(name.isEmpty() ? n : name + QStringLiteral(" (") + n + QLatin1Char(')'));
+        }
+        c.log.LogLine(QStringLiteral("ERROR: INSTALLING FINISHED, NOT INSTALLED: ") + names.join(QStringLiteral(", ")));
+        c.log.LogLine(QString());
+        m_view.setHeaderStatus(QStringLiteral("Not installed: ") + names.join(QStringLiteral(", ")));
+        m_view.setWelcomeStatus(QStringLiteral("Installing failed"));
+        c.prompter.message(
+            QStringLiteral("These mods could not be installed (the log tells why):\n") + names.join(QLatin1Char('\n')),
+            support::Prompter::Kind::Warning);
     });
     ftp.disconnect();
 }

@@ -110,8 +110,9 @@ signals:
 
 private:
     void downloadandinstallmods(const QStringList &fetch, const QStringList &ready);
-    void installQueued(net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready);
-    void finishInstall(net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready);
+    QStringList installQueued(net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready);
+    void finishInstall(
+        net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready, const QStringList &failed);
     void failureHandler(int number);
     void advanceProgress(bool disableMainWindow);
     void extractOrRefetch(net::FtpConnection &ftp, const QString &modNumber);

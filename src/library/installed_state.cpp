@@ -1,5 +1,6 @@
 #include "library/installed_state.h"
 
+#include "core/runtime_log.h"
 #include "library/catalogue.h"
 #include "support/error.h"
 #include "support/safe_path.h"
@@ -27,13 +28,49 @@ QStringList listedPaths(QStringList lines)
     return lines;
 }
 
-// The game file a list line names; empty for a line that would lead outside the game folder.
+const QStringList GameModFolders = {QStringLiteral("mods"), QStringLiteral("res_mods")};
+
+bool isGameModFolder(const QString &name)
+{
+    return GameModFolders.contains(name, Qt::CaseInsensitive);
+}
+
+// A list line naming a file below one of the game's mod folders.
+bool namesModFile(const QString &line)
+{
+    const std::optional<QStringList> parts = support::safeParts(line);
+    return parts && parts->size() > 1 && isGameModFolder(parts->first());
+}
+
+// The game file a list line names; empty for a line outside the game's mod folders.
 QString gameFile(const QString &gameDir, const QString &line)
 {
-    return support::isSafeRelative(line) ? support::resolveCaseInsensitive(gameDir, line) : QString();
+    return namesModFile(line) ? support::resolveCaseInsensitive(gameDir, line) : QString();
 }
 
 } // namespace
+
+bool InstallModFiles(core::RuntimeLog &log, const QString &dataDir, const QString &gameDir, const QString &modNumber)
+{
+    if (!isModNumber(modNumber))
+        return false;
+    const QString payload = support::resolveCaseInsensitive(dataDir, QStringLiteral("Files/") + modNumber);
+    if (!QFileInfo(payload).isDir())
+        return false;
+    QStringList leftOut;
+    const QFileInfoList entries
+        = QDir(payload).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink() && isGameModFolder(entry.fileName()))
+            support::mergeCopy(entry.filePath(), support::makePathCaseInsensitive(gameDir, entry.fileName()));
+        else if (entry.fileName().compare(QLatin1String("BreConfig"), Qt::CaseInsensitive) != 0)
+            leftOut.append(entry.fileName());
+    }
+    if (!leftOut.isEmpty())
+        log.LogLine(QStringLiteral("ERROR: Mod %1: not copied into the game folder (only mods and res_mods are): %2")
+                        .arg(modNumber, leftOut.join(QStringLiteral(", "))));
+    return true;
+}
 
 void UninstallModFiles(const QString &dataDir, const QString &gameDir, const QString &modNumber)
 {
@@ -60,7 +97,9 @@ void InstalledStateScan(const QString &dataDir, const QString &gameDir)
             continue;
         try {
             const support::TextFile content = support::TextFile::read(list.filePath());
-            const QStringList paths = listedPaths(content.lines);
+            QStringList paths = listedPaths(content.lines);
+            // Lines outside the mod folders were never copied: they do not count.
+            paths.removeIf([](const QString &line) { return !namesModFile(line); });
             if (paths.isEmpty())
                 continue;
             const bool installed = std::all_of(paths.begin(), paths.end(), [&](const QString &line) {

@@ -12,6 +12,9 @@ namespace library {
 struct LibraryState
 {
     QStringList ServerCatalogue; // lines of Modlist_Server.txt
+    // The server's catalogue was damaged: ServerCatalogue holds the earlier copy and the
+    // synchronisation leaves the library alone.
+    bool ServerCatalogueDamaged = false;
     QStringList LocalCatalogue; // lines of Modlist_Local.txt
     QStringList CategoryList; // Categorys_Server.txt minus disabled categories
     QStringList SingleChoiceCategories; // SC.txt

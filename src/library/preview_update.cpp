@@ -90,6 +90,12 @@ void fetchShared(core::AppContext &c, FetchClaims &fetching, const QList<Downloa
         });
 }
 
+// MAP.zip brings pictures and texts, nothing else of the library.
+void extractPreviewArchive(const QString &archive, const QString &dataDir)
+{
+    support::StagedExtraction(archive, dataDir, IsPreviewArchiveEntry).commit();
+}
+
 } // namespace
 
 PreviewUpdate::PreviewUpdate(core::AppContext &context, LibraryState &state, LibraryDownloadView &view, QObject *parent)
@@ -178,7 +184,7 @@ void PreviewUpdate::updateMapArchive(net::FtpConnection &ftp, net::ServerFolderS
     const QString archive = support::resolveCaseInsensitive(c.DataDir, MapArchive);
     if (QFileInfo(archive).isFile()) {
         try {
-            support::extractArchive(archive, c.DataDir);
+            extractPreviewArchive(archive, c.DataDir);
         } catch (const support::Error &) {
             QFile::remove(archive);
         }
@@ -204,7 +210,7 @@ void PreviewUpdate::updateMapArchive(net::FtpConnection &ftp, net::ServerFolderS
     }
     progress(2);
     try {
-        support::extractArchive(archive, c.DataDir);
+        extractPreviewArchive(archive, c.DataDir);
     } catch (const support::Error &) {
         QFile::remove(archive);
         fail(QStringLiteral("ERROR: MAP Extract"));
@@ -237,7 +243,7 @@ void RefreshLibraryCopy(
                 = support::resolveCaseInsensitive(context.DataDir, QStringLiteral("ZIP/") + n + QStringLiteral(".zip"));
             ftp.get(n + QStringLiteral(".zip"), archive);
             QDir(support::resolveCaseInsensitive(context.DataDir, QStringLiteral("Files/") + n)).removeRecursively();
-            ExtractModArchive(archive, context.DataDir);
+            ExtractModArchive(archive, context.DataDir, n);
         } catch (const support::Error &) {
             context.log.LogLine(QStringLiteral("New error ") + n + QStringLiteral(".zip"));
         }

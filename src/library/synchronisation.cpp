@@ -7,7 +7,9 @@
 #include "library/mod_record.h"
 #include "library/shared_downloads.h"
 #include "net/server_folder_sizes.h"
+#include "support/archive.h"
 #include "support/error.h"
+#include "support/prompter.h"
 #include "support/text_file.h"
 #include "support/threads.h"
 #include "support/win_path.h"
@@ -26,15 +28,53 @@ namespace {
 const QString MissedModsFile = QStringLiteral("MissedMods.txt");
 const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
 
-// The records of catalogue lines; a line that is no mod record takes part in nothing.
+// The records of catalogue lines; a line that is no mod record takes part in nothing, and of
+// several lines with one number only the first.
 QList<ModRecord> records(const QStringList &lines)
 {
     QList<ModRecord> result;
+    QSet<QString> numbers;
     for (const QString &line : lines) {
-        if (const std::optional<ModRecord> record = ModRecord::parse(line))
+        const std::optional<ModRecord> record = ModRecord::parse(line);
+        if (record && !numbers.contains(record->ModNumber)) {
+            numbers.insert(record->ModNumber);
             result.append(*record);
+        }
     }
     return result;
+}
+
+// A pass that would take more than half of the installed mods (at least three) away at once
+// more likely met a broken catalogue than an operator's clean-up.
+bool massVanish(qsizetype vanished, qsizetype installed)
+{
+    return vanished >= 3 && 2 * vanished > installed;
+}
+
+// The catalogue the pass leaves behind: the server's, except that a mod whose new archive was
+// refused keeps its old line (so the next start tries again), and mods the player kept although
+// they left the server keep theirs.
+QStringList passResult(const QStringList &serverCatalogue, const QStringList &localCatalogue,
+    const QSet<QString> &refusedNumbers, const QSet<QString> &keptKeys)
+{
+    QHash<QString, QString> oldLines; // the first local line of each number
+    QStringList kept;
+    for (const QString &line : localCatalogue) {
+        const std::optional<ModRecord> record = ModRecord::parse(line);
+        if (!record)
+            continue;
+        if (!oldLines.contains(record->ModNumber))
+            oldLines.insert(record->ModNumber, line);
+        if (keptKeys.contains(record->ModKey()))
+            kept.append(line);
+    }
+    QStringList result;
+    for (const QString &line : serverCatalogue) {
+        const std::optional<ModRecord> record = ModRecord::parse(line);
+        result.append(
+            record && refusedNumbers.contains(record->ModNumber) ? oldLines.value(record->ModNumber, line) : line);
+    }
+    return result + kept;
 }
 
 // Library and server sizes are compared as 32-bit values; a missing file stays -1.
@@ -78,6 +118,10 @@ bool Synchronisation::start()
         return false;
     if (m_hooks.startupMaintenance)
         m_hooks.startupMaintenance();
+    if (m_state.ServerCatalogueDamaged) {
+        skipPass();
+        return true;
+    }
     m_context.log.LogLine(QStringLiteral("INFO: Mod update start"));
     if (m_hooks.startPresetsTimer)
         m_hooks.startPresetsTimer();
@@ -87,6 +131,26 @@ bool Synchronisation::start()
     startActivity(QStringLiteral("ModUpdate"),
         [this, server = m_state.ServerCatalogue, local = m_state.LocalCatalogue] { ModUpdate(server, local); });
     return true;
+}
+
+// A damaged server catalogue says nothing about the server's mods: the library stays as it is,
+// and the player can go on with it.
+void Synchronisation::skipPass()
+{
+    const QString text = QStringLiteral("The server's mod list is damaged: no mod updates this time");
+    m_context.log.LogLine(QStringLiteral("ERROR: ") + text);
+    m_state.UpdateFinished = true;
+    m_state.SyncRunning = false;
+    m_context.connections.main().disconnect();
+    m_view.showUpToDate(text);
+    m_view.setWelcomeStatus(text);
+    m_view.enableInstallAndStart();
+    m_view.enableLoadPresets();
+    if (m_hooks.presetsReady)
+        m_hooks.presetsReady();
+    if (m_hooks.startInstalledStateScan)
+        m_hooks.startInstalledStateScan();
+    support::postToUiThread([this] { emit finished(); }); // after start() returned, as for a pass
 }
 
 void Synchronisation::startActivity(const QString &name, std::function<void()> work)
@@ -162,14 +226,14 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
     net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Sync);
     connectAtRoot(ftp);
     net::ServerFolderSizes sizes(ftp);
+    finishInterruptedWork();
 
     const QList<ModRecord> server = records(serverCatalogue);
     QStringList serverKeys;
-    QHash<QString, ModRecord> serverByNumber; // the first line of each number, as a scan finds it
+    QHash<QString, ModRecord> serverByNumber;
     for (const ModRecord &record : server) {
         serverKeys.append(record.ModKey());
-        if (!serverByNumber.contains(record.ModNumber))
-            serverByNumber.insert(record.ModNumber, record);
+        serverByNumber.insert(record.ModNumber, record);
     }
     const QSet<QString> onServer(serverKeys.cbegin(), serverKeys.cend());
     QStringList localKeys;
@@ -201,11 +265,23 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
     }
 
     // Installed mods that left the server (or their category) are removed and remembered.
+    QStringList vanished;
     for (const QString &key : std::as_const(localKeys)) {
         const QString n = key.section(QLatin1Char(','), 0, 0);
-        if (onServer.contains(key) || missed.lines.contains(key)
-            || !QFileInfo::exists(libraryPath(ActiveMarker.arg(n))))
-            continue;
+        if (!onServer.contains(key) && !missed.lines.contains(key)
+            && QFileInfo::exists(libraryPath(ActiveMarker.arg(n))))
+            vanished.append(key);
+    }
+    QSet<QString> keptKeys;
+    m_untouchedNumbers.clear();
+    if (massVanish(vanished.size(), installedNames.size()) && !confirmMassUninstall(vanished, installedNames.size())) {
+        keptKeys = QSet<QString>(vanished.cbegin(), vanished.cend());
+        for (const QString &key : std::as_const(vanished))
+            m_untouchedNumbers.insert(key.section(QLatin1Char(','), 0, 0));
+        vanished.clear();
+    }
+    for (const QString &key : std::as_const(vanished)) {
+        const QString n = key.section(QLatin1Char(','), 0, 0);
         missed.lines.append(key);
         missed.save(missedPath);
         support::runOnUiThread([&] {
@@ -217,6 +293,7 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
     startActivity(QStringLiteral("chekincompatiblemods"),
         [this, serverKeys, listings = sizes.listings()] { chekincompatiblemods(serverKeys, listings); });
 
+    QSet<QString> refused;
     for (const QString &line : std::as_const(localCatalogue)) {
         // Nothing waits for the bar: a hand-over per mod would cost a round trip each.
         support::postToUiThread([this] { m_view.advanceUpdateProgress(); });
@@ -224,12 +301,16 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
         const auto match = local ? serverByNumber.constFind(local->ModNumber) : serverByNumber.constEnd();
         if (match == serverByNumber.constEnd())
             continue; // no longer on the server
-        updateMod(ftp, sizes, *local, *match, installedNames.contains(local->ModNumber + QStringLiteral(".inf")));
+        if (!updateMod(
+                ftp, sizes, *local, *match, installedNames.contains(local->ModNumber + QStringLiteral(".inf")))) {
+            refused.insert(local->ModNumber);
+            m_untouchedNumbers.insert(local->ModNumber); // its copy differs from the server's on purpose
+        }
     }
 
     // The catalogue is written in the encoding the server's file came in.
     const QString localFile = libraryPath(QStringLiteral("Modlist_Local.txt"));
-    support::TextFile::write(localFile, serverCatalogue,
+    support::TextFile::write(localFile, passResult(serverCatalogue, localCatalogue, refused, keptKeys),
         support::TextFile::read(libraryPath(QStringLiteral("Modlist_Server.txt"))).encoding);
     const QStringList reloaded = support::TextFile::read(localFile).lines;
     support::runOnUiThread([&] {
@@ -241,40 +322,97 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
     SearchNewMods(ftp, sizes, reloaded);
 }
 
+// Asks before a mass uninstall; keeping them is the default. The answer is logged.
+bool Synchronisation::confirmMassUninstall(const QStringList &vanishedKeys, qsizetype installed)
+{
+    core::AppContext &c = m_context;
+    bool uninstall = false;
+    support::runOnUiThread([&] {
+        const int answer = c.prompter.askWithButtons(
+            QStringLiteral("%1 of your %2 installed mods are no longer in the server's catalogue:\n%3\n\n"
+                           "A damaged catalogue looks like this too. Uninstall them?")
+                .arg(vanishedKeys.size())
+                .arg(installed)
+                .arg(vanishedKeys.join(QStringLiteral("\n"))),
+            support::Prompter::Kind::Warning, support::Prompter::YesButton | support::Prompter::NoButton,
+            QStringLiteral("Mods left the server"), {QStringLiteral("Keep them"), QStringLiteral("Uninstall them")});
+        uninstall = answer == support::Prompter::No;
+    });
+    c.log.LogLine((uninstall ? QStringLiteral("INFO: Mods left the server, the player uninstalls them: ")
+                             : QStringLiteral("INFO: Mods left the server, the player keeps them: "))
+        + vanishedKeys.join(QStringLiteral("; ")));
+    return uninstall;
+}
+
+// A killed program may have left extraction staging folders, half-written downloads and
+// archives that were never extracted (their file list, placed last, is missing).
+void Synchronisation::finishInterruptedWork()
+{
+    core::AppContext &c = m_context;
+    if (const int removed = support::removeStaleStaging(c.DataDir); removed > 0)
+        c.log.LogLine(QStringLiteral("INFO: Removed %1 unfinished extraction(s)").arg(removed));
+    const QDir archives(libraryPath(QStringLiteral("ZIP")));
+    for (const QString &leftover :
+        archives.entryList({QStringLiteral("*.zip.new"), QStringLiteral(".*.varnok-part")}, QDir::Files | QDir::Hidden))
+        QFile::remove(archives.filePath(leftover));
+
+    const LibraryFolder lists(c.DataDir, QStringLiteral("INF_FILES"));
+    for (const QString &name : archives.entryList({QStringLiteral("*.zip")}, QDir::Files)) {
+        const QString n = name.chopped(4);
+        if (!isModNumber(n) || lists.has(n + QStringLiteral(".inf")))
+            continue;
+        try {
+            ExtractModArchive(archives.filePath(name), c.DataDir, n, m_libraryFolders.get());
+        } catch (const support::Error &e) {
+            c.log.LogLine(QStringLiteral("ERROR: ") + e.text());
+            QFile::remove(archives.filePath(name)); // fetched again like a missing one
+        }
+    }
+}
+
 // A mod whose stamp changed: a normal one and an installed optional one are replaced (and
 // installed again when they were installed), a not-installed optional one just loses its copy
-// and is fetched when the player selects it.
-void Synchronisation::updateMod(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const ModRecord &local,
+// and is fetched when the player selects it. False when the new archive was refused: the mod
+// stays as it was.
+bool Synchronisation::updateMod(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const ModRecord &local,
     const ModRecord &server, bool listedAsInstalled)
 {
     core::AppContext &c = m_context;
     if (local.UploadStamp == server.UploadStamp)
-        return;
+        return true;
     const QString &n = local.ModNumber;
     if (local.optional && !listedAsInstalled) {
         DeleteLibraryCopy(c.DataDir, n);
-        return;
+        return true;
     }
 
     m_state.ModsWereUpdated = true;
     const bool installed = local.optional || QFileInfo::exists(libraryPath(ActiveMarker.arg(n)));
-    // The new archive comes first, beside the old copy: a transfer that fails leaves the mod
-    // as it was, installed and whole, for the next pass.
+    // The new archive comes first, beside the old copy, and is checked in full: a transfer that
+    // fails or an archive that is refused leaves the mod as it was, installed and whole.
     const QString fresh = writablePath(QStringLiteral("ZIP/%1.zip.new").arg(n));
     ftp.get(n + QStringLiteral(".zip"), fresh);
+    std::optional<support::StagedExtraction> staged;
+    try {
+        staged.emplace(StageModArchive(fresh, c.DataDir, n));
+    } catch (const support::Error &e) {
+        QFile::remove(fresh);
+        c.log.LogLine(QStringLiteral("ERROR: ") + e.text());
+        c.log.LogLine(QStringLiteral("ERROR: Mod %1: its new archive was refused, the mod stays as it was").arg(n));
+        return false;
+    }
     UninstallModFiles(c.DataDir, c.GameDir, n);
     DeleteLibraryCopy(c.DataDir, n);
     const QString archive = libraryPath(QStringLiteral("ZIP/%1.zip").arg(n));
     if (!QFile::rename(fresh, archive))
         throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(fresh, archive));
-    ExtractModArchive(archive, c.DataDir, m_libraryFolders.get());
+    staged->commit(m_libraryFolders.get());
     fetchPreviews(ftp, sizes, n);
     if (!installed)
-        return;
+        return true;
     reapplyOptions(n, local.Category);
-    const QString payload = libraryPath(QStringLiteral("Files/") + n);
-    if (QFileInfo(payload).isDir())
-        support::mergeCopy(payload, c.GameDir);
+    InstallModFiles(c.log, c.DataDir, c.GameDir, n);
+    return true;
 }
 
 void Synchronisation::reapplyOptions(const QString &modNumber, const QString &category)
@@ -320,13 +458,14 @@ void Synchronisation::SearchNewMods(
         m_view.showUpToDate(c.uiTexts[core::UiTexts::UpdateMessageFinish]);
         c.log.LogLine(QStringLiteral("INFO: Start Library optimize in background"));
     });
-    startActivity(
-        QStringLiteral("startsecondcheck"), [this, listings = sizes.listings()] { startsecondcheck(listings); });
+    startActivity(QStringLiteral("startsecondcheck"),
+        [this, listings = sizes.listings(), untouched = m_untouchedNumbers] { startsecondcheck(listings, untouched); });
     m_state.UpdateFinished = true;
 }
 
 // The normal mods whose archive the library lacks come with their pictures (those the library
-// does not hold at the server's size). False after a failure, which ends the search.
+// does not hold at the server's size). False when a mod could not be fetched (each is logged;
+// the search goes on with the others).
 bool Synchronisation::fetchNewMods(
     net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue)
 {
@@ -359,7 +498,7 @@ bool Synchronisation::fetchNewMods(
     }
 
     // Downloads overlap on several connections; extraction merges into shared library folders
-    // and goes one archive at a time.
+    // and goes one archive at a time. A mod that fails is fetched again by the next start.
     QMutex extracting;
     std::atomic_bool failed {false};
     shareAmongConnections(
@@ -376,11 +515,11 @@ bool Synchronisation::fetchNewMods(
                         connection.get(picture, local);
                 }
                 const QMutexLocker lock(&extracting);
-                ExtractModArchive(archive, c.DataDir, m_libraryFolders.get());
-            } catch (const support::Error &) {
+                ExtractModArchive(archive, c.DataDir, mod.number, m_libraryFolders.get());
+            } catch (const support::Error &e) {
                 failed = true;
-                c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number);
-                return AfterItem::StopAll;
+                QFile::remove(archive);
+                c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number + QStringLiteral(": ") + e.text());
             }
             return AfterItem::Next;
         });
@@ -445,7 +584,7 @@ void Synchronisation::chekincompatiblemods(
 
 // ---- the startsecondcheck thread (the library optimisation) ----
 
-void Synchronisation::startsecondcheck(const net::ServerFolderSizes::Listings &listings)
+void Synchronisation::startsecondcheck(const net::ServerFolderSizes::Listings &listings, const QSet<QString> &untouched)
 {
     core::AppContext &c = m_context;
     net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Sync);
@@ -456,8 +595,10 @@ void Synchronisation::startsecondcheck(const net::ServerFolderSizes::Listings &l
         support::runOnUiThread([&] { m_view.setRaceButtonAvailable(race); });
         QStringList archives;
         ListFiles(libraryPath(QStringLiteral("ZIP")), true, QStringLiteral("*.zip"), archives, true);
-        for (const QString &archive : std::as_const(archives))
-            checkLibraryArchive(sizes, archive);
+        for (const QString &archive : std::as_const(archives)) {
+            if (!untouched.contains(QFileInfo(archive).completeBaseName()))
+                checkLibraryArchive(sizes, archive);
+        }
         c.log.LogLine(QStringLiteral("INFO: Library optimized."));
     } catch (const std::exception &e) {
         c.log.LogLine(QStringLiteral("ERROR: ") + errorText(e));

@@ -4,6 +4,7 @@
 #include "support/win_path.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -85,8 +86,10 @@ struct SyncHooks
 // (an error ends it; the error is logged as "ERROR: " + text) is repeated in full at the next
 // start. A failed pass still ends with UpdateFinished set and SyncRunning cleared, and with
 // "Install selected Mods" enabled: the library is consistent after every single step, so the
-// player can go on with it as it is. A replaced mod's new archive is fetched before its old copy
-// is removed, so a failed transfer leaves that mod as it was.
+// player can go on with it as it is. A replaced mod's new archive is fetched and checked in full
+// before its old copy is removed, so a failed transfer leaves that mod as it was, and a refused
+// archive too (the pass goes on; the next start tries that mod again). A damaged server
+// catalogue skips the pass; one that would take most installed mods away asks the player first.
 //
 // The context, the state, the view and this object must outlive the running activities.
 class Synchronisation : public QObject
@@ -98,7 +101,8 @@ public:
 
     // The main window's start timer (UI thread): runs the start-up maintenance lists, logs
     // "INFO: Mod update start", starts the presets timer and the ModUpdate thread. False (and
-    // nothing happens) while an activity of an earlier pass is still running.
+    // nothing happens) while an activity of an earlier pass is still running. With a damaged
+    // server catalogue it ends at once, after the start-up lists, with the library as it is.
     bool start();
 
     // True while the pass or one of the activities it started is running.
@@ -111,12 +115,16 @@ signals:
 private:
     void ModUpdate(const QStringList &serverCatalogue, const QStringList &localCatalogue);
     void updatePass(const QStringList &serverCatalogue, QStringList localCatalogue);
-    void updateMod(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const ModRecord &local,
+    bool updateMod(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const ModRecord &local,
         const ModRecord &server, bool listedAsInstalled);
+    bool confirmMassUninstall(const QStringList &vanishedKeys, qsizetype installed);
+    void finishInterruptedWork();
     void SearchNewMods(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue);
     void finishPass();
+    void skipPass();
     void chekincompatiblemods(const QStringList &serverKeys, const net::ServerFolderSizes::Listings &listings);
-    void startsecondcheck(const net::ServerFolderSizes::Listings &listings);
+    // untouched: mods whose library copy stays whatever the server holds.
+    void startsecondcheck(const net::ServerFolderSizes::Listings &listings, const QSet<QString> &untouched);
     void checkLibraryArchive(net::ServerFolderSizes &sizes, const QString &archive);
 
     void startActivity(const QString &name, std::function<void()> work);
@@ -135,6 +143,9 @@ private:
     std::atomic_int m_active {0}; // running activities
     // What the library folders hold, for the archives the pass extracts (its thread only).
     std::unique_ptr<support::FolderCache> m_libraryFolders;
+    // Mods the library check leaves alone (the pass's thread): those the player kept although
+    // they left the catalogue, and those whose new archive was refused.
+    QSet<QString> m_untouchedNumbers;
 };
 
 } // namespace library

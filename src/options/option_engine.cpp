@@ -136,7 +136,7 @@ Preparation OptionEngine::PrepareModOptions()
         QDir(libraryFolder(n)).removeRecursively();
         if (QFileInfo(archive).isFile()) {
             try {
-                library::ExtractModArchive(archive, c.DataDir);
+                library::ExtractModArchive(archive, c.DataDir, n);
             } catch (const support::Error &) {
                 c.log.LogLine(QStringLiteral("ADMIN INFO: Broken Zip file detected from UniOptions PreExtract"));
             }

@@ -70,18 +70,29 @@ struct Entry
     zip_uint64_t index = 0;
     QString relativePath; // "/" separators, safe
     bool isDir = false;
+    qint64 size = 0; // as the archive declares it
 };
 
-// Every entry must be a safe plain file or folder before a single byte is written.
-QList<Entry> checkedEntries(zip_t *archive, const QString &zipPath)
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(bytes >> 20) + QStringLiteral(" MiB");
+}
+
+// Every entry must be a safe plain file or folder that the filter accepts, and the archive must
+// stay within the expansion limits, before a single byte is written.
+QList<Entry> checkedEntries(
+    zip_t *archive, const QString &zipPath, const EntryFilter &filter, const ExpansionLimits &limits)
 {
     QList<Entry> entries;
+    qint64 total = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = entryName(archive, i, zipPath);
         const std::optional<QStringList> parts = safeParts(name);
         if (!parts)
             throw Error(QStringLiteral("Archive %1 holds an unsafe entry name: %2").arg(zipPath, name));
+        if (filter && !filter(name))
+            throw Error(name);
 
         Entry entry {zip_uint64_t(i), parts->join(QLatin1Char('/')),
             name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))};
@@ -94,12 +105,29 @@ QList<Entry> checkedEntries(zip_t *archive, const QString &zipPath)
             else if (type != 0 && type != regularFile)
                 throw Error(QStringLiteral("Archive %1 holds a link or special file: %2").arg(zipPath, name));
         }
+
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            throw Error(QStringLiteral("Damaged archive %1, entry %2: no size").arg(zipPath, name));
+        entry.size = qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(limits.totalBytes) + 1));
+        total += entry.size;
+        if (total > limits.totalBytes)
+            throw Error(QStringLiteral("Refused archive %1: it would expand to more than %2")
+                            .arg(zipPath, mebibytes(limits.totalBytes)));
+        const qint64 packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 0;
+        if (entry.size > limits.ratioFloor && entry.size > limits.ratio * std::max<qint64>(packed, 1))
+            throw Error(QStringLiteral("Refused archive %1: entry %2 would expand from %3 to %4 bytes")
+                            .arg(zipPath, name)
+                            .arg(packed)
+                            .arg(entry.size));
         entries.append(entry);
     }
     return entries;
 }
 
-// Reads the entry to its end: libzip reports a CRC mismatch only there.
+// Reads the entry to its end: libzip reports a CRC mismatch only there. An entry that holds
+// more than it declared is damaged: the declared sizes are what the limits were checked on.
 void extractEntry(zip_t *archive, const Entry &entry, const QString &path, const QString &zipPath)
 {
     const auto damaged = [&](const QString &text) {
@@ -112,15 +140,21 @@ void extractEntry(zip_t *archive, const Entry &entry, const QString &path, const
     if (!out.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
     QByteArray buffer(1 << 18, Qt::Uninitialized);
+    qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
         if (n < 0)
             throw damaged(QString::fromUtf8(zip_file_strerror(in.get())));
         if (n == 0)
             break;
+        written += n;
+        if (written > entry.size)
+            throw damaged(QStringLiteral("larger than declared"));
         if (out.write(buffer.constData(), n) != n)
             throw Error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
     }
+    if (written != entry.size)
+        throw damaged(QStringLiteral("smaller than declared"));
     if (!out.flush())
         throw Error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
 }
@@ -175,33 +209,68 @@ QString checkedEntryName(const QString &name)
     return parts->join(QLatin1Char('/'));
 }
 
+const QString StagingPrefix = QStringLiteral(".varnok-extract-");
+
 } // namespace
 
-void extractArchive(const QString &zipPath, const QString &targetDir, FolderCache *cache)
+StagedExtraction::StagedExtraction(
+    const QString &zipPath, const QString &targetDir, const EntryFilter &filter, const ExpansionLimits &limits)
+    : m_targetDir(targetDir)
 {
     ZipArchive archive = openArchive(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
-    const QList<Entry> entries = checkedEntries(archive.get(), zipPath);
+    const QList<Entry> entries = checkedEntries(archive.get(), zipPath, filter, limits);
 
     if (!QDir().mkpath(targetDir))
         throw Error(QStringLiteral("Cannot create folder %1").arg(targetDir));
     // Inside the target, so moving into place is a rename on the same file system.
-    QTemporaryDir staging(QDir(targetDir).filePath(QStringLiteral(".varnok-extract-XXXXXX")));
-    if (!staging.isValid())
-        throw Error(QStringLiteral("Cannot extract into %1: %2").arg(targetDir, staging.errorString()));
+    m_staging = std::make_unique<QTemporaryDir>(QDir(targetDir).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+    if (!m_staging->isValid())
+        throw Error(QStringLiteral("Cannot extract into %1: %2").arg(targetDir, m_staging->errorString()));
 
     // Staged under flat names: a staging copy of the archive's folders would cost a creation and
     // a removal per folder, and on file systems mounted with "discard" each removal waits for
     // the disk.
-    QList<std::pair<QString, QString>> placements;
     for (const Entry &entry : entries) {
         QString staged;
         if (!entry.isDir) {
-            staged = staging.filePath(QString::number(entry.index));
+            staged = m_staging->filePath(QString::number(entry.index));
             extractEntry(archive.get(), entry, staged, zipPath);
         }
-        placements.append({staged, entry.relativePath});
+        m_placements.append({staged, entry.relativePath});
     }
-    mergeMoveFiles(placements, targetDir, cache);
+}
+
+StagedExtraction::~StagedExtraction() = default;
+StagedExtraction::StagedExtraction(StagedExtraction &&) noexcept = default;
+StagedExtraction &StagedExtraction::operator=(StagedExtraction &&) noexcept = default;
+
+void StagedExtraction::placeLast(const std::function<bool(const QString &relativePath)> &matches)
+{
+    std::stable_partition(m_placements.begin(), m_placements.end(),
+        [&](const std::pair<QString, QString> &placement) { return !matches(placement.second); });
+}
+
+void StagedExtraction::commit(FolderCache *cache)
+{
+    mergeMoveFiles(m_placements, m_targetDir, cache);
+    m_placements.clear();
+}
+
+void extractArchive(const QString &zipPath, const QString &targetDir, FolderCache *cache)
+{
+    StagedExtraction(zipPath, targetDir).commit(cache);
+}
+
+int removeStaleStaging(const QString &targetDir)
+{
+    int removed = 0;
+    const QFileInfoList leftovers = QDir(targetDir).entryInfoList(
+        {StagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &folder : leftovers) {
+        if (QDir(folder.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 void createArchive(const QString &zipPath, const QList<std::pair<QString, QString>> &files)

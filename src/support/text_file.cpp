@@ -123,7 +123,9 @@ TextFile TextFile::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
+    if (file.size() > MaxBytes)
+        throw Error(QStringLiteral("Refused to read %1: it is larger than %2 MiB").arg(path).arg(MaxBytes >> 20));
+    QByteArray bytes = file.read(MaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
 

@@ -18,9 +18,13 @@ struct TextFile
     QStringList lines;
     TextEncoding encoding = TextEncoding::Ansi;
 
+    // Text files come from the server or grow with use; none is meant to be this large, and one
+    // that is would cost the memory of several copies while it is decoded and split.
+    static constexpr qint64 MaxBytes = qint64(16) << 20;
+
     // Reads a file into lines (CR LF, LF or lone CR end a line; a final line ending adds no
     // empty line). The encoding follows the byte-order mark, else the 8-bit code page.
-    // Throws support::Error when the file cannot be read.
+    // Throws support::Error when the file cannot be read or is larger than MaxBytes.
     static TextFile read(const QString &path);
 
     // Writes lines with CR LF after every line (the last one too), in the given encoding,

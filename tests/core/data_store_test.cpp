@@ -273,3 +273,23 @@ TEST(Settings, SavingRemovesTheHiddenCategoryFileWhenAllAreShown)
     context->settings.SaveSettings();
     EXPECT_FALSE(QFileInfo::exists(dCats));
 }
+
+// A second program on a data folder another one has ends before it reads or writes anything
+// there: no settings, no synchronisation.
+TEST(DataStore, AFolderAnotherProgramHasEndsTheStart)
+{
+    TestWorld world;
+    world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
+    auto context = world.makeContext();
+    core::DataStoreHooks hooks;
+    QString claimed;
+    hooks.claimDataFolder = [&claimed](const QString &dataDir) {
+        claimed = dataDir;
+        return false;
+    };
+    EXPECT_EQ(core::PrepareDataStore(*context, hooks), core::PrepareResult::EndProgram);
+    EXPECT_EQ(claimed, world.dataHome() + "/Varnok/");
+    EXPECT_TRUE(context->DataDir.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(claimed + "Settings.txt"));
+    EXPECT_EQ(context->log.lines().last(), "INFO: Varnok already runs on " + claimed);
+}

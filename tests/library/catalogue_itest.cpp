@@ -108,6 +108,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadCategoriesTest,
             {"ERROR: Download Categorys_Server.txt"}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A server's list of a hundred thousand categories would make as many buttons.
+TEST(Catalogues, CategoriesAreBounded)
+{
+    CatalogueWorld w;
+    QByteArray categories;
+    for (int i = 0; i < 100000; ++i)
+        categories += "Category " + QByteArray::number(i) + "\r\n";
+    w.putOnServer("Categorys_Server.txt", categories);
+    LibraryState state;
+    LoadCategories(*w.context, state);
+    ASSERT_EQ(state.CategoryList.size(), library::MaxCategories);
+    EXPECT_EQ(state.CategoryList.last(), "Category 199");
+    EXPECT_TRUE(w.context->log.lines().contains(
+        "ERROR: Categorys_Server.txt has 100000 categories, only the first 200 are shown"));
+}
+
 TEST(Catalogues, FirstRunSeedsTheLocalCatalogueFromTheDownload)
 {
     CatalogueWorld w;

@@ -165,10 +165,11 @@ TEST(LocalCatalogue, FirstRunSeedsFromTheServerCatalogue)
     EXPECT_EQ(state.LocalCatalogue, QStringList({"Old,1,Skins,s"}));
     EXPECT_FALSE(QFileInfo::exists(context->dataFile("Modlist_Local.txt")));
 
-    // Neither file: an error, and nothing is written.
+    // Neither file (a first start whose server catalogue was damaged): no mods, nothing written.
     QFile::remove(context->dataFile("Modlist_LOCAL.txt"));
     QFile::remove(context->dataFile("Modlist_Server.txt"));
-    EXPECT_THROW(LoadLocalCatalogue(*context, state), support::Error);
+    LoadLocalCatalogue(*context, state);
+    EXPECT_TRUE(state.LocalCatalogue.isEmpty());
     EXPECT_TRUE(QDir(context->DataDir).isEmpty());
 }
 
@@ -252,7 +253,7 @@ TEST_F(LibraryFolderTest, ExtractsWindowsArchiveIntoFoldersOfAnyCase)
         {"Files\\517\\res_mods\\1.0\\gui\\a.xml", "Files\\517\\res_mods\\1.0\\gui\\b.xml", "INF_INFO\\517.inf",
             "Files\\517.opt3"});
 
-    ExtractModArchive(zip, dataDir());
+    ExtractModArchive(zip, dataDir(), "517");
     EXPECT_EQ(tree(),
         QStringList({"517.zip", "data/INF_INFO/517.inf", "data/files/517.opt3", "data/files/517/res_mods/1.0/gui/a.xml",
             "data/files/517/res_mods/1.0/gui/b.xml", "data/files/517/res_mods/1.0/gui/old.xml"}));
@@ -268,12 +269,41 @@ TEST_F(LibraryFolderTest, HostileOrDamagedArchiveWritesNothing)
     for (const QByteArray &hostile : {QByteArray("../evil.txt"), QByteArray("Files\\..\\..\\evil.txt"),
              QByteArray("/tmp/evil.txt"), QByteArray("C:\\evil.txt")}) {
         writeRawZip(zip, {"Files\\517\\a.xml", hostile});
-        EXPECT_THROW(ExtractModArchive(zip, dataDir()), support::Error) << hostile.constData();
+        EXPECT_THROW(ExtractModArchive(zip, dataDir(), "517"), support::Error) << hostile.constData();
         QFile::remove(zip);
         EXPECT_EQ(tree(), before) << hostile.constData();
     }
     writeBytes(zip, "PK\x03\x04 not really an archive");
-    EXPECT_THROW(ExtractModArchive(zip, dataDir()), support::Error);
+    EXPECT_THROW(ExtractModArchive(zip, dataDir(), "517"), support::Error);
+}
+
+// A mod's archive brings that mod's files only; anything else (the player's settings, the role
+// file, another mod's lists) refuses the whole archive, named in the error.
+TEST_F(LibraryFolderTest, ModArchiveBringsOnlyItsOwnFiles)
+{
+    make("Settings.txt", "mine");
+    make("INF_FILES/518.inf", "res_mods\\518.xml");
+    const QStringList before = tree();
+    const QString zip = m_dir.path() + "/517.zip";
+    for (const QByteArray &foreign :
+        {QByteArray("Settings.txt"), QByteArray("Admin.txt"), QByteArray("INF_FILES\\518.inf"),
+            QByteArray("Files\\518\\res_mods\\x.xml"), QByteArray("Files\\5170\\x.xml"), QByteArray("Files\\517.inc"),
+            QByteArray("ZIP\\517.zip"), QByteArray("INF_INFO\\517.inf\\x"), QByteArray("Language\\German.lang")}) {
+        writeRawZip(zip, {"Files\\517\\res_mods\\a.xml", "INF_INFO\\517.inf", foreign});
+        try {
+            ExtractModArchive(zip, dataDir(), "517");
+            ADD_FAILURE() << "accepted " << foreign.constData();
+        } catch (const support::Error &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(foreign));
+        }
+        QFile::remove(zip);
+        EXPECT_EQ(tree(), before) << foreign.constData();
+    }
+    // The publisher's whole layout, in any letter case and with folder entries.
+    writeRawZip(zip,
+        {"files/", "Files\\517\\", "FILES\\517\\BreConfig\\b.xml", "Files\\517.OPT3", "inf_info/517.inf",
+            "INF_FILES\\517.inf", "INF_FILES/"});
+    EXPECT_NO_THROW(ExtractModArchive(zip, dataDir(), "517"));
 }
 
 TEST_F(LibraryFolderTest, RemoveMissedModsOfCategoryDropsOnlyThatCategory)

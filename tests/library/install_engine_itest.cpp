@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using library::InstallEngine;
@@ -74,7 +75,7 @@ struct InstallWorld
     void download(const QString &n) const
     {
         QFile::copy(serverFolder + "/" + n + ".zip", data("ZIP/" + n + ".zip"));
-        library::ExtractModArchive(data("ZIP/" + n + ".zip"), context->DataDir);
+        library::ExtractModArchive(data("ZIP/" + n + ".zip"), context->DataDir, n);
     }
 
     void installDirectly(const QString &n) const
@@ -309,7 +310,8 @@ TEST(InstallEngine, IncompatibleModsAreRefusedWithOneMessage)
     EXPECT_FALSE(w.state.FetchList.contains("307"));
 }
 
-TEST(InstallEngine, DamagedArchivesAreFetchedOnceMoreAndMissingOnesSkipped)
+// Every mod that can be installed is, and the ones that could not be are named.
+TEST(InstallEngine, DamagedArchivesAreFetchedOnceMoreAndFailuresAreNamed)
 {
     InstallWorld w;
     w.context->flags.AdminMode = true;
@@ -332,21 +334,31 @@ TEST(InstallEngine, DamagedArchivesAreFetchedOnceMoreAndMissingOnesSkipped)
     const QString serverLog = w.server.log();
     EXPECT_EQ(serverLog.count("RETR /Brelan4/Varnok/402.zip"), 2) << serverLog.toStdString();
     EXPECT_EQ(serverLog.count("RETR /Brelan4/Varnok/401.zip"), 0);
-    EXPECT_EQ(serverLog.count("RETR /Brelan4/Varnok/406.zip"), 0); // the loop ended at 402
     EXPECT_FALSE(QFileInfo::exists(w.game + "/res_mods/d.bin"));
+    EXPECT_FALSE(QFileInfo::exists(w.data("ZIP/402.zip"))); // not kept as if it were usable
+    EXPECT_EQ(readBytes(w.game + "/res_mods/later.txt"), "later"); // the mod after the failure
+    EXPECT_TRUE(w.installed("406"));
 
     const QStringList log = w.context->log.lines();
     EXPECT_TRUE(log.contains("ADMIN INFO: DOWNLOAD AND INSTALL MAIN Exception  1  !!"));
-    EXPECT_FALSE(log.contains("ADMIN INFO: DOWNLOAD AND INSTALL MAIN Exception  2  !!"));
+    EXPECT_TRUE(log.contains("ADMIN INFO: DOWNLOAD AND INSTALL MAIN Exception  2  !!"));
     EXPECT_TRUE(log.contains("ADMIN INFO: Mod directory missed try to re-extract403"));
     EXPECT_TRUE(log.contains("ADMIN INFO: Mod re-extract403  OK ! Try to Re-Copy"));
     EXPECT_TRUE(log.contains("ADMIN INFO: Mod re-COPY 403  OK !"));
     EXPECT_TRUE(log.contains("ADMIN INFO: Zip is missed too...404"));
-    EXPECT_TRUE(log.contains("INFO: INSTALLING FINISHED !"));
+    EXPECT_TRUE(log.contains("ERROR: Mod 404 not installed: its archive is missing from the library"));
+    EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(),
+        [](const QString &line) { return line.startsWith("ERROR: Mod 402 not installed: Damaged archive"); }));
+    EXPECT_TRUE(log.contains("ERROR: INSTALLING FINISHED, NOT INSTALLED: Damaged (402), 404"));
+    EXPECT_FALSE(log.contains("INFO: INSTALLING FINISHED !"));
+    EXPECT_EQ(w.view.headerStatus, "Not installed: Damaged (402), 404");
+    EXPECT_EQ(w.view.welcomeStatus, "Installing failed");
+    EXPECT_EQ(
+        w.messages(), QStringList({"These mods could not be installed (the log tells why):\nDamaged (402)\n404"}));
     EXPECT_EQ(readBytes(w.game + "/res_mods/r.txt"), "repaired");
     EXPECT_TRUE(w.installed("403"));
-    // Skipped and failed mods still count; the promotion is off.
-    EXPECT_EQ(readBytes(w.serverFolder + "/Statcomplete.txt"), "403\r\n404\r\n401\r\n402\r\n406\r\n");
+    // Skipped mods still count, failed ones do not; the promotion is off.
+    EXPECT_EQ(readBytes(w.serverFolder + "/Statcomplete.txt"), "403\r\n401\r\n406\r\n");
 
     // Without admin mode the failure shows nothing.
     InstallWorld user;

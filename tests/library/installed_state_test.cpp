@@ -1,3 +1,4 @@
+#include "core/runtime_log.h"
 #include "library/installed_state.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
@@ -71,6 +72,37 @@ TEST(UninstallModFiles, DeletesListedGameFilesOnlyInsideTheGameFolder)
     EXPECT_TRUE(QFileInfo::exists(f.data + "INF_ACTIVE/x.inf"));
 }
 
+// The game folder takes a mod's mods and res_mods trees only, and gives back nothing else.
+TEST(InstallModFiles, CopiesOnlyTheGamesModFolders)
+{
+    Folders f;
+    for (const QString relative :
+        {"res_mods/1.24.0.0/a.xml", "Mods/1.24.0.0/b.wotmod", "BreConfig/c.xml", "WorldOfTanks.exe", "bin/x.dll"})
+        writeBytes(f.data + "Files/7/" + relative, "mod's");
+    f.gameFile("WorldOfTanks.exe");
+    f.gameFile("bin/x.dll");
+    std::atomic_bool admin {false};
+    core::RuntimeLog log(admin);
+
+    EXPECT_TRUE(library::InstallModFiles(log, f.data, f.game, "7"));
+    EXPECT_EQ(readBytes(f.game + "/res_mods/1.24.0.0/a.xml"), "mod's");
+    EXPECT_EQ(readBytes(f.game + "/Mods/1.24.0.0/b.wotmod"), "mod's");
+    EXPECT_EQ(readBytes(f.game + "/WorldOfTanks.exe"), "x");
+    EXPECT_EQ(readBytes(f.game + "/bin/x.dll"), "x");
+    EXPECT_FALSE(QFileInfo::exists(f.game + "/BreConfig"));
+    EXPECT_EQ(log.lines(),
+        QStringList(
+            {"ERROR: Mod 7: not copied into the game folder (only mods and res_mods are): WorldOfTanks.exe, bin"}));
+    EXPECT_FALSE(library::InstallModFiles(log, f.data, f.game, "8")); // no library copy
+
+    // A list naming the game's own files deletes none of them.
+    f.list("7", {"res_mods\\1.24.0.0\\a.xml", "WorldOfTanks.exe", "bin\\x.dll", "mods"});
+    library::UninstallModFiles(f.data, f.game, "7");
+    EXPECT_FALSE(QFileInfo::exists(f.game + "/res_mods/1.24.0.0/a.xml"));
+    EXPECT_EQ(readBytes(f.game + "/WorldOfTanks.exe"), "x");
+    EXPECT_EQ(readBytes(f.game + "/bin/x.dll"), "x");
+}
+
 TEST(InstalledStateScan, MarksExactlyTheModsWhoseListedFilesAllExist)
 {
     Folders f;
@@ -92,7 +124,8 @@ TEST(InstalledStateScan, MarksExactlyTheModsWhoseListedFilesAllExist)
         {"4", {}, true, true}, // an empty list leaves the marker as it is
         {"5", {}, false, false},
         {"6", {"res_mods\\1.24.0.0"}, false, false}, // a folder is no installed file
-        {"7", {"res_mods\\1.24.0.0\\a.xml", "..\\outside.txt"}, true, false},
+        // Lines outside the mod folders were never copied: they do not count.
+        {"7", {"res_mods\\1.24.0.0\\a.xml", "..\\outside.txt", "WorldOfTanks.exe", "gone.txt"}, true, true},
         {"8", {f.outside}, false, false},
     };
     for (const Case &c : cases) {

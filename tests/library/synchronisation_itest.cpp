@@ -1,178 +1,14 @@
 #include "core/data_store.h"
-#include "library/catalogue.h"
-#include "library/installed_state.h"
-#include "library/library_state.h"
-#include "library/synchronisation.h"
-#include "mod_archive_fixture.h"
-#include "support/ftp_test_server.h"
-#include "support/test_world.h"
-#include "support/text_file.h"
-#include "support/win_path.h"
+#include "sync_world.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QDirIterator>
+#include <QMap>
 #include <QRegularExpression>
-#include <QSignalSpy>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 
 using library::Synchronisation;
-
-namespace {
-
-// A sync view that keeps the state the synchronisation left the windows in.
-class RecordingSyncView : public library::SyncView
-{
-public:
-    int updateMaximum = -1, advances = 0;
-    bool updateFull = false, installEnabled = false, broughtToFront = false, presetsEnabled = false;
-    bool smallReset = false;
-    QString upToDate, welcomeStatus, welcomeSpeed = "unchanged";
-    int welcomeProgress = -1, welcomeMaximum = -1;
-    std::optional<bool> raceAvailable;
-
-    void setUpdateProgressMaximum(int maximum) override { updateMaximum = maximum; }
-    void advanceUpdateProgress() override { ++advances; }
-    void fillUpdateProgress() override { updateFull = true; }
-    void showUpToDate(const QString &text) override { upToDate = text; }
-    void enableInstallAndStart() override { installEnabled = true; }
-    void bringMainWindowToFront() override { broughtToFront = true; }
-    void setWelcomeStatus(const QString &text) override { welcomeStatus = text; }
-    void setWelcomeSpeed(const QString &text) override { welcomeSpeed = text; }
-    void setWelcomeProgress(int value, int maximum) override
-    {
-        welcomeProgress = value;
-        welcomeMaximum = maximum;
-    }
-    void enableLoadPresets() override { presetsEnabled = true; }
-    void setRaceButtonAvailable(bool available) override { raceAvailable = available; }
-    void resetSmallProgress() override { smallReset = true; }
-};
-
-// The game files of a mod version: <n>.txt holds "<n> <version>", and a file only this version
-// has, so a replaced mod's old files are seen to leave the game folder.
-QList<ModFile> modFiles(const QString &n, const QString &version, const QByteArray &extra = {})
-{
-    QList<ModFile> files = {{"res_mods/1.24.0.0/" + n + ".txt", (n + " " + version).toUtf8()},
-        {"res_mods/1.24.0.0/" + n + "-" + version + ".txt", version.toUtf8()}};
-    if (!extra.isEmpty())
-        files.append({"res_mods/1.24.0.0/" + n + ".bin", extra});
-    return files;
-}
-
-// A server with a mod catalogue, a library, a game folder and the synchronisation on them.
-// The server can be replaced by one with faults that serves the same files.
-struct SyncWorld
-{
-    TestWorld world;
-    std::unique_ptr<support::FtpTestServer> server = std::make_unique<support::FtpTestServer>();
-    QString game = world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
-    std::unique_ptr<core::AppContext> context;
-    library::LibraryState state;
-    RecordingSyncView view;
-    QStringList calls; // hooks that report no more than being called
-    QStringList catalogue; // the server's Modlist_Server.txt
-    std::unique_ptr<Synchronisation> sync;
-    qsizetype serverLogMark = 0, logMark = 0; // where the logs of the last pass start
-
-    SyncWorld()
-    {
-        QDir().mkpath(serverFolder());
-        core::BuiltinSettings builtin = builtinFor(*server);
-        context = world.makeContext(builtin);
-        world.useLibrary(*context);
-        context->GameDir = game;
-
-        library::SyncHooks hooks;
-        // Hooks whose order among the log lines matters log; the others are recorded in calls.
-        hooks.startupMaintenance = [this] { context->log.LogLine("maintenance"); };
-        hooks.startInstalledStateScan = [this] {
-            context->log.LogLine("scan");
-            library::InstalledStateScan(context->DataDir, game);
-        };
-        hooks.reapplyOptions = [this](const QString &n, const QString &category) {
-            calls << "options " + n + "," + category + " current " + state.CurrentMod + "," + state.CurrentModCategory;
-        };
-        hooks.startPresetsTimer = [this] { calls << "presetsTimer"; };
-        hooks.startMultiPathSync = [this] { calls << "multiPath"; };
-        hooks.presetsReady = [this] { calls << "presetsReady"; };
-        sync = std::make_unique<Synchronisation>(*context, state, view, hooks);
-    }
-
-    QString serverFolder() const { return server->root() + "/Brelan4/Varnok"; }
-    QString data(const QString &relative) const { return context->DataDir + relative; }
-    QByteArray serverBytes(const QString &name) const { return readBytes(serverFolder() + "/" + name); }
-    QByteArray gameText(const QString &n) const { return readBytes(game + "/res_mods/1.24.0.0/" + n + ".txt"); }
-    bool installed(const QString &n) const { return QFileInfo::exists(data("INF_ACTIVE/" + n + ".inf")); }
-    QStringList lines(const QString &path) const { return support::TextFile::read(path).lines; }
-    QStringList log() const { return context->log.lines().mid(logMark); } // of the last pass
-    QString passLog() const { return server->log().mid(serverLogMark); }
-
-    // Puts <n>.zip and its catalogue line on the server, replacing an earlier version.
-    void publish(
-        const QString &n, const QString &category, bool optional, const QString &stamp, const QList<ModFile> &files)
-    {
-        writeModArchive(serverFolder() + "/" + n + ".zip", world.root() + "/staging/" + n + "/" + stamp, n, files);
-        const QString line
-            = "Mod " + n + "," + n + "," + category + "," + stamp + (optional ? ",Optional=JA" : ",Optional=NEIN");
-        const qsizetype at = indexOf(n);
-        if (at < 0)
-            catalogue << line;
-        else
-            catalogue[at] = line;
-    }
-    void unpublish(const QString &n)
-    {
-        QFile::remove(serverFolder() + "/" + n + ".zip");
-        catalogue.removeAt(indexOf(n));
-    }
-    qsizetype indexOf(const QString &n) const
-    {
-        for (qsizetype i = 0; i < catalogue.size(); ++i)
-            if (catalogue.at(i).section(',', 1, 1) == n)
-                return i;
-        return -1;
-    }
-
-    // The library copy an optional mod gets when the player selects it.
-    void fetchLibraryCopy(const QString &n) const
-    {
-        QFile::copy(serverFolder() + "/" + n + ".zip", data("ZIP/" + n + ".zip"));
-        library::ExtractModArchive(data("ZIP/" + n + ".zip"), context->DataDir);
-    }
-    void install(const QString &n) const
-    {
-        support::mergeCopy(data("Files/" + n), game);
-        library::InstalledStateScan(context->DataDir, game);
-    }
-
-    // From here on the same files are served by a server with these options.
-    void replaceServer(support::FtpServerOptions options = {})
-    {
-        options.fixtureTree = server->root();
-        auto next = std::make_unique<support::FtpTestServer>(options);
-        server = std::move(next);
-        context->connections.main().setPort(server->port());
-    }
-
-    // Loads the catalogues as the start-up does and runs a pass to the end of everything it
-    // started.
-    bool runPass()
-    {
-        support::TextFile::write(serverFolder() + "/Modlist_Server.txt", catalogue, support::TextEncoding::Ansi);
-        serverLogMark = server->log().size();
-        logMark = context->log.lines().size();
-        net::FtpConnection &main = context->connections.main();
-        main.connect();
-        main.changeDirectory(context->ServerRoot);
-        library::LoadServerCatalogue(*context, state);
-        library::LoadLocalCatalogue(*context, state);
-        QSignalSpy finished(sync.get(), &Synchronisation::finished);
-        return sync->start() && finished.wait(60000) && !sync->busy();
-    }
-};
-
-} // namespace
 
 namespace support {
 // Names the fault in failure messages.
@@ -270,8 +106,9 @@ TEST(Synchronisation, ManyNewModsArriveWholeOverSeveralConnections)
         SCOPED_TRACE(n.toStdString());
         EXPECT_EQ(readBytes(w.data("ZIP/" + n + ".zip")), w.serverBytes(n + ".zip"));
         EXPECT_EQ(readBytes(w.data("Files/" + n + "/res_mods/1.24.0.0/" + n + ".txt")), n + " v1");
-        if (i != 200)
+        if (i != 200) {
             EXPECT_EQ(readBytes(w.data("IMG/" + n + "-0.jpg")), "picture " + n.toUtf8());
+        }
     }
     EXPECT_EQ(readBytes(w.data("IMG/200-0.jpg")), "picture 999");
     EXPECT_FALSE(w.passLog().contains("RETR /Brelan4/Varnok/200-0.jpg"));
@@ -394,17 +231,21 @@ TEST_P(LibraryCheckTest, ArchivesOffTheServerOrOfAnotherSizeLeaveTheLibrary)
     for (const QString n : {"301", "302", "305"})
         w.publish(n, "Maps", false, stamp, modFiles(n, "v1"));
     w.publish("303", "Maps", true, stamp, modFiles("303", "v1"));
-    // 306 is damaged: the new-mod search stops there and never reaches 307.
+    // 306 is damaged: the new-mod search logs it, leaves it for the next start and goes on with 307.
     w.publish("306", "Maps", false, stamp, modFiles("306", "v1"));
     writeBytes(w.serverFolder() + "/306.zip", "no archive");
     w.publish("307", "Maps", false, stamp, modFiles("307", "v1"));
     for (const QString n : {"301", "302", "303", "305"})
         writeBytes(w.serverFolder() + "/" + n + ".inc", "307\r\n");
     ASSERT_TRUE(w.runPass());
-    EXPECT_TRUE(w.log().contains("ERROR: DL NEW MODS: 306"));
-    EXPECT_FALSE(w.log().contains("INFO: Search for new Mods Finish"));
-    EXPECT_TRUE(w.log().contains("INFO: Library optimized."));
-    EXPECT_FALSE(QFileInfo::exists(w.data("ZIP/307.zip")));
+    const QStringList log = w.log();
+    EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const QString &line) {
+        return line.startsWith("ERROR: DL NEW MODS: 306: Cannot open archive");
+    })) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("INFO: Search for new Mods Finish"));
+    EXPECT_TRUE(log.contains("INFO: Library optimized."));
+    EXPECT_FALSE(QFileInfo::exists(w.data("ZIP/306.zip")));
+    EXPECT_EQ(readBytes(w.data("ZIP/307.zip")), w.serverBytes("307.zip"));
     EXPECT_TRUE(w.state.UpdateFinished);
 
     w.fetchLibraryCopy("303");
@@ -556,4 +397,212 @@ TEST(Synchronisation, APassWithNothingToDoCostsTheSameCommandsForAnyCatalogueSiz
         commands << log.count("<- ");
     }
     EXPECT_EQ(commands.first(), commands.last());
+}
+
+namespace {
+
+// Writes an archive of (entry name, content) pairs; staging is a scratch folder of the test's own.
+void writeEntries(const QString &zipPath, const QString &staging, const QList<std::pair<QString, QByteArray>> &entries)
+{
+    QList<std::pair<QString, QString>> files;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString source = staging + "/" + QString::number(i);
+        writeBytes(source, entries.at(i).second);
+        files.append({source, entries.at(i).first});
+    }
+    support::createArchive(zipPath, files);
+}
+
+// Mod 99's archive in the publisher's layout, with extra entries beside it.
+QList<std::pair<QString, QByteArray>> mod99With(const QList<std::pair<QString, QByteArray>> &extra)
+{
+    QList<std::pair<QString, QByteArray>> entries = {{"Files\\99\\res_mods\\1.24.0.0\\99.txt", "99 v2"},
+        {"INF_INFO\\99.inf", "uploader\r\ndeveloper\r\n\r\n\r\n2-2-2024 12:00:00\r\n"},
+        {"INF_FILES\\99.inf", "res_mods\\1.24.0.0\\99.txt\r\n"}};
+    return entries + extra;
+}
+
+// What a server must never change behind the player's back, as path -> bytes.
+QMap<QString, QByteArray> untouchable(const SyncWorld &w, const QString &exceptMod = {})
+{
+    QMap<QString, QByteArray> files;
+    const auto add = [&](const QString &root, const QString &label) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = label + QDir(root).relativeFilePath(path);
+            if (relative.contains("600") || (!exceptMod.isEmpty() && relative.contains(exceptMod)))
+                continue; // the new mod arrives; the excepted one changes
+            files.insert(relative, readBytes(path));
+        }
+    };
+    add(w.game, "game/");
+    for (const QString folder : {"Files", "ZIP", "INF_INFO", "INF_FILES", "INF_ACTIVE"})
+        add(w.data(folder), folder + "/");
+    for (const QString file : {"Settings.txt", "Admin.txt"})
+        files.insert(file, readBytes(w.data(file)));
+    return files;
+}
+
+struct HostileCase
+{
+    const char *name;
+    std::function<void(SyncWorld &)> serve; // what the server does to the player
+    const char *errorLine; // the start of the line the pass must log
+    bool catalogueDamaged = false; // the pass is skipped: nothing changes, nothing arrives
+    bool modUpdated = false; // mod 99's new archive is acceptable: only its payload's game files change
+};
+
+class HostileServerTest : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+void serveMod99(SyncWorld &w, const QList<std::pair<QString, QByteArray>> &extra)
+{
+    writeEntries(w.serverFolder() + "/99.zip", w.world.root() + "/hostile", mod99With(extra));
+    w.catalogue[w.indexOf("99")] = "Mod 99,99,Sights,2-2-2024 12:00:00,Optional=NEIN";
+}
+
+void serveCatalogue(SyncWorld &w, const QByteArray &bytes)
+{
+    serveMod99(w, {});
+    w.catalogueBytes = bytes;
+}
+
+const HostileCase hostileCases[] = {
+    {"ArchiveWithPlayerSettings",
+        [](SyncWorld &w) {
+            serveMod99(w, {{"Settings.txt", "server's"}});
+        },
+        "ERROR: Settings.txt"},
+    {"ArchiveWithRoleFile",
+        [](SyncWorld &w) {
+            serveMod99(w, {{"Admin.txt", "Admin"}});
+        },
+        "ERROR: Admin.txt"},
+    {"ArchiveWithAnotherModsList",
+        [](SyncWorld &w) {
+            serveMod99(w, {{"INF_FILES\\517.inf", "WorldOfTanks.exe"}});
+        },
+        "ERROR: INF_FILES/517.inf"},
+    {"DamagedArchive",
+        [](SyncWorld &w) {
+            serveMod99(w, {{"Files\\99\\res_mods\\1.24.0.0\\99.bin", randomBytes(64 * 1024)}});
+            QByteArray bytes = readBytes(w.serverFolder() + "/99.zip");
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+            writeBytes(w.serverFolder() + "/99.zip", bytes);
+        },
+        "ERROR: Damaged archive"},
+    {"ArchiveBomb",
+        [](SyncWorld &w) {
+            serveMod99(w, {{"Files\\99\\res_mods\\1.24.0.0\\99.bin", QByteArray(4 << 20, '\0')}});
+        },
+        "ERROR: Refused archive"},
+    {"GameExecutableInPayload",
+        [](SyncWorld &w) {
+            serveMod99(w, {{"Files\\99\\WorldOfTanks.exe", "server's game"}});
+        },
+        "ERROR: Mod 99: not copied into the game folder (only mods and res_mods are): WorldOfTanks.exe", false, true},
+    // The installed version's list names the game's executable: replacing the mod must not delete it.
+    {"ListNamingTheGameExecutable", [](SyncWorld &w) { serveMod99(w, {}); }, "INFO: Mod update Finish", false, true},
+    {"EmptyCatalogue", [](SyncWorld &w) { serveCatalogue(w, ""); }, "ERROR: Damaged Modlist_Server.txt", true},
+    {"RandomCatalogue", [](SyncWorld &w) { serveCatalogue(w, randomBytes(4096)); }, "ERROR: Damaged Modlist_Server.txt",
+        true},
+    {"Utf16GarbageCatalogue", [](SyncWorld &w) { serveCatalogue(w, "\xff\xfe" + randomBytes(4096)); },
+        "ERROR: Damaged Modlist_Server.txt", true},
+    {"TruncatedCatalogue", [](SyncWorld &w) { serveCatalogue(w, w.catalogue.first().toUtf8() + "\r\nMod 5"); },
+        "ERROR: Damaged Modlist_Server.txt", true},
+};
+
+// Mods 517 and 99 are installed, the player has his settings and a role file, and the game its
+// executable; then the server turns hostile or broken while it offers a good new mod 600.
+TEST_P(HostileServerTest, CannotDamageThePlayersInstallation)
+{
+    const HostileCase &hostile = GetParam();
+    SyncWorld w;
+    const QString v1 = "1-1-2024 10:00:00";
+    writeBytes(w.game + "/WorldOfTanks.exe", "the game");
+    writeBytes(w.data("Settings.txt"), "the player's settings");
+    writeBytes(w.data("Admin.txt"), "");
+    w.publish("517", "Maps", false, v1, modFiles("517", "v1"));
+    w.publish("99", "Sights", false, v1, modFiles("99", "v1"));
+    writeModArchive(w.serverFolder() + "/99.zip", w.world.root() + "/v1", "99", modFiles("99", "v1"),
+        {"res_mods\\1.24.0.0\\99.txt", "res_mods\\1.24.0.0\\99-v1.txt", "WorldOfTanks.exe"});
+    ASSERT_TRUE(w.runPass());
+    w.install("517");
+    w.install("99");
+    ASSERT_TRUE(w.installed("517") && w.installed("99"));
+
+    const QMap<QString, QByteArray> before = untouchable(w, hostile.modUpdated ? "99" : "");
+    hostile.serve(w);
+    w.publish("600", "Maps", false, v1, modFiles("600", "v1"));
+    ASSERT_TRUE(w.runPass());
+
+    EXPECT_EQ(untouchable(w, hostile.modUpdated ? "99" : ""), before);
+    EXPECT_EQ(readBytes(w.game + "/WorldOfTanks.exe"), "the game");
+    EXPECT_TRUE(w.installed("517"));
+    const QStringList log = w.log();
+    EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [&](const QString &line) {
+        return line.startsWith(QString::fromUtf8(hostile.errorLine));
+    })) << log.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(w.data("ZIP/99.zip.new")));
+    EXPECT_EQ(QFileInfo::exists(w.data("Files/600/res_mods/1.24.0.0/600.txt")), !hostile.catalogueDamaged);
+    if (hostile.catalogueDamaged) {
+        EXPECT_EQ(w.view.upToDate, "The server's mod list is damaged: no mod updates this time");
+        EXPECT_TRUE(w.view.installEnabled);
+    } else if (hostile.modUpdated) {
+        EXPECT_EQ(w.gameText("99"), "99 v2");
+    } else {
+        // The refused mod keeps its old line, so the next start tries it again.
+        EXPECT_TRUE(w.lines(w.data("Modlist_Local.txt")).contains("Mod 99,99,Sights," + v1 + ",Optional=NEIN"));
+        ASSERT_TRUE(w.runPass());
+        EXPECT_TRUE(w.passLog().contains("RETR /Brelan4/Varnok/99.zip"));
+        EXPECT_EQ(w.gameText("99"), "99 v1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Synchronisation, HostileServerTest, ::testing::ValuesIn(hostileCases),
+    [](const ::testing::TestParamInfo<HostileCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+// A second line with a number the catalogue already has is dropped, and its going away later
+// does not make the real mod count as vanished.
+TEST(Synchronisation, ADuplicateModNumberKeepsTheFirstLine)
+{
+    SyncWorld w;
+    const QString v1 = "1-1-2024 10:00:00";
+    w.publish("517", "Maps", false, v1, modFiles("517", "v1"));
+    ASSERT_TRUE(w.runPass());
+    w.install("517");
+    const QString duplicate = "Other name,517,Sights," + v1 + ",Optional=NEIN";
+    w.catalogue << duplicate;
+    ASSERT_TRUE(w.runPass());
+    EXPECT_TRUE(w.log().contains("ERROR: Duplicate mod number in Modlist_Server.txt, line ignored: " + duplicate));
+    EXPECT_FALSE(w.state.ServerCatalogue.contains(duplicate));
+
+    w.catalogue.removeLast();
+    ASSERT_TRUE(w.runPass());
+    EXPECT_TRUE(w.installed("517"));
+    EXPECT_EQ(w.gameText("517"), "517 v1");
+    EXPECT_FALSE(QFileInfo::exists(w.data("MissedMods.txt")));
+}
+
+// A program killed while extracting leaves a staging folder and an archive whose library copy
+// never arrived; the next start clears the one and extracts the other.
+TEST(Synchronisation, TheNextStartFinishesAnExtractionThatWasCutShort)
+{
+    SyncWorld w;
+    w.publish("517", "Maps", false, "1-1-2024 10:00:00", modFiles("517", "v1"));
+    ASSERT_TRUE(w.runPass());
+    library::DeleteLibraryCopy(w.context->DataDir, "517");
+    QFile::copy(w.serverFolder() + "/517.zip", w.data("ZIP/517.zip"));
+    writeBytes(w.data(".varnok-extract-Ab12Cd/0"), "half an entry");
+    writeBytes(w.data("Files/517/res_mods/1.24.0.0/517.txt"), "517 v"); // moved before the kill
+
+    ASSERT_TRUE(w.runPass());
+    EXPECT_FALSE(QFileInfo::exists(w.data(".varnok-extract-Ab12Cd")));
+    EXPECT_EQ(readBytes(w.data("Files/517/res_mods/1.24.0.0/517.txt")), "517 v1");
+    EXPECT_TRUE(QFileInfo::exists(w.data("INF_FILES/517.inf")));
+    EXPECT_FALSE(w.passLog().contains("RETR /Brelan4/Varnok/517.zip")); // extracted, not fetched again
 }

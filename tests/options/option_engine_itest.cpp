@@ -212,7 +212,7 @@ TEST(ModOptions, AModWhoseDefinitionOnlyCarriesAnXvmFlagStaysInstalled)
 {
     // The demo's XVM package and Classic Damage Log: nothing to choose, so no window would come
     // to install them again.
-    for (const QString flag : {options::OpenXvmFlag, options::NotXvmCompatibleFlag}) {
+    for (const QString &flag : {options::OpenXvmFlag, options::NotXvmCompatibleFlag}) {
         ServerWorld s;
         OptionWorld &w = s.w;
         options::OptionDefinition flagOnly = options::OptionDefinition::create(options::FlagOnlyLineCount);
@@ -291,7 +291,7 @@ TEST(ReapplyOptionChoices, UpdatedModKeepsThePlayersChoicesByOptionAndPosition)
     w.setOption(2, {{"On"}, {"Off"}});
     writeOptionArchive(w.data("ZIP/517.zip"), w.world.root() + "/v1", "517",
         {{"res_mods/1.5.1.2/a.txt", "v1\r\nsecond\r\n"}}, &w.definition);
-    library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir);
+    library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir, "517");
     w.engine->selectChoice(1, 1);
     w.engine->selectChoice(2, 1);
     ASSERT_TRUE(w.engine->SaveOptionChoices());

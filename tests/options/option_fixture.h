@@ -203,7 +203,7 @@ struct ServerWorld
     // The library's archive extracted and installed in the game folder, as an install leaves it.
     void installFromLibrary() const
     {
-        library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir);
+        library::ExtractModArchive(w.data("ZIP/517.zip"), w.context->DataDir, "517");
         support::mergeCopy(w.lib(""), w.game);
         library::InstalledStateScan(w.context->DataDir, w.game);
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,13 @@
 using namespace support;
 
 namespace {
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
 
 struct RawEntry
 {
@@ -125,6 +133,67 @@ INSTANTIATE_TEST_SUITE_P(Entries, HostileArchiveTest,
         HostileCase {"Unc", {"\\\\srv\\share\\x.txt"}}, HostileCase {"Empty", {""}},
         HostileCase {"Symlink", {"link", "../../../etc/passwd", 0120777}},
         HostileCase {"Fifo", {"fifo", "", 0010644}}));
+
+struct ExpansionCase
+{
+    const char *name;
+    QByteArray content;
+    bool accepted;
+};
+
+void PrintTo(const ExpansionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ExpansionTest : public ArchiveTest, public ::testing::WithParamInterface<ExpansionCase>
+{
+};
+
+// A small archive must not fill the disk: big entries that expand far beyond their packed size,
+// and archives that expand beyond the total, are refused before anything is written.
+TEST_P(ExpansionTest, RefusesArchivesThatExpandTooMuch)
+{
+    const QString zip = path("expanding.zip");
+    writeRawZip(zip, {{"small.txt"}, {"big.bin", GetParam().content}});
+    ExpansionLimits limits;
+    limits.totalBytes = 3 << 20;
+    try {
+        StagedExtraction(zip, path("out"), {}, limits).commit();
+        EXPECT_TRUE(GetParam().accepted);
+        EXPECT_EQ(contents("out/big.bin"), GetParam().content);
+    } catch (const Error &e) {
+        EXPECT_FALSE(GetParam().accepted) << e.text().toStdString();
+        EXPECT_TRUE(e.text().startsWith("Refused archive")) << e.text().toStdString();
+        EXPECT_EQ(tree("out"), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ExpansionTest,
+    ::testing::Values(ExpansionCase {"RandomBytes", randomBytes(2 << 20), true},
+        ExpansionCase {"ZerosBelowTheRatioFloor", QByteArray(1 << 20, '\0'), true},
+        ExpansionCase {"ZerosAboveTheRatioFloor", QByteArray((1 << 20) + 1, '\0'), false},
+        ExpansionCase {"BeyondTheTotal", randomBytes(3 << 20), false}),
+    [](const ::testing::TestParamInfo<ExpansionCase> &info) { return std::string(info.param.name); });
+
+// An extraction that is never committed, or that a killed program left, leaves nothing behind.
+TEST_F(ArchiveTest, StagingLeavesNothingBehind)
+{
+    const QString zip = path("a.zip");
+    writeRawZip(zip, {{"a.txt"}, {"sub/b.txt"}});
+    QDir().mkpath(path("out"));
+    {
+        StagedExtraction staged(zip, path("out"));
+        EXPECT_EQ(tree("out").size(), 3) << tree("out").join(' ').toStdString(); // the staging folder, 2 files
+    }
+    EXPECT_EQ(tree("out"), QStringList());
+
+    makeFile("out/.varnok-extract-Ab12Cd/3", "cut short");
+    makeFile("out/.varnok-extract-Ef34Gh/sub/4", "cut short");
+    makeFile("out/kept/.varnok-extract-Ij56Kl/5", "not at the top: someone else's");
+    EXPECT_EQ(removeStaleStaging(path("out")), 2);
+    EXPECT_EQ(tree("out"), QStringList({"kept", "kept/.varnok-extract-Ij56Kl", "kept/.varnok-extract-Ij56Kl/5"}));
+}
 
 TEST_F(ArchiveTest, ExtractsFilesAndFoldersWithBackslashNames)
 {

@@ -49,11 +49,13 @@ void TestWorld::setLauncherEntries(const QList<std::pair<QString, QString>> &ent
     writeBytes(prefix() + "/user.reg", reg);
 }
 
-std::unique_ptr<core::AppContext> TestWorld::makeContext(core::BuiltinSettings builtin)
+std::unique_ptr<core::AppContext> TestWorld::makeContext(
+    core::BuiltinSettings builtin, support::Prompter *otherPrompter)
 {
     platform::Platform::Options options;
     options.runner = builtin.runner;
-    return std::make_unique<core::AppContext>(builtin, platform::Platform::create(options), prompter, configFolder());
+    return std::make_unique<core::AppContext>(
+        builtin, platform::Platform::create(options), otherPrompter ? *otherPrompter : prompter, configFolder());
 }
 
 void TestWorld::useLibrary(core::AppContext &context) const

@@ -34,8 +34,10 @@ public:
     // Writes user.reg with the game launcher's entries (value name -> Windows path).
     void setLauncherEntries(const QList<std::pair<QString, QString>> &entries) const;
 
-    // A context on this world; DataDir is set once PrepareDataStore runs.
-    std::unique_ptr<core::AppContext> makeContext(core::BuiltinSettings builtin = {});
+    // A context on this world; DataDir is set once PrepareDataStore runs. Its questions go to
+    // the scripted prompter unless another one (such as the real dialogs) is given.
+    std::unique_ptr<core::AppContext> makeContext(
+        core::BuiltinSettings builtin = {}, support::Prompter *otherPrompter = nullptr);
     // Points context's DataDir at the data home's library, with every folder the data store makes.
     void useLibrary(core::AppContext &context) const;
 

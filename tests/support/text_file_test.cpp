@@ -145,6 +145,21 @@ TEST_F(TextFileTest, MissingFileThrows)
     EXPECT_THROW(TextFile::read(m_dir.path()), Error); // a folder
 }
 
+// A file the size of a whole disk's worth of lines is refused before it is read.
+TEST_F(TextFileTest, FileLargerThanTheLimitThrows)
+{
+    QByteArray line("a,1,b,c\r\n");
+    writeBytes(line.repeated(TextFile::MaxBytes / line.size()));
+    EXPECT_EQ(TextFile::read(path()).lines.size(), TextFile::MaxBytes / line.size());
+    writeBytes(line.repeated(TextFile::MaxBytes / line.size() + 1));
+    try {
+        TextFile::read(path());
+        ADD_FAILURE() << "read a file beyond the limit";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.text().contains("larger than 16 MiB")) << e.text().toStdString();
+    }
+}
+
 TEST_F(TextFileTest, FailedWriteKeepsTheOldFile)
 {
     writeBytes("old\r\n");

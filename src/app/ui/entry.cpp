@@ -29,6 +29,7 @@
 #include "options/option_engine.h"
 #include "options/ui/options_window.h"
 #include "platform/executable.h"
+#include "platform/single_instance.h"
 #include "support/error.h"
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
@@ -259,6 +260,16 @@ int run(int argc, char **argv)
     hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
     hooks.applyLanguage = [&context] { return context.language.StartupStep(); };
     hooks.applyPendingLanguage = [&context] { context.language.ApplyPendingLanguage(); };
+    // A later start on the same data folder brings this program's window forward instead.
+    platform::SingleInstance instance;
+    hooks.claimDataFolder = [&instance](const QString &dataDir) { return instance.claim(dataDir); };
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, windows.main, [&windows] {
+        QWidget *front = windows.main->isVisible() ? static_cast<QWidget *>(windows.main) : windows.welcome;
+        front->show();
+        front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        front->raise();
+        front->activateWindow();
+    });
     Startup startup(context, startupWindows, hooks);
     // The main window's donation button opens the server's donation link.
     QObject::connect(&startup, &Startup::continued, windows.main, [&windows, &context] {

@@ -1,0 +1,77 @@
+#include "support/ui/qt_prompter.h"
+#include "sync_world.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MassVanishCase
+{
+    const char *name;
+    bool uninstall; // the player clicks "Uninstall them"; otherwise he presses Return
+};
+
+class MassVanishTest : public ::testing::TestWithParam<MassVanishCase>
+{
+};
+
+// Three of four installed mods leave the catalogue (and their archives the server) at once: the
+// player is asked first, and the dialog's default keeps every file.
+TEST_P(MassVanishTest, AsksBeforeUninstallingMostInstalledMods)
+{
+    support::QtPrompter prompter;
+    SyncWorld w(&prompter);
+    const QStringList mods = {"301", "302", "303", "304"};
+    for (const QString &n : mods)
+        w.publish(n, "Maps", false, "1-1-2024 10:00:00", modFiles(n, "v1"));
+    ASSERT_TRUE(w.runPass());
+    for (const QString &n : mods)
+        w.install(n);
+
+    QString question;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        question = box->text();
+        if (!GetParam().uninstall) {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == "Uninstall them")
+                button->click();
+        }
+    });
+    answer.start(10);
+    for (const QString n : {"301", "302", "303"})
+        w.unpublish(n);
+    ASSERT_TRUE(w.runPass());
+
+    EXPECT_TRUE(question.startsWith("3 of your 4 installed mods are no longer in the server's catalogue"))
+        << question.toStdString();
+    const bool kept = !GetParam().uninstall;
+    for (const QString n : {"301", "302", "303"}) {
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_EQ(w.gameText(n), kept ? n.toUtf8() + " v1" : QByteArray());
+        EXPECT_EQ(w.installed(n), kept);
+        EXPECT_EQ(QFileInfo::exists(w.data("ZIP/" + n + ".zip")), kept);
+    }
+    EXPECT_TRUE(w.log().contains(QString("INFO: Mods left the server, the player ") + (kept ? "keeps" : "uninstalls")
+        + " them: 301,Maps; 302,Maps; 303,Maps"))
+        << w.log().join('\n').toStdString();
+    EXPECT_EQ(w.gameText("304"), "304 v1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Synchronisation, MassVanishTest,
+    ::testing::Values(MassVanishCase {"ReturnKeepsThem", false}, MassVanishCase {"UninstallThem", true}),
+    [](const ::testing::TestParamInfo<MassVanishCase> &info) { return std::string(info.param.name); });
+
+} // namespace
