@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <thread>
 
 namespace net {
 
@@ -259,9 +258,9 @@ QString FtpConnection::budgetKey() const
 // connection between requests. Driving it ourselves with a short poll avoids the full second
 // that curl_easy_perform of libcurl 7.88 often waits before it opens an FTP data connection.
 //
-// A request that has to open a control connection first asks the budget for room. A login
-// refused with 421 is the server's connection limit: the budget learns it, and the request waits
-// for room and tries again, for as long as a silent server would be waited for.
+// A request that has to open a control connection first asks the budget for room. A login that
+// meets the server's connection limit teaches the budget the limit, and the request waits for
+// room and tries again, for as long as a silent server would be waited for.
 int FtpConnection::transfer(void *curl, detail::FtpRequest &request)
 {
     const int timeoutMs = m_session.readTimeoutMs > 0 ? m_session.readTimeoutMs : FtpSettings::defaultReadTimeoutMs;

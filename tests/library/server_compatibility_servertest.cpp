@@ -63,8 +63,8 @@ struct DemoServer
     }
 
     QStringList catalogue() const { return support::TextFile::read(folder + "/Modlist_Server.txt").lines; }
-    // The files a first start brings: every normal mod's archive, every picture, every list of
-    // incompatible mods.
+    // The files a first start brings: every normal mod's archive, every preview picture, every
+    // list of incompatible mods.
     QStringList expectedLibrary() const
     {
         QStringList files;
@@ -72,7 +72,8 @@ struct DemoServer
             if (line.endsWith("Optional=NEIN"))
                 files << "ZIP/" + line.section(',', 1, 1) + ".zip";
         }
-        for (const QString &name : QDir(folder).entryList({"*.jpg"}, QDir::Files))
+        static const QRegularExpression preview("^\\d+-\\d\\.jpg$"); // not the option pictures
+        for (const QString &name : QDir(folder).entryList({"*.jpg"}, QDir::Files).filter(preview))
             files << "IMG/" + name;
         for (const QString &name : QDir(folder).entryList({"*.inc"}, QDir::Files))
             files << "Files/" + name;
@@ -205,7 +206,9 @@ TEST_P(InstallTest, EndsWhetherOrNotTheServerTakesTheStatistics)
     FtpTestServer server(options);
     const QString folder = server.root() + "/Brelan4/Varnok";
     TestWorld world;
+    QDir().mkpath(folder);
     writeModArchive(folder + "/101.zip", world.root() + "/staging", "101", {{"res_mods/1.24.0.0/a.txt", "a"}});
+    writeBytes(folder + "/Statcomplete.txt", "100\r\n"); // ProFTPD refuses to append to a file that exists
     server.adoptTree();
 
     const QString game = world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
@@ -238,10 +241,10 @@ TEST_P(InstallTest, EndsWhetherOrNotTheServerTakesTheStatistics)
     if (GetParam() == FtpServerKind::Proftpd) {
         ASSERT_EQ(errors.size(), 1) << log.join('\n').toStdString();
         EXPECT_TRUE(errors.first().contains("451")) << errors.first().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(folder + "/Statcomplete.txt"));
+        EXPECT_EQ(readBytes(folder + "/Statcomplete.txt"), "100\r\n");
     } else {
         EXPECT_TRUE(errors.isEmpty()) << log.join('\n').toStdString();
-        EXPECT_EQ(readBytes(folder + "/Statcomplete.txt"), "101\r\n");
+        EXPECT_EQ(readBytes(folder + "/Statcomplete.txt"), "100\r\n101\r\n");
     }
 }
 

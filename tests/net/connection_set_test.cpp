@@ -9,8 +9,10 @@ using net::ConnectionSet;
 
 namespace {
 
-const net::BuiltinServer Builtin {
-    QStringLiteral("main.example"), 7891, QStringLiteral("varnok"), QStringLiteral("builtin-Pw-1")};
+const net::BuiltinServer Builtin {.host = QStringLiteral("main.example"),
+    .port = 7891,
+    .user = QStringLiteral("varnok"),
+    .password = QStringLiteral("builtin-Pw-1")};
 
 QList<ConnectionId> allIds()
 {

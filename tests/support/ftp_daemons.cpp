@@ -153,6 +153,7 @@ void FtpTestServer::startDaemon()
                                "wait $daemon"),
                 QStringLiteral("ftp-daemon")}
                 + daemon);
+        m_process.waitForStarted();
         QElapsedTimer clock;
         clock.start();
         while (!listening(port) && m_process.state() == QProcess::Running && clock.elapsed() < 20000)
