@@ -30,7 +30,7 @@ TEST(BuiltinSettings, TransportSecurityKeys)
     const QString pin = "sha256//" + QByteArray(32, 'p').toBase64();
     const struct
     {
-        const char *ini;
+        QByteArray ini;
         net::TlsMode tls;
         const char *caFile; // relative to the folder; "" for none
         QString pinnedKey;
@@ -44,7 +44,7 @@ TEST(BuiltinSettings, TransportSecurityKeys)
             "sha256//short=", 2},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.ini);
+        SCOPED_TRACE(c.ini.constData());
         QTemporaryDir dir;
         writeBytes(dir.filePath("operator.pem"), "-----BEGIN CERTIFICATE-----\n");
         writeBytes(dir.filePath("varnok.ini"), QByteArray("[server]\n") + c.ini);
