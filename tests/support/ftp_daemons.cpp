@@ -158,11 +158,14 @@ void FtpTestServer::startDaemon()
         clock.start();
         while (!listening(port) && m_process.state() == QProcess::Running && clock.elapsed() < 20000)
             QThread::msleep(20);
-        if (listening(port))
+        if (listening(port)) {
             m_port = port;
-        else {
-            m_process.kill();
-            m_process.waitForFinished();
+        } else {
+            m_process.closeWriteChannel(); // the watcher ends the daemon, should it run after all
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
         }
     }
     if (m_port == 0) {
