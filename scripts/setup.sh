@@ -8,18 +8,36 @@ build=${1:-$root/build}
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
           libcurl4-openssl-dev libzip-dev libgtest-dev
-          python3-pyftpdlib python3-openssl xvfb xauth lftp zip unzip)
+          python3-pyftpdlib python3-openssl xvfb xauth lftp zip unzip openssl
+          libwrap0 libmemcached11 libmemcachedutil2) # the last three: what vsftpd and ProFTPD link
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get install -y -q "${missing[@]}" || { $sudo apt-get update -q && $sudo apt-get install -y -q "${missing[@]}"; }
 fi
+
+# vsftpd and ProFTPD, the FTP servers operators run, for the tests labelled "servers". Their
+# packages conflict with each other (Conflicts: ftp-server) and would start system services, so
+# they are only unpacked into the build folder; the tests run them in the foreground.
+servers=$build/ftp-servers
+for p in vsftpd proftpd-core; do
+  [ -d "$servers/$p" ] && continue
+  download=$(mktemp -d)
+  if ! (cd "$download" && apt-get download -q "$p"); then
+    $sudo apt-get update -q && (cd "$download" && apt-get download -q "$p")
+  fi
+  mkdir -p "$servers"
+  dpkg-deb -x "$download"/"$p"_*.deb "$servers/$p.part"
+  mv "$servers/$p.part" "$servers/$p"
+  rm -rf "$download"
+done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 

@@ -9,9 +9,14 @@ AppContext::AppContext(BuiltinSettings builtinSettings, platform::Platform platf
     , prompter(prompterImpl)
     , configFolder(std::move(configFolderPath))
     , log(flags.AdminMode)
-    , connections(net::BuiltinServer {builtin.host, quint16(builtin.port), builtin.user, builtin.password})
+    , connections(net::BuiltinServer {builtin.host, quint16(builtin.port), builtin.user, builtin.password, builtin.tls,
+          builtin.caFile, builtin.pinnedPublicKey})
     , settings(*this)
     , language(*this)
-{ }
+{
+    for (const QString &problem : builtin.problems)
+        log.LogLine(QStringLiteral("ERROR: ") + problem);
+    connections.setLimitReport([this](const QString &line) { log.LogLine(line); });
+}
 
 } // namespace core

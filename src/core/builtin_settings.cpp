@@ -2,9 +2,24 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace core {
+
+namespace {
+
+// libcurl's form: one or more "sha256//" + the base64 of a SHA-256 digest, joined by ";".
+bool isPinnedKeyList(const QString &pins)
+{
+    static const QRegularExpression pin(QStringLiteral("^sha256//[A-Za-z0-9+/]{43}=$"));
+    const QStringList parts = pins.split(QLatin1Char(';'));
+    return std::all_of(parts.begin(), parts.end(), [](const QString &part) { return pin.match(part).hasMatch(); });
+}
+
+} // namespace
 
 BuiltinSettings BuiltinSettings::load(const QString &configFolder)
 {
@@ -29,6 +44,32 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
     text("server/backupHost", s.backupHost);
     number("server/backupPort", s.backupPort);
     text("server/pingHost", s.pingHost);
+
+    QString tls = QStringLiteral("none");
+    text("server/tls", tls);
+    if (tls.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+        s.tls = net::TlsMode::None;
+    } else if (tls.compare(QLatin1String("implicit"), Qt::CaseInsensitive) == 0) {
+        s.tls = net::TlsMode::Implicit;
+    } else {
+        // A mistyped choice must not send the password in the clear.
+        s.tls = net::TlsMode::Explicit;
+        if (tls.compare(QLatin1String("explicit"), Qt::CaseInsensitive) != 0)
+            s.problems << QStringLiteral("varnok.ini: [server] tls=%1 is none of none, explicit, implicit; "
+                                         "connecting with explicit TLS")
+                              .arg(tls);
+    }
+    text("server/caFile", s.caFile);
+    if (!s.caFile.isEmpty()) {
+        s.caFile = QDir(configFolder).absoluteFilePath(s.caFile);
+        if (!QFileInfo(s.caFile).isFile())
+            s.problems << QStringLiteral("varnok.ini: [server] caFile=%1 does not exist").arg(s.caFile);
+    }
+    text("server/pinnedPublicKey", s.pinnedPublicKey);
+    s.pinnedPublicKey = s.pinnedPublicKey.trimmed();
+    if (!s.pinnedPublicKey.isEmpty() && !isPinnedKeyList(s.pinnedPublicKey))
+        s.problems << QStringLiteral("varnok.ini: [server] pinnedPublicKey= is not of the form sha256//<base64 of "
+                                     "the key's SHA-256>; no server will match it");
     text("secrets/adminPassword", s.adminPassword);
     text("secrets/testerPassword", s.testerPassword);
     text("platform/runner", s.runner);

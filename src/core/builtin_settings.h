@@ -1,6 +1,9 @@
 #pragma once
 
+#include "net/ftp_connection.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
@@ -17,12 +20,20 @@ struct BuiltinSettings
     QString backupHost = QStringLiteral("127.0.0.1");
     int backupPort = 7892;
     QString pingHost; // empty: the main host
+    // Transport security of the built-in server (a server configuration's own choice decides for
+    // its server); the certificate settings hold for every connection.
+    net::TlsMode tls = net::TlsMode::None;
+    QString caFile; // a PEM bundle of the authorities to trust; relative to the configuration folder
+    QString pinnedPublicKey; // "sha256//<base64>"
 
     QString adminPassword = QStringLiteral("varnok-admin");
     QString testerPassword = QStringLiteral("varnok-tester");
 
     QString runner = QStringLiteral("wine");
     QString codePage = QStringLiteral("windows-1252");
+
+    // What varnok.ini held that could not be used as written, for the runtime log.
+    QStringList problems;
 
     // Reads configFolder/varnok.ini over the defaults; keys that are absent keep their default.
     static BuiltinSettings load(const QString &configFolder);

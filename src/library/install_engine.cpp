@@ -552,8 +552,14 @@ void InstallEngine::finishInstall(
         }
     }
     stat.save(statistics);
-    ftp.append(statistics, QStringLiteral("Statcomplete.txt"));
-    QFile::remove(statistics);
+    // Statistics are best effort: a server that refuses the append (ProFTPD does by default)
+    // must not stop the install. The lines wait in stat.up for the next install.
+    try {
+        ftp.append(statistics, QStringLiteral("Statcomplete.txt"));
+        QFile::remove(statistics);
+    } catch (const support::Error &e) {
+        c.log.LogLine(QStringLiteral("ERROR: ") + e.text());
+    }
 
     support::runOnUiThread([this] {
         m_state.ReadyList.clear();

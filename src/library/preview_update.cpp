@@ -45,7 +45,7 @@ QList<Download> missingPreviewFiles(
             continue;
         const QString &n = record->ModNumber;
         const auto fetchMissing = [&](const LibraryFolder &folder, const QString &name) {
-            if (!folder.has(name) && server.size(name) >= 0)
+            if (!folder.has(name) && server.has(name))
                 work.append({name, folder.path(name), i});
         };
         fetchMissing(info, n + QStringLiteral(".inf"));
@@ -190,7 +190,7 @@ void PreviewUpdate::updateMapArchive(net::FtpConnection &ftp, net::ServerFolderS
         }
         return;
     }
-    if (server.size(MapArchive) < 0)
+    if (!server.has(MapArchive))
         return;
 
     const auto progress

@@ -77,14 +77,18 @@ void shareAmongConnections(net::FtpConnection &first, const QString &serverFolde
     const int helpers = int(std::min<qsizetype>(HelperConnections, count / ItemsPerHelper));
     std::vector<std::thread> threads;
     for (int h = 0; h < helpers; ++h) {
-        threads.emplace_back([&, settings = first.settings()] {
+        net::FtpSettings settings = first.settings();
+        // Only where the server has room: a server that allows fewer connections leaves the
+        // work to the others, down to first alone.
+        settings.extraConnection = true;
+        threads.emplace_back([&, settings] {
             try {
                 net::FtpConnection ftp(settings);
                 ftp.connect();
                 ftp.changeDirectory(serverFolder);
                 drain(ftp);
             } catch (const support::Error &) {
-                // A server that allows fewer connections leaves the work to the others.
+                // No room on the server, or it failed: the others take its share.
             }
         });
     }

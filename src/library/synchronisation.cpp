@@ -83,6 +83,13 @@ qint32 low32(qint64 size)
     return qint32(quint32(quint64(size)));
 }
 
+// A library file (-1: missing) matches the server's when the sizes agree; one whose server size
+// is unknown matches as long as it is there.
+bool sameSize(qint64 localSize, qint64 serverSize)
+{
+    return serverSize == net::ServerFolderSizes::Unknown ? localSize >= 0 : localSize == serverSize;
+}
+
 QString errorText(const std::exception &error)
 {
     return QString::fromStdString(error.what());
@@ -432,7 +439,7 @@ void Synchronisation::fetchPreviews(net::FtpConnection &ftp, net::ServerFolderSi
 {
     const auto fetch = [&](const QString &suffix) {
         const QString name = modNumber + suffix;
-        if (sizes.size(name) < 0)
+        if (!sizes.has(name))
             return false;
         ftp.get(name, writablePath(QStringLiteral("IMG/") + name));
         return true;
@@ -484,14 +491,13 @@ bool Synchronisation::fetchNewMods(
         if (!record || record->optional)
             continue;
         const QString &n = record->ModNumber;
-        if (queued.contains(n) || archives.has(n + QStringLiteral(".zip"))
-            || sizes.size(n + QStringLiteral(".zip")) < 0)
+        if (queued.contains(n) || archives.has(n + QStringLiteral(".zip")) || !sizes.has(n + QStringLiteral(".zip")))
             continue;
         queued.insert(n);
         NewMod mod {n, {}};
         for (const QString &suffix : {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"), QStringLiteral("-2.jpg")}) {
             const qint64 size = sizes.size(n + suffix);
-            if (size >= 0 && images.size(n + suffix) != size)
+            if (size != net::ServerFolderSizes::Absent && !sameSize(images.size(n + suffix), size))
                 mod.pictures.append({n + suffix, size});
         }
         work.append(mod);
@@ -511,7 +517,7 @@ bool Synchronisation::fetchNewMods(
                     // The preview update beside this search may be fetching it or have fetched it.
                     const QString local = images.path(picture);
                     const FetchClaims::Claim claim(m_state.Fetching, local);
-                    if (const QFileInfo info(local); claim.held() && (!info.exists() || info.size() != size))
+                    if (const QFileInfo info(local); claim.held() && !sameSize(info.exists() ? info.size() : -1, size))
                         connection.get(picture, local);
                 }
                 const QMutexLocker lock(&extracting);
@@ -567,8 +573,12 @@ void Synchronisation::chekincompatiblemods(
         for (const QString &key : serverKeys) {
             const QString list = key.section(QLatin1Char(','), 0, 0) + QStringLiteral(".inc");
             const QString local = files.path(list);
-            const qint32 serverSize = low32(sizes.size(list));
-            if (serverSize < 1) {
+            const qint64 size = sizes.size(list);
+            const qint32 serverSize = low32(size);
+            if (size == net::ServerFolderSizes::Unknown) {
+                if (!files.has(list))
+                    ftp.get(list, local);
+            } else if (serverSize < 1) {
                 if (files.has(list) && !QFile::remove(local))
                     throw support::Error(QStringLiteral("Cannot delete %1").arg(local));
             } else if (serverSize != low32(files.size(list))) {
@@ -591,7 +601,7 @@ void Synchronisation::startsecondcheck(const net::ServerFolderSizes::Listings &l
     try {
         connectAtRoot(ftp);
         net::ServerFolderSizes sizes(ftp, listings);
-        const bool race = sizes.size(QStringLiteral("race/race.zip")) != -1;
+        const bool race = sizes.has(QStringLiteral("race/race.zip"));
         support::runOnUiThread([&] { m_view.setRaceButtonAvailable(race); });
         QStringList archives;
         ListFiles(libraryPath(QStringLiteral("ZIP")), true, QStringLiteral("*.zip"), archives, true);
@@ -615,9 +625,12 @@ void Synchronisation::checkLibraryArchive(net::ServerFolderSizes &sizes, const Q
     const QString n = QFileInfo(archive).fileName().chopped(4);
     if (!isModNumber(n))
         return; // no mod's archive
+    // An archive whose size the server does not tell is kept: it is there, and nothing says it
+    // is damaged.
+    const qint64 size = sizes.size(n + QStringLiteral(".zip"));
     const qint32 localSize = low32(LocalFileSize(archive));
-    const qint32 serverSize = low32(sizes.size(n + QStringLiteral(".zip")));
-    if (serverSize == localSize)
+    const qint32 serverSize = low32(size);
+    if (size == net::ServerFolderSizes::Unknown || serverSize == localSize)
         return;
     const QString sizesText = QStringLiteral("  Local:%1  Server:%2").arg(localSize).arg(serverSize);
 

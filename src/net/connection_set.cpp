@@ -18,6 +18,10 @@ ConnectionSet::ConnectionSet(const BuiltinServer &server)
     common.port = server.port;
     common.user = server.user;
     common.password = server.password;
+    common.tls = server.tls;
+    common.caFile = server.caFile;
+    common.pinnedPublicKey = server.pinnedPublicKey;
+    common.budget = m_budget; // a server's connection limit holds for all of them together
     for (auto &connection : m_connections)
         connection = std::make_unique<FtpConnection>(common);
 
@@ -59,7 +63,6 @@ void ConnectionSet::copyAccountFrom(ConnectionId source, ConnectionId target)
     to.setPassword(from.password);
     // The password must not go in the clear where the source's server requires encryption.
     to.setTlsMode(from.tls);
-    to.setVerifyPeer(from.verifyPeer);
 }
 
 void ConnectionSet::repointToBackupDns(const QString &host)

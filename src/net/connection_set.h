@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/connection_budget.h"
 #include "net/ftp_connection.h"
 #include "net/transfer_channel.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace net {
@@ -46,6 +48,9 @@ struct BuiltinServer
     quint16 port = 7891;
     QString user;
     QString password;
+    TlsMode tls = TlsMode::None;
+    QString caFile;
+    QString pinnedPublicKey;
 };
 
 struct MonitorRow
@@ -67,6 +72,9 @@ public:
     FtpConnection &main() { return connection(ConnectionId::Main); }
     TransferChannel &channel(TransferChannelId id);
 
+    // Where the line goes that tells, once per server, how many connections it allows.
+    void setLimitReport(std::function<void(const QString &line)> report) { m_budget->setReport(std::move(report)); }
+
     // Host, port, user, password and transport security of source onto target
     // (connections 2 and 3 follow the main connection, which a server
     // configuration may re-point).
@@ -82,6 +90,7 @@ public:
     static QString monitorLabel(ConnectionId id); // empty for the per-window ones
 
 private:
+    std::shared_ptr<ConnectionBudget> m_budget = std::make_shared<ConnectionBudget>();
     std::array<std::unique_ptr<FtpConnection>, ConnectionCount> m_connections;
     std::array<TransferChannel, 3> m_channels;
 };

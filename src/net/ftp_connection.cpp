@@ -1,5 +1,6 @@
 #include "net/ftp_connection.h"
 
+#include "net/connection_budget.h"
 #include "support/error.h"
 
 #include <QBuffer>
@@ -40,6 +41,7 @@ struct detail::FtpRequest
     const std::atomic<bool> *abort = nullptr;
     QString lastReply;
     QString firstRefusal; // the first reply from 400 on
+    bool noRoom = false; // an extra connection found the server full
 };
 
 namespace {
@@ -71,6 +73,14 @@ bool keepsSession(CURLcode code)
     default:
         return false;
     }
+}
+
+// A server that allows no further connection from this address answers 421 (vsftpd, pyftpdlib,
+// pure-ftpd), or 530 in place of its greeting (ProFTPD's MaxConnectionsPerHost); libcurl reports
+// the first as a time-out and the second as a strange greeting, before any password was sent.
+bool isConnectionLimit(int code, int responseCode)
+{
+    return (code != CURLE_OK && responseCode == 421) || (code == CURLE_WEIRD_SERVER_REPLY && responseCode == 530);
 }
 
 bool isRefusal(const QString &reply)
@@ -139,6 +149,22 @@ QStringList splitLines(const QByteArray &body)
     return lines;
 }
 
+// Which setting of varnok.ini answers a refused server certificate.
+QString tlsSettingHint(int code)
+{
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral(" (the server's certificate is not trusted: give its authority in caFile= or its key in "
+                              "pinnedPublicKey= under [server] in varnok.ini)");
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return QStringLiteral(" (the server's key is not the one in pinnedPublicKey= under [server] in varnok.ini)");
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral(" (caFile= under [server] in varnok.ini names no readable PEM file)");
+    default:
+        return {};
+    }
+}
+
 int secondsCeil(int ms)
 {
     return (ms + 999) / 1000;
@@ -192,45 +218,100 @@ void FtpConnection::disconnect()
 
 void FtpConnection::closeSession()
 {
+    const std::lock_guard lock(m_sessionMutex);
     if (m_curl) {
         curl_easy_cleanup(m_curl);
         m_curl = nullptr;
     }
-    if (m_multi) {
-        curl_multi_cleanup(m_multi); // closes the cached control connection with QUIT
-        m_multi = nullptr;
-    }
+    closeControlConnection();
     m_connected = false;
+}
+
+void FtpConnection::closeControlConnection()
+{
+    if (!m_multi)
+        return;
+    curl_multi_cleanup(m_multi); // closes the cached control connection with QUIT
+    m_multi = nullptr;
+    if (m_session.budget)
+        m_session.budget->closed(this);
+}
+
+bool FtpConnection::closeIfIdle(std::chrono::milliseconds idleFor)
+{
+    const std::unique_lock lock(m_sessionMutex, std::try_to_lock);
+    if (!lock.owns_lock() || !m_multi || m_session.extraConnection
+        || std::chrono::steady_clock::now() - m_idleSince < idleFor)
+        return false;
+    // The budget that asks keeps its own count.
+    curl_multi_cleanup(m_multi);
+    m_multi = nullptr;
+    return true;
+}
+
+QString FtpConnection::budgetKey() const
+{
+    return m_session.host + QLatin1Char(':') + QString::number(m_session.port);
 }
 
 // Runs one request through this connection's own multi handle, which keeps the control
 // connection between requests. Driving it ourselves with a short poll avoids the full second
 // that curl_easy_perform of libcurl 7.88 often waits before it opens an FTP data connection.
-int FtpConnection::transfer(void *curl)
+//
+// A request that has to open a control connection first asks the budget for room. A login that
+// meets the server's connection limit teaches the budget the limit, and the request waits for
+// room and tries again, for as long as a silent server would be waited for.
+int FtpConnection::transfer(void *curl, detail::FtpRequest &request)
 {
-    if (!m_multi && !(m_multi = curl_multi_init()))
-        return CURLE_OUT_OF_MEMORY;
-    CURLM *multi = m_multi;
-    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
-        return CURLE_FAILED_INIT;
-    CURLcode result = CURLE_OK;
-    int running = 1;
-    while (running) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_RECV_ERROR;
-            break;
+    const int timeoutMs = m_session.readTimeoutMs > 0 ? m_session.readTimeoutMs : FtpSettings::defaultReadTimeoutMs;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::shared_ptr<ConnectionBudget> &budget = m_session.budget;
+    for (;;) {
+        if (!m_multi) {
+            if (budget && !budget->open(this, budgetKey(), m_session.extraConnection)) {
+                request.noRoom = true;
+                return CURLE_COULDNT_CONNECT;
+            }
+            if (!(m_multi = curl_multi_init())) {
+                if (budget)
+                    budget->closed(this);
+                return CURLE_OUT_OF_MEMORY;
+            }
         }
-        if (running && curl_multi_poll(multi, nullptr, 0, 10, nullptr) != CURLM_OK) {
-            result = CURLE_RECV_ERROR;
-            break;
+        CURLM *multi = m_multi;
+        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_OK;
+        int running = 1;
+        while (running) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
+            if (running && curl_multi_poll(multi, nullptr, 0, 10, nullptr) != CURLM_OK) {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
         }
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &left))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                result = message->data.result;
+        curl_multi_remove_handle(multi, curl);
+
+        long responseCode = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
+        if (!budget || !isConnectionLimit(result, int(responseCode)))
+            return result;
+        closeControlConnection();
+        budget->refused(budgetKey());
+        if (m_session.extraConnection || std::chrono::steady_clock::now() >= giveUp)
+            return result;
+        // The server may still count a connection that closed a moment ago.
+        ConnectionBudget::pause(std::chrono::milliseconds(50));
+        request.lastReply.clear();
+        request.firstRefusal.clear();
     }
-    int left = 0;
-    while (CURLMsg *message = curl_multi_info_read(multi, &left))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
-            result = message->data.result;
-    curl_multi_remove_handle(multi, curl);
-    return result;
 }
 
 void FtpConnection::changeDirectory(const QString &path)
@@ -444,6 +525,8 @@ QByteArray FtpConnection::url(const QString &absPath, bool directory) const
 
 int FtpConnection::perform(detail::FtpRequest &request)
 {
+    const std::lock_guard lock(m_sessionMutex);
+    const auto idleAgain = qScopeGuard([this] { m_idleSince = std::chrono::steady_clock::now(); });
     if (!m_curl) {
         m_curl = curl_easy_init();
         if (!m_curl)
@@ -482,8 +565,17 @@ int FtpConnection::perform(detail::FtpRequest &request)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(secondsCeil(timeoutMs)));
     if (m_session.tls == TlsMode::Explicit)
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_session.verifyPeer ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_session.verifyPeer ? 2L : 0L);
+    // The host name is always checked. A pinned key is itself the trust in the server: it stands
+    // in for the chain of authorities unless a CA file names them too.
+    const QByteArray caFile = QFile::encodeName(m_session.caFile);
+    const QByteArray pinnedKey = m_session.pinnedPublicKey.toUtf8();
+    const bool checkChain = pinnedKey.isEmpty() || !caFile.isEmpty();
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, checkChain ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    if (!pinnedKey.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, pinnedKey.constData());
 
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &request);
@@ -523,14 +615,17 @@ int FtpConnection::perform(detail::FtpRequest &request)
             m_observer.begin(request.remotePath, request.direction);
     }
 
-    const CURLcode code = CURLcode(transfer(curl));
+    const CURLcode code = CURLcode(transfer(curl, request));
     curl_slist_free_all(quote);
     long responseCode = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
     m_lastResponseCode = int(responseCode);
 
-    if (code != CURLE_OK)
+    if (code != CURLE_OK) {
         m_failure = errorText(code, QString::fromUtf8(errorBuffer), request);
+        if (!keepsSession(code))
+            closeControlConnection(); // its place is another connection's now
+    }
     if (request.observed && m_observer.end)
         m_observer.end(code == CURLE_OK);
     return code;
@@ -539,12 +634,17 @@ int FtpConnection::perform(detail::FtpRequest &request)
 QString FtpConnection::errorText(int code, const QString &detail, const detail::FtpRequest &request) const
 {
     // libcurl's summary of the code, then its details, then the server's reply.
+    if (request.noRoom)
+        return QStringLiteral("The server allows no further connection from this address");
     QString text = code == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("Transfer aborted")
-                                                     : QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
+        : isConnectionLimit(code, request.lastReply.left(3).toInt())
+        ? QStringLiteral("The server refused the connection")
+        : QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
     if (!detail.isEmpty() && detail != text)
         text += QStringLiteral(": ") + detail;
     if (code == CURLE_WRITE_ERROR && request.sink)
         text += QStringLiteral(" (%1)").arg(request.sink->errorString());
+    text += tlsSettingHint(code);
     // A reply from 400 on says why the server refused.
     if (isRefusal(request.lastReply))
         text += QStringLiteral(" (server: %1)").arg(request.lastReply);

@@ -6,13 +6,18 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace net {
 
 namespace detail {
 struct FtpRequest;
 }
+
+class ConnectionBudget;
 
 enum class TlsMode {
     None, // plain FTP
@@ -28,8 +33,17 @@ struct FtpSettings
     QString password;
     int readTimeoutMs = 0; // 0 = defaultReadTimeoutMs
     TlsMode tls = TlsMode::None;
-    bool verifyPeer = true; // off only against test servers with self-signed certificates
+    // The server's certificate is always checked: against the system's authorities, or those of
+    // caFile (a PEM bundle) when given; with pinnedPublicKey ("sha256//<base64>", as libcurl
+    // takes it) the server's key must be that one, which also trusts a self-signed certificate.
+    QString caFile;
+    QString pinnedPublicKey;
     int keepAliveIntervalS = 60; // control connection probes during long transfers
+    // Shared by the program's connections; none: the connection opens whenever it wants to.
+    std::shared_ptr<ConnectionBudget> budget;
+    // A helper of a download pool: opens only when the server has room and is never closed for
+    // another connection.
+    bool extraConnection = false;
 
     static constexpr int defaultReadTimeoutMs = 30000;
 };
@@ -74,7 +88,6 @@ public:
     void setPassword(const QString &password) { m_settings.password = password; }
     void setReadTimeoutMs(int ms) { m_settings.readTimeoutMs = ms; }
     void setTlsMode(TlsMode mode) { m_settings.tls = mode; }
-    void setVerifyPeer(bool verify) { m_settings.verifyPeer = verify; }
 
     void setObserver(TransferObserver observer) { m_observer = std::move(observer); }
 
@@ -108,13 +121,21 @@ public:
     // connections", which libcurl reports as a time-out).
     int lastResponseCode() const { return m_lastResponseCode; }
 
+    // For the connection budget, from any thread: closes the control connection when it has had
+    // nothing to do for at least idleFor and is not an extra connection. The connection stays
+    // connected: its next request opens a new control connection and logs in again (every
+    // request names its file by absolute path, so nothing else is lost).
+    bool closeIfIdle(std::chrono::milliseconds idleFor);
+
 private:
     void closeSession();
+    void closeControlConnection(); // m_sessionMutex held
+    QString budgetKey() const;
     QString absolutePath(const QString &name, bool emptyIsCurrent = false) const;
     QByteArray url(const QString &absPath, bool directory) const;
     // perform() returns libcurl's result code; fail() turns it into an Error.
     int perform(detail::FtpRequest &request);
-    int transfer(void *curl); // CURLcode of one request
+    int transfer(void *curl, detail::FtpRequest &request); // CURLcode of one request
     void run(detail::FtpRequest &request);
     [[noreturn]] void fail(int code);
     QString errorText(int code, const QString &detail, const detail::FtpRequest &request) const;
@@ -127,6 +148,9 @@ private:
     TransferObserver m_observer;
     void *m_curl = nullptr; // CURL *, kept out of this header
     void *m_multi = nullptr; // CURLM *: holds the control connection between requests
+    // Held while a request runs, and while the budget closes an idle control connection.
+    std::mutex m_sessionMutex;
+    std::chrono::steady_clock::time_point m_idleSince;
     std::atomic_bool m_connected {false}; // read by the connection monitor on the UI thread
     bool m_mlsdUnsupported = false;
     QString m_currentDir = QStringLiteral("/");

@@ -55,12 +55,18 @@ bool parseMlsdLine(const QString &line, FtpEntry &entry)
             if (type == QLatin1String("cdir") || type == QLatin1String("pdir"))
                 return false;
             result.isDirectory = type == QLatin1String("dir");
+            result.isLink
+                = type.startsWith(QLatin1String("os.unix=symlink")) || type.startsWith(QLatin1String("os.unix=slink"));
         } else if (key == QLatin1String("size") || key == QLatin1String("sizd")) {
-            result.size = value.toLongLong();
+            bool ok = false;
+            const qint64 size = value.toLongLong(&ok);
+            result.size = ok && size >= 0 ? size : FtpEntry::UnknownSize;
         } else if (key == QLatin1String("modify")) {
             result.modified = mlsdTime(value);
         }
     }
+    if (result.isLink)
+        result.size = FtpEntry::UnknownSize;
     entry = result;
     return true;
 }
@@ -91,8 +97,11 @@ bool parseUnixLine(const QString &line, FtpEntry &entry, const QDateTime &now)
     result.isDirectory = m.captured(1) == QLatin1String("d");
     result.size = m.captured(2).toLongLong();
     result.name = m.captured(6);
-    if (m.captured(1) == QLatin1String("l"))
+    if (m.captured(1) == QLatin1String("l")) {
+        result.isLink = true;
+        result.size = FtpEntry::UnknownSize;
         result.name = result.name.section(QStringLiteral(" -> "), 0, 0);
+    }
     if (result.name == QLatin1String(".") || result.name == QLatin1String(".."))
         return false;
 

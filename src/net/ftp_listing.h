@@ -7,19 +7,26 @@ namespace net {
 
 struct FtpEntry
 {
+    static constexpr qint64 UnknownSize = -1;
+
     QString name;
-    qint64 size = 0;
+    // UnknownSize when the listing does not tell: no size fact, or a symbolic link, whose listed
+    // size is the length of its target's name while SIZE and RETR follow it to the file.
+    qint64 size = UnknownSize;
     bool isDirectory = false;
+    bool isLink = false;
     QDateTime modified; // UTC; invalid when the listing does not give it
 };
 
-// One line of an MLSD reply ("type=file;size=12;modify=20200101120000; name").
-// False for the folder itself, its parent and lines that are no entry.
+// One line of an MLSD reply ("type=file;size=12;modify=20200101120000; name"). Links are
+// "type=OS.unix=symlink" (ProFTPD) or "type=OS.unix=slink:/target" (pure-ftpd). False for the folder itself, its parent
+// and lines that are no entry.
 bool parseMlsdLine(const QString &line, FtpEntry &entry);
 
 // One line of a LIST reply, in the Unix form
 // ("-rw-r--r--   1 owner group  1234 Jan 01 10:00 name") or the DOS/IIS form
-// ("12-31-20  10:00AM  <DIR>  name"). `now` places Unix dates that give a
+// ("12-31-20  10:00AM  <DIR>  name"); a link ("lrwxrwxrwx ... name -> target") gives its own
+// name. `now` places Unix dates that give a
 // time instead of a year. False for lines that are no entry ("total 12").
 bool parseListLine(const QString &line, FtpEntry &entry, const QDateTime &now);
 

@@ -5,6 +5,13 @@
 
 namespace net {
 
+namespace {
+
+// In a folder's table: listed, but the size is still to be asked with SIZE.
+constexpr qint64 NotYetAsked = -3;
+
+} // namespace
+
 ServerFolderSizes::ServerFolderSizes(FtpConnection &connection)
     : m_connection(connection)
 {
@@ -22,24 +29,43 @@ qint64 ServerFolderSizes::size(const QString &name)
 {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     const QString path = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : name.left(slash);
-    if (const QHash<QString, qint64> *files = folder(path))
-        return files->value(name.mid(slash + 1), -1);
-    return m_connection.size(name);
+    QHash<QString, qint64> *files = folder(path);
+    if (!files)
+        return askSize(name);
+    const auto entry = files->find(name.mid(slash + 1));
+    if (entry == files->end())
+        return Absent;
+    if (*entry == NotYetAsked)
+        *entry = askSize(name);
+    return *entry;
+}
+
+// SIZE follows links to their file. A refusal other than "no such file" leaves the size unknown,
+// unless it cost the session, which would fail every later question too.
+qint64 ServerFolderSizes::askSize(const QString &name)
+{
+    try {
+        return m_connection.size(name);
+    } catch (const support::Error &) {
+        if (!m_connection.isConnected())
+            throw;
+        return Unknown;
+    }
 }
 
 // nullptr when the folder cannot be listed. Either way a folder is asked for once.
-const QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
+QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
 {
     if (m_listings.unlisted.contains(path))
         return nullptr;
-    if (const auto known = m_listings.folders.constFind(path); known != m_listings.folders.constEnd())
+    if (const auto known = m_listings.folders.find(path); known != m_listings.folders.end())
         return &*known;
 
     QHash<QString, qint64> files;
     try {
         for (const FtpEntry &entry : m_connection.list(path)) {
             if (!entry.isDirectory)
-                files.insert(entry.name, entry.size);
+                files.insert(entry.name, entry.size == FtpEntry::UnknownSize ? NotYetAsked : entry.size);
         }
     } catch (const support::Error &) {
         // A lost session would fail every later question too: report it here. A refused

@@ -12,13 +12,20 @@ class FtpConnection;
 // activity starts (MLSD, with the LIST fallback of FtpConnection::list) instead of one SIZE
 // command per file. When no listing is possible each question falls back to SIZE. A name with
 // a folder part ("race/race.zip") lists that folder once, on first use.
-// Answers follow SIZE: the size in bytes, or -1 when the file is absent (a folder counts as
-// absent). One object per activity; it uses the activity's own connection. An activity that
-// starts others hands them its listings: a listing of thousands of files costs the server more
-// than anything else in a pass with nothing to do.
+// A listed entry whose size the listing does not give, above all a symbolic link (listings
+// give the link's own length, while SIZE and RETR follow it), is asked with SIZE once; the
+// answer is kept with the listings.
+// Answers follow SIZE: the size in bytes, or Absent (a folder counts as absent), or Unknown
+// for a file that is there but whose size the server would not tell. One object per activity;
+// it uses the activity's own connection. An activity that starts others hands them its
+// listings: a listing of thousands of files costs the server more than anything else in a
+// pass with nothing to do.
 class ServerFolderSizes
 {
 public:
+    static constexpr qint64 Absent = -1;
+    static constexpr qint64 Unknown = -2;
+
     // What the listings found; a plain value that may go to another thread.
     struct Listings
     {
@@ -35,11 +42,13 @@ public:
     Listings listings() const { return m_listings; }
 
     qint64 size(const QString &name);
+    bool has(const QString &name) { return size(name) != Absent; }
     // True when the answers come from listings (false: every answer costs a SIZE command).
     bool listed() const { return m_listed; }
 
 private:
-    const QHash<QString, qint64> *folder(const QString &path);
+    QHash<QString, qint64> *folder(const QString &path);
+    qint64 askSize(const QString &name);
 
     FtpConnection &m_connection;
     Listings m_listings;

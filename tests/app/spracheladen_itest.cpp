@@ -57,7 +57,11 @@ struct LanguageStartWorld
     void start()
     {
         app::StartupHooks hooks;
-        hooks.applyLanguage = [this] { return context->language.StartupStep(); };
+        hooks.applyLanguage = [this] {
+            if (beforeLanguageStep)
+                beforeLanguageStep();
+            return context->language.StartupStep();
+        };
         startup = std::make_unique<app::Startup>(*context, view, hooks);
         startup->startTimerMs = 60000;
         QSignalSpy continued(startup.get(), &app::Startup::continued);
@@ -66,6 +70,7 @@ struct LanguageStartWorld
         processEvents();
     }
     std::unique_ptr<app::Startup> startup;
+    std::function<void()> beforeLanguageStep;
 };
 
 } // namespace
@@ -104,10 +109,10 @@ TEST(Spracheladen, EnglishRefreshesTheLanguageList)
 
 TEST(Spracheladen, WhenTheLanguageConnectionFailsTheLaterStepsAreSkipped)
 {
-    // The main connection holds the server's only place for this address.
-    support::FtpServerOptions oneConnection;
-    oneConnection.maxConsPerIp = 1;
-    LanguageStartWorld w("English", oneConnection);
+    // The server folder is gone by the time the language connection opens in it. (A server that
+    // allows one connection no longer fails it: the idle main connection makes room.)
+    LanguageStartWorld w("English");
+    w.beforeLanguageStep = [&w] { QDir().rename(w.serverFolder, w.serverFolder + ".gone"); };
     w.start();
     EXPECT_TRUE(w.context->language.languages().isEmpty());
     EXPECT_TRUE(w.view.donation.isEmpty());

@@ -22,3 +22,36 @@ TEST(BuiltinSettings, IniOverridesOnlyTheKeysItHolds)
     EXPECT_EQ(s.runner, "umu-run --x");
     EXPECT_EQ(s.effectivePingHost(), "ftp.example.org");
 }
+
+// Transport security: a choice that is not understood never falls back to the clear; a CA file
+// is found beside varnok.ini; a pin must be libcurl's sha256// form. Problems go to the log.
+TEST(BuiltinSettings, TransportSecurityKeys)
+{
+    const QString pin = "sha256//" + QByteArray(32, 'p').toBase64();
+    const struct
+    {
+        QByteArray ini;
+        net::TlsMode tls;
+        const char *caFile; // relative to the folder; "" for none
+        QString pinnedKey;
+        int problems;
+    } cases[] = {
+        {"", net::TlsMode::None, "", "", 0},
+        {"tls=Explicit\ncaFile=operator.pem\n", net::TlsMode::Explicit, "operator.pem", "", 0},
+        {"tls=implicit\npinnedPublicKey=" + pin.toLatin1() + "\n", net::TlsMode::Implicit, "", pin, 0},
+        {"tls=explict\n", net::TlsMode::Explicit, "", "", 1},
+        {"caFile=missing.pem\npinnedPublicKey=sha256//short=\n", net::TlsMode::None, "missing.pem",
+            "sha256//short=", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ini.constData());
+        QTemporaryDir dir;
+        writeBytes(dir.filePath("operator.pem"), "-----BEGIN CERTIFICATE-----\n");
+        writeBytes(dir.filePath("varnok.ini"), QByteArray("[server]\n") + c.ini);
+        const core::BuiltinSettings s = core::BuiltinSettings::load(dir.path());
+        EXPECT_EQ(s.tls, c.tls);
+        EXPECT_EQ(s.caFile, *c.caFile ? dir.filePath(c.caFile) : QString());
+        EXPECT_EQ(s.pinnedPublicKey, c.pinnedKey);
+        EXPECT_EQ(s.problems.size(), c.problems) << s.problems.join('\n').toStdString();
+    }
+}

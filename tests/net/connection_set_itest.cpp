@@ -15,7 +15,10 @@ using support::FtpTestServer;
 TEST(ConnectionSetTest, MonitorShowsWhichConnectionsAreOpen)
 {
     FtpTestServer server;
-    ConnectionSet set({QStringLiteral("127.0.0.1"), server.port(), server.user(), server.password()});
+    ConnectionSet set({.host = QStringLiteral("127.0.0.1"),
+        .port = server.port(),
+        .user = server.user(),
+        .password = server.password()});
     set.connection(ConnectionId::Details).connect();
     set.connection(ConnectionId::Language).connect();
     set.connection(ConnectionId::Jobs).connect(); // not a monitor row
@@ -35,7 +38,10 @@ TEST(ConnectionSetTest, TransfersReportIntoTheirChannels)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(70000, 'x'));
     file.close();
-    ConnectionSet set({QStringLiteral("127.0.0.1"), server.port(), server.user(), server.password()});
+    ConnectionSet set({.host = QStringLiteral("127.0.0.1"),
+        .port = server.port(),
+        .user = server.user(),
+        .password = server.password()});
     QTemporaryDir local;
 
     const struct

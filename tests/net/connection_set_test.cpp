@@ -9,8 +9,10 @@ using net::ConnectionSet;
 
 namespace {
 
-const net::BuiltinServer Builtin {
-    QStringLiteral("main.example"), 7891, QStringLiteral("varnok"), QStringLiteral("builtin-Pw-1")};
+const net::BuiltinServer Builtin {.host = QStringLiteral("main.example"),
+    .port = 7891,
+    .user = QStringLiteral("varnok"),
+    .password = QStringLiteral("builtin-Pw-1")};
 
 QList<ConnectionId> allIds()
 {
@@ -63,6 +65,7 @@ TEST(ConnectionSetTest, EveryConnectionStartsWithTheBuiltinAccount)
         EXPECT_EQ(s.user, Builtin.user);
         EXPECT_EQ(s.password, Builtin.password);
         EXPECT_EQ(s.tls, net::TlsMode::None);
+        EXPECT_TRUE(s.budget && s.budget == set.main().settings().budget); // one limit for all
         const int readTimeout = id == ConnectionId::Main ? 10000 : id == ConnectionId::Skins ? 6000 : 0;
         EXPECT_EQ(s.readTimeoutMs, readTimeout);
     }
@@ -129,4 +132,27 @@ TEST(ConnectionSetTest, DisconnectingTheMainConnectionClearsItsSpeedOnly)
     set.main().disconnect();
     EXPECT_TRUE(main.transferSpeed().isEmpty());
     EXPECT_FALSE(sync.transferSpeed().isEmpty());
+}
+
+// varnok.ini's transport security reaches every connection; a server configuration's choice for
+// the main connection goes to those that follow it, the certificate settings stay.
+TEST(ConnectionSetTest, TransportSecurityOfTheBuiltinServerHoldsForEveryConnection)
+{
+    net::BuiltinServer builtin = Builtin;
+    builtin.tls = net::TlsMode::Explicit;
+    builtin.caFile = QStringLiteral("/etc/varnok/operator.pem");
+    builtin.pinnedPublicKey = QStringLiteral("sha256//pin");
+    ConnectionSet set(builtin);
+    for (ConnectionId id : allIds()) {
+        const net::FtpSettings &s = set.connection(id).settings();
+        SCOPED_TRACE(int(id));
+        EXPECT_EQ(s.tls, net::TlsMode::Explicit);
+        EXPECT_EQ(s.caFile, builtin.caFile);
+        EXPECT_EQ(s.pinnedPublicKey, builtin.pinnedPublicKey);
+    }
+    set.main().setTlsMode(net::TlsMode::Implicit);
+    set.copyAccountFrom(ConnectionId::Main, ConnectionId::Sync);
+    const net::FtpSettings &sync = set.connection(ConnectionId::Sync).settings();
+    EXPECT_EQ(sync.tls, net::TlsMode::Implicit);
+    EXPECT_EQ(sync.pinnedPublicKey, builtin.pinnedPublicKey);
 }

@@ -422,9 +422,9 @@ TEST(FtpConnectionTest, TlsServerRefusesPlainClientsAndSelfSignedCertificateIsCh
     EXPECT_TRUE(failsWith([&] { plainConnection.connect(); }, QStringLiteral("SSL/TLS required")));
 
     net::FtpSettings verifying = server.settings();
-    verifying.verifyPeer = true;
+    verifying.caFile.clear();
     FtpConnection verifyingConnection(verifying);
-    EXPECT_TRUE(failsWith([&] { verifyingConnection.connect(); }, QStringLiteral("certificate")));
+    EXPECT_TRUE(failsWith([&] { verifyingConnection.connect(); }, QStringLiteral("caFile=")));
     EXPECT_FALSE(verifyingConnection.isConnected());
 }
 

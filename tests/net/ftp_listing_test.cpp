@@ -21,6 +21,7 @@ struct LineCase
     qint64 size = 0;
     bool isDirectory = false;
     QDateTime modified = {};
+    bool isLink = false;
 };
 
 void expectParsed(const LineCase &c, bool parsed, const FtpEntry &entry)
@@ -33,6 +34,7 @@ void expectParsed(const LineCase &c, bool parsed, const FtpEntry &entry)
     EXPECT_EQ(entry.size, c.size);
     EXPECT_EQ(entry.isDirectory, c.isDirectory);
     EXPECT_EQ(entry.modified, c.modified);
+    EXPECT_EQ(entry.isLink, c.isLink);
 }
 
 } // namespace
@@ -50,6 +52,13 @@ TEST(FtpListingTest, ParsesMlsdLines)
         {"type=cdir;modify=20240105100000; /Mods", false},
         {"type=pdir;modify=20240105100000; ..", false},
         {"type=file;size=3;nospace", false},
+        // Links and files without a size fact have no size: a link's is its target's name's
+        {"modify=20240105100000;perm=adfrw;size=19;type=OS.unix=symlink;unique=FE00; 517.zip", true, "517.zip", -1,
+            false, utc(2024, 1, 5, 10), true},
+        {"type=OS.unix=slink:/store/517.zip;size=19;modify=20240105100000; 517.zip", true, "517.zip", -1, false,
+            utc(2024, 1, 5, 10), true},
+        {"type=file;modify=20240105100000; no size", true, "no size", -1, false, utc(2024, 1, 5, 10)},
+        {"type=file;size=12x; bad size", true, "bad size", -1, false, {}},
     };
     for (const LineCase &c : cases) {
         FtpEntry entry;
@@ -71,8 +80,8 @@ TEST(FtpListingTest, ParsesUnixAndDosListLines)
             utc(2024, 2, 29, 8, 15)},
         // no group column, symbolic link
         {"-rw-r--r-- 1 ftp 345 Mar 01  2020 no group.bin", true, "no group.bin", 345, false, utc(2020, 3, 1)},
-        {"lrwxrwxrwx   1 owner    group          9 Jan 05 10:00 link -> target", true, "link", 9, false,
-            utc(2024, 1, 5, 10)},
+        {"lrwxrwxrwx   1 owner    group          9 Jan 05 10:00 link -> target", true, "link", -1, false,
+            utc(2024, 1, 5, 10), true},
         // DOS / IIS
         {"12-31-20  10:00AM       <DIR>          Old Mods", true, "Old Mods", 0, true, utc(2020, 12, 31, 10)},
         {"01-02-2021  01:05PM              1234 my file.zip", true, "my file.zip", 1234, false, utc(2021, 1, 2, 13, 5)},

@@ -37,8 +37,10 @@ def parse_args():
                    help="answer 500 to EPSV, so clients fall back to PASV")
     p.add_argument("--delay", type=int, default=0, metavar="MS",
                    help="hold every command this long before handling it")
-    p.add_argument("--tls", action="store_true",
-                   help="explicit FTPS, required on control and data")
+    p.add_argument("--tls", metavar="CERT_OUT",
+                   help="explicit FTPS, required on control and data, with a "
+                        "self-signed certificate made now and written to "
+                        "CERT_OUT for the client to trust")
     p.add_argument("--max-cons-per-ip", type=int, default=0, metavar="N")
     p.add_argument("--drop-on", default="", metavar="NAME",
                    help="close the control connection, without a reply, on "
@@ -51,8 +53,9 @@ class RefusingAuthorizer(DummyAuthorizer):
         raise AuthenticationFailed("Authentication failed.")
 
 
-def make_certificate(folder):
-    """A self-signed certificate made now, so none is kept in the tree."""
+def make_certificate(folder, cert_out):
+    """A self-signed certificate for 127.0.0.1 made now, so none is kept in
+    the tree."""
     from OpenSSL import crypto
 
     key = crypto.PKey()
@@ -63,11 +66,15 @@ def make_certificate(folder):
     cert.set_serial_number(1)
     cert.gmtime_adj_notBefore(0)
     cert.gmtime_adj_notAfter(2 * 24 * 3600)
+    cert.add_extensions([crypto.X509Extension(
+        b"subjectAltName", False, b"IP:127.0.0.1")])
     cert.set_pubkey(key)
     cert.sign(key, "sha256")
     pem = os.path.join(folder, "server.pem")
     with open(pem, "wb") as out:
         out.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+        out.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
+    with open(cert_out, "wb") as out:
         out.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
     return pem
 
@@ -132,7 +139,7 @@ def make_handler(args, cert_folder):
                 super().pre_process_command(line, cmd, arg)
 
     if args.tls:
-        Handler.certfile = make_certificate(cert_folder)
+        Handler.certfile = make_certificate(cert_folder, args.tls)
         Handler.tls_control_required = True
         Handler.tls_data_required = True
 

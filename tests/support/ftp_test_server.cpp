@@ -32,7 +32,14 @@ FtpTestServer::FtpTestServer(Options options)
         throw std::runtime_error("cannot create the FTP server's root folder");
     if (!m_options.fixtureTree.isEmpty())
         copyTree(m_options.fixtureTree, root());
+    if (m_options.kind == FtpServerKind::Pyftpdlib)
+        startPyftpdlib();
+    else
+        startDaemon();
+}
 
+void FtpTestServer::startPyftpdlib()
+{
     QStringList arguments = {QStringLiteral(VARNOK_TEST_SOURCE_DIR "/support/ftp_server.py"), root(),
         QStringLiteral("--user"), m_options.user, QStringLiteral("--password"), m_options.password};
     if (m_options.refuseLogin)
@@ -46,7 +53,7 @@ FtpTestServer::FtpTestServer(Options options)
     if (m_options.delayMs > 0)
         arguments << QStringLiteral("--delay") << QString::number(m_options.delayMs);
     if (m_options.tls)
-        arguments << QStringLiteral("--tls");
+        arguments << QStringLiteral("--tls") << certificateFile();
     if (m_options.maxConsPerIp > 0)
         arguments << QStringLiteral("--max-cons-per-ip") << QString::number(m_options.maxConsPerIp);
     if (!m_options.dropOn.isEmpty())
@@ -75,7 +82,7 @@ FtpTestServer::FtpTestServer(Options options)
 
 FtpTestServer::~FtpTestServer()
 {
-    // Closing its standard input is the server's signal to stop.
+    // Closing its standard input is the server's signal to stop (the daemons' watcher's too).
     m_process.closeWriteChannel();
     if (!m_process.waitForFinished(5000)) {
         m_process.kill();
@@ -88,9 +95,15 @@ QString FtpTestServer::root() const
     return m_dir.filePath(QStringLiteral("root"));
 }
 
+QString FtpTestServer::certificateFile() const
+{
+    return m_dir.filePath(QStringLiteral("certificate.pem"));
+}
+
 QString FtpTestServer::log() const
 {
-    QFile file(m_dir.filePath(QStringLiteral("server.log")));
+    QFile file(m_dir.filePath(
+        m_options.kind == FtpServerKind::Pyftpdlib ? QStringLiteral("server.log") : QStringLiteral("protocol.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -104,7 +117,7 @@ net::FtpSettings FtpTestServer::settings() const
     settings.readTimeoutMs = 10000;
     if (m_options.tls) {
         settings.tls = net::TlsMode::Explicit;
-        settings.verifyPeer = false; // the certificate is made at test time
+        settings.caFile = certificateFile(); // self-signed, made at test time
     }
     return settings;
 }

@@ -1,0 +1,245 @@
+// vsftpd and ProFTPD for FtpTestServer: each runs in the foreground from the build folder with a
+// configuration of its own on a free loopback port, and ends with the test process.
+#include "support/ftp_test_server.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QThread>
+
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace support {
+
+namespace {
+
+// The account the daemons serve as: Debian's "daemon", whose home exists on every system
+// (vsftpd changes into it before its root).
+constexpr uid_t ServingUid = 1;
+constexpr gid_t ServingGid = 1;
+const QString ServingName = QStringLiteral("daemon");
+
+QString daemonBinary(FtpServerKind kind)
+{
+    return QStringLiteral(VARNOK_FTP_SERVERS_DIR)
+        + (kind == FtpServerKind::Vsftpd ? QStringLiteral("/vsftpd/usr/sbin/vsftpd")
+                                         : QStringLiteral("/proftpd-core/usr/sbin/proftpd"));
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        throw std::runtime_error((program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).toStdString()
+            + " failed: " + process.readAllStandardError().toStdString());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("no free loopback port");
+    return probe.serverPort();
+}
+
+// Listening, read from the kernel's table, so that no probing connection counts against a limit.
+bool listening(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields.at(1) == local && fields.at(3) == "0A")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString FtpTestServer::kindName(FtpServerKind kind)
+{
+    switch (kind) {
+    case FtpServerKind::Pyftpdlib:
+        return QStringLiteral("pyftpdlib");
+    case FtpServerKind::Vsftpd:
+        return QStringLiteral("vsftpd");
+    case FtpServerKind::Proftpd:
+        return QStringLiteral("ProFTPD");
+    }
+    return {};
+}
+
+QString FtpTestServer::serverUnavailable(FtpServerKind kind)
+{
+    if (kind == FtpServerKind::Pyftpdlib)
+        return {};
+    if (!QFileInfo(daemonBinary(kind)).isExecutable())
+        return daemonBinary(kind) + QStringLiteral(" is missing: scripts/setup.sh unpacks it");
+    if (geteuid() != 0)
+        return kindName(kind) + QStringLiteral(" starts as root only (it serves from a chroot)");
+    return {};
+}
+
+void FtpTestServer::adoptTree() const
+{
+    if (m_options.kind == FtpServerKind::Pyftpdlib)
+        return;
+    // The root itself stays root's: vsftpd refuses a root its user could write to.
+    QDirIterator it(
+        root(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray path = QFile::encodeName(it.next());
+        if (lchown(path.constData(), ServingUid, ServingGid) != 0)
+            throw std::runtime_error("cannot hand " + path.toStdString() + " to the FTP server");
+    }
+}
+
+void FtpTestServer::startDaemon()
+{
+    if (const QString reason = serverUnavailable(m_options.kind); !reason.isEmpty())
+        throw std::runtime_error(reason.toStdString());
+    if (m_options.kind == FtpServerKind::Vsftpd)
+        m_options.user = QStringLiteral("anonymous");
+    if (m_options.tls && m_options.kind != FtpServerKind::Vsftpd)
+        throw std::runtime_error("TLS is set up for vsftpd only");
+    if (m_options.refuseLogin || m_options.cutAfter >= 0 || m_options.noMlsd || m_options.noEpsv
+        || m_options.delayMs > 0 || !m_options.dropOn.isEmpty())
+        throw std::runtime_error("the daemons serve the fixture tree, TLS and a connection limit only");
+    // The daemons refuse folders that others may write to; QTemporaryDir's is the owner's only,
+    // and the served account must reach the root.
+    QFile::setPermissions(m_dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+            | QFileDevice::ExeOther);
+    QDir(m_dir.path()).mkdir(QStringLiteral("empty"));
+    adoptTree();
+    if (m_options.tls) {
+        run(QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), certificateFile()});
+    }
+
+    // A port found free may be taken before the daemon binds it: then it ends, and another try
+    // follows.
+    for (int attempt = 0; attempt < 5 && m_port == 0; ++attempt) {
+        const quint16 port = freeLoopbackPort();
+        const QStringList daemon = writeDaemonConfiguration(port);
+        m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("daemon.out")));
+        m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("daemon.out")), QIODevice::Append);
+        // A watcher that ends the daemon when its standard input closes: at the end of the test,
+        // or when the test process dies.
+        m_process.start(QStringLiteral("/bin/sh"),
+            QStringList {QStringLiteral("-c"),
+                QStringLiteral("\"$@\" & daemon=$!; trap 'kill $daemon' TERM; cat >/dev/null; kill $daemon; "
+                               "wait $daemon"),
+                QStringLiteral("ftp-daemon")}
+                + daemon);
+        m_process.waitForStarted();
+        QElapsedTimer clock;
+        clock.start();
+        while (!listening(port) && m_process.state() == QProcess::Running && clock.elapsed() < 20000)
+            QThread::msleep(20);
+        if (listening(port)) {
+            m_port = port;
+        } else {
+            m_process.closeWriteChannel(); // the watcher ends the daemon, should it run after all
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
+        }
+    }
+    if (m_port == 0) {
+        QFile output(m_dir.filePath(QStringLiteral("daemon.out")));
+        output.open(QIODevice::ReadOnly);
+        throw std::runtime_error(
+            kindName(m_options.kind).toStdString() + " did not start: " + output.readAll().toStdString());
+    }
+}
+
+// The daemon's configuration for a server on port; returns its command line.
+QStringList FtpTestServer::writeDaemonConfiguration(quint16 port)
+{
+    const QString log = m_dir.filePath(QStringLiteral("protocol.log"));
+    QStringList lines;
+    if (m_options.kind == FtpServerKind::Vsftpd) {
+        lines << QStringLiteral("listen=YES") << QStringLiteral("listen_ipv6=NO")
+              << QStringLiteral("listen_address=127.0.0.1") << QStringLiteral("listen_port=%1").arg(port)
+              << QStringLiteral("background=NO") << QStringLiteral("local_enable=NO")
+              << QStringLiteral("anonymous_enable=YES") << QStringLiteral("anon_root=") + root()
+              << QStringLiteral("ftp_username=") + ServingName << QStringLiteral("nopriv_user=nobody")
+              << QStringLiteral("secure_chroot_dir=") + m_dir.filePath(QStringLiteral("empty"))
+              << QStringLiteral("write_enable=YES") << QStringLiteral("anon_upload_enable=YES")
+              << QStringLiteral("anon_mkdir_write_enable=YES") << QStringLiteral("anon_other_write_enable=YES")
+              << QStringLiteral("anon_world_readable_only=NO") << QStringLiteral("anon_umask=022")
+              << QStringLiteral("pasv_address=127.0.0.1") << QStringLiteral("syslog_enable=NO")
+              << QStringLiteral("xferlog_enable=YES") << QStringLiteral("log_ftp_protocol=YES")
+              << QStringLiteral("vsftpd_log_file=") + log;
+        if (m_options.maxConsPerIp > 0)
+            lines << QStringLiteral("max_per_ip=%1").arg(m_options.maxConsPerIp);
+        if (m_options.tls)
+            lines << QStringLiteral("ssl_enable=YES") << QStringLiteral("allow_anon_ssl=YES")
+                  << QStringLiteral("force_anon_logins_ssl=YES") << QStringLiteral("force_anon_data_ssl=YES")
+                  << QStringLiteral("ssl_ciphers=HIGH") << QStringLiteral("rsa_cert_file=") + certificateFile()
+                  << QStringLiteral("rsa_private_key_file=") + m_dir.filePath(QStringLiteral("key.pem"));
+    } else {
+        // A virtual user of its own, serving as the unprivileged account, kept in its home.
+        const QString hash
+            = run(QStringLiteral("openssl"), {QStringLiteral("passwd"), QStringLiteral("-6"), m_options.password});
+        writeFile(m_dir.filePath(QStringLiteral("passwd")),
+            QStringLiteral("%1:%2:%3:%4::%5:/bin/false\n")
+                .arg(m_options.user, hash)
+                .arg(ServingUid)
+                .arg(ServingGid)
+                .arg(root()));
+        writeFile(
+            m_dir.filePath(QStringLiteral("group")), QStringLiteral("%1:x:%2:\n").arg(ServingName).arg(ServingGid));
+        QFile::setPermissions(
+            m_dir.filePath(QStringLiteral("passwd")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        lines << QStringLiteral("ServerType standalone") << QStringLiteral("ServerName \"Varnok test\"")
+              << QStringLiteral("DefaultAddress 127.0.0.1") << QStringLiteral("SocketBindTight on")
+              << QStringLiteral("UseIPv6 off") << QStringLiteral("Port %1").arg(port) << QStringLiteral("User nobody")
+              << QStringLiteral("Group nogroup")
+              << QStringLiteral("PidFile ") + m_dir.filePath(QStringLiteral("proftpd.pid"))
+              << QStringLiteral("ScoreboardFile ") + m_dir.filePath(QStringLiteral("proftpd.scoreboard"))
+              << QStringLiteral("DelayTable none") << QStringLiteral("WtmpLog off")
+              << QStringLiteral("UseReverseDNS off") << QStringLiteral("AuthOrder mod_auth_file.c")
+              << QStringLiteral("AuthUserFile ") + m_dir.filePath(QStringLiteral("passwd"))
+              << QStringLiteral("AuthGroupFile ") + m_dir.filePath(QStringLiteral("group"))
+              << QStringLiteral("RequireValidShell off") << QStringLiteral("DefaultRoot ~")
+              << QStringLiteral("SystemLog ") + m_dir.filePath(QStringLiteral("system.log"))
+              << QStringLiteral("TransferLog none") << QStringLiteral("LogFormat protocol \"%P %m %J -> %s %S\"")
+              << QStringLiteral("ExtendedLog ") + log + QStringLiteral(" ALL protocol")
+              << QStringLiteral("<Directory />") << QStringLiteral("  AllowOverwrite on")
+              << QStringLiteral("</Directory>");
+        if (m_options.maxConsPerIp > 0)
+            lines << QStringLiteral("MaxConnectionsPerHost %1").arg(m_options.maxConsPerIp);
+    }
+    const QString configuration = m_dir.filePath(QStringLiteral("daemon.conf"));
+    writeFile(configuration, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (m_options.kind == FtpServerKind::Vsftpd)
+        return {daemonBinary(m_options.kind), configuration};
+    return {
+        daemonBinary(m_options.kind), QStringLiteral("-n"), QStringLiteral("-q"), QStringLiteral("-c"), configuration};
+}
+
+} // namespace support
