@@ -8,7 +8,8 @@ build=${1:-$root/build}
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
           libcurl4-openssl-dev libzip-dev libgtest-dev
-          python3-pyftpdlib python3-openssl xvfb xauth lftp zip unzip)
+          python3-pyftpdlib python3-openssl xvfb xauth lftp zip unzip
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -50,17 +50,6 @@ bool removeEntry(const QString &path)
 
 } // namespace
 
-bool isModNumber(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 void LoadCategories(core::AppContext &context, LibraryState &state)
 {
     downloadKeepingCopy(context, CategoryFile);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/mod_record.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -66,8 +68,5 @@ qint64 LocalFileSize(const QString &path);
 // Appends the files (not folders) in folder matching mask to list, as full paths or bare
 // names; when recursive, descends into every subfolder and matches "*" there.
 void ListFiles(const QString &folder, bool recursive, const QString &mask, QStringList &list, bool fullPaths);
-
-// A mod number from a file or the server: decimal digits only, so it can name files safely.
-bool isModNumber(const QString &text);
 
 } // namespace library
