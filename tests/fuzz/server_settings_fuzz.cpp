@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     if (settings.size() > core::GameVersionLine) {
-        const QString folder = QStringLiteral("res_mods/") + settings.at(core::GameVersionLine);
-        if (const std::optional<QString> joined = support::safeJoin(QStringLiteral("/game"), folder)) {
+        const QString versionFolder = QStringLiteral("res_mods/") + settings.at(core::GameVersionLine);
+        if (const std::optional<QString> joined = support::safeJoin(QStringLiteral("/game"), versionFolder)) {
             const QString clean = QDir::cleanPath(*joined);
             FUZZ_CHECK(clean == QLatin1String("/game/res_mods") || clean.startsWith(QLatin1String("/game/res_mods/")));
         }

@@ -12,5 +12,5 @@ set(VARNOK_FUZZ_TARGETS
     ftp_listing # MLSD and LIST replies
     archive # ZIP archives, listed and extracted
     safe_path # relative paths from the server and from files
-    # archive_layout: the mod archive layout check
+    # archive_layout: the mod archive layout check (its source file joins varnok_parsers)
 )
