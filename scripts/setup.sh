@@ -9,7 +9,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
           libcurl4-openssl-dev libzip-dev libgtest-dev
           python3-pyftpdlib python3-openssl xvfb xauth lftp zip unzip openssl
-          libwrap0 libmemcached11 libmemcachedutil2) # the last three: what vsftpd and ProFTPD link
+          clang libclang-rt-14-dev                     # the fuzz targets
+          libwrap0 libmemcached11 libmemcachedutil2)   # what vsftpd and ProFTPD link
 
 missing=()
 for p in "${packages[@]}"; do

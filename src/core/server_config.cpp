@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace core {
 
@@ -52,7 +53,8 @@ std::optional<QString> unscramble(const QString &hex, quint8 key)
         plain.append(static_cast<char>(c ^ (reg >> 8)));
         reg = nextRegister(reg, c);
     }
-    return QString::fromUtf8(plain);
+    // A U+FEFF opening the text is content, which QString::fromUtf8 would drop as a byte-order mark.
+    return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom).decode(plain);
 }
 
 // The hidden block's lines, as a text file would split them: no empty line after the last break.

@@ -2,10 +2,10 @@
 
 #include "core/app_context.h"
 #include "library/library_state.h"
+#include "library/mod_archive_layout.h"
 #include "library/mod_record.h"
 #include "support/archive.h"
 #include "support/error.h"
-#include "support/safe_path.h"
 #include "support/text_file.h"
 #include "support/win_path.h"
 
@@ -51,17 +51,6 @@ bool removeEntry(const QString &path)
 }
 
 } // namespace
-
-bool isModNumber(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 void LoadCategories(core::AppContext &context, LibraryState &state)
 {
@@ -216,28 +205,6 @@ QString SelectedModNumber(LibraryState &state, const QString &category, const QS
     return state.CurrentMod;
 }
 
-bool IsModArchiveEntry(const QString &entryName, const QString &modNumber)
-{
-    const std::optional<QStringList> parts = support::safeParts(entryName);
-    if (!parts || parts->isEmpty() || !isModNumber(modNumber))
-        return false;
-    const bool folder = entryName.endsWith(QLatin1Char('/')) || entryName.endsWith(QLatin1Char('\\'));
-    const auto is
-        = [](const QString &part, const QString &name) { return part.compare(name, Qt::CaseInsensitive) == 0; };
-    const QString &top = parts->first();
-    if (parts->size() == 1)
-        return folder
-            && (is(top, QStringLiteral("Files")) || is(top, QStringLiteral("INF_INFO"))
-                || is(top, QStringLiteral("INF_FILES")));
-    const QString &second = parts->at(1);
-    if (is(top, QStringLiteral("Files")))
-        return is(second, modNumber)
-            || (parts->size() == 2 && !folder && is(second, modNumber + QStringLiteral(".opt3")));
-    if (is(top, QStringLiteral("INF_INFO")) || is(top, QStringLiteral("INF_FILES")))
-        return parts->size() == 2 && !folder && is(second, modNumber + QStringLiteral(".inf"));
-    return false;
-}
-
 support::StagedExtraction StageModArchive(const QString &archive, const QString &dataDir, const QString &modNumber)
 {
     // Entry names use "\" (archives are made on Windows) and name folders such as "Files" in
@@ -254,14 +221,6 @@ void ExtractModArchive(
     const QString &archive, const QString &dataDir, const QString &modNumber, support::FolderCache *cache)
 {
     StageModArchive(archive, dataDir, modNumber).commit(cache);
-}
-
-bool IsPreviewArchiveEntry(const QString &entryName)
-{
-    const std::optional<QStringList> parts = support::safeParts(entryName);
-    return parts && !parts->isEmpty()
-        && (parts->first().compare(QLatin1String("IMG"), Qt::CaseInsensitive) == 0
-            || parts->first().compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0);
 }
 
 void DeleteLibraryCopy(const QString &dataDir, const QString &modNumber)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/mod_archive_layout.h"
+#include "library/mod_record.h"
 #include "support/archive.h"
 
 #include <QString>
@@ -58,11 +60,6 @@ QString FindModDisplayName(const LibraryState &state, const QString &modNumber, 
 // DisplayName is the entry's English name. Returns the number (empty when not found).
 QString SelectedModNumber(LibraryState &state, const QString &category, const QString &englishName);
 
-// True when an archive entry (its name as stored) belongs to the archive of mod modNumber:
-// Files\<n>\..., Files\<n>.opt3, INF_INFO\<n>.inf, INF_FILES\<n>.inf and the folders above
-// them, in any letter case and with either separator.
-bool IsModArchiveEntry(const QString &entryName, const QString &modNumber);
-
 // Checks a mod archive in full (entry names and kinds, the layout of its mod, the expansion
 // limits, every entry's CRC) and stages its files inside DataDir; commit() puts them in place.
 // Throws support::Error and changes nothing when the archive is refused or damaged; for an entry
@@ -73,9 +70,6 @@ support::StagedExtraction StageModArchive(const QString &archive, const QString 
 // activity that extracts many archives passes one cache of the library's folders to all of them.
 void ExtractModArchive(
     const QString &archive, const QString &dataDir, const QString &modNumber, support::FolderCache *cache = nullptr);
-
-// The preview archive MAP.zip brings pictures and texts only: IMG\... and TXT\....
-bool IsPreviewArchiveEntry(const QString &entryName);
 
 // Deletes the library copy of a mod: Files/<n>/, ZIP/<n>.zip, INF_INFO/<n>.inf,
 // INF_FILES/<n>.inf, INF_ACTIVE/<n>.inf and Files/<n>.opt3. Pictures, texts, the .inc list
@@ -92,8 +86,5 @@ qint64 LocalFileSize(const QString &path);
 // Appends the files (not folders) in folder matching mask to list, as full paths or bare
 // names; when recursive, descends into every subfolder and matches "*" there.
 void ListFiles(const QString &folder, bool recursive, const QString &mask, QStringList &list, bool fullPaths);
-
-// A mod number from a file or the server: decimal digits only, so it can name files safely.
-bool isModNumber(const QString &text);
 
 } // namespace library

@@ -1,7 +1,5 @@
 #include "library/mod_record.h"
 
-#include "library/catalogue.h"
-
 namespace library {
 
 namespace {
@@ -12,6 +10,17 @@ bool isQuote(QChar c)
 }
 
 } // namespace
+
+bool isModNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
 
 // Quoting follows CSV readers: the quote characters are not part of the field, and inside a
 // run the same quote written twice stands for one literal quote. A run that never closes

@@ -6,6 +6,9 @@
 
 namespace library {
 
+// A mod number from a file or the server: decimal digits only, so it can name files safely.
+bool isModNumber(const QString &text);
+
 // Splits a catalogue line into its fields: at commas only (blanks belong to a field), empty
 // fields skipped, and a quote character (' or ") starts a quoted run that a comma does not end.
 QStringList ParseModRecord(const QString &line);

@@ -143,6 +143,8 @@ bool parseDosLine(const QString &line, FtpEntry &entry)
 
     FtpEntry result;
     result.name = m.captured(8);
+    if (result.name == QLatin1String(".") || result.name == QLatin1String(".."))
+        return false;
     result.isDirectory = m.captured(7) == QLatin1String("<DIR>");
     result.size = result.isDirectory ? 0 : m.captured(7).toLongLong();
     result.modified = QDateTime(QDate(year, m.captured(1).toInt(), m.captured(2).toInt()),

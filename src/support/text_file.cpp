@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <utility>
+
 namespace support {
 
 namespace {
@@ -37,7 +39,7 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-QString decode(const QByteArray &bytes, TextEncoding encoding)
+QString decodeText(const QByteArray &bytes, TextEncoding encoding)
 {
     // The mark has been cut off already; a second one is content and must survive a round trip.
     constexpr auto keepMark = QStringConverter::Flag::ConvertInitialBom;
@@ -81,7 +83,9 @@ QString joinLines(const QStringList &lines)
     return text;
 }
 
-QByteArray encode(const QStringList &lines, TextEncoding encoding)
+} // namespace
+
+QByteArray TextFile::encode(const QStringList &lines, TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::Ansi: {
@@ -101,8 +105,6 @@ QByteArray encode(const QStringList &lines, TextEncoding encoding)
     }
     return {};
 }
-
-} // namespace
 
 void setCodePage(const QString &name)
 {
@@ -128,7 +130,11 @@ TextFile TextFile::read(const QString &path)
     QByteArray bytes = file.read(MaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return decode(std::move(bytes));
+}
 
+TextFile TextFile::decode(QByteArray bytes)
+{
     TextFile result;
     if (bytes.startsWith(utf8Bom)) {
         result.encoding = TextEncoding::Utf8Bom;
@@ -140,7 +146,7 @@ TextFile TextFile::read(const QString &path)
         result.encoding = TextEncoding::Utf16BE;
         bytes.remove(0, utf16BEBom.size());
     }
-    result.lines = splitLines(decode(bytes, result.encoding));
+    result.lines = splitLines(decodeText(bytes, result.encoding));
     return result;
 }
 

@@ -33,6 +33,10 @@ struct TextFile
 
     // Writes back in the encoding the file was read in.
     void save(const QString &path) const { write(path, lines, encoding); }
+
+    // What read and write do between the bytes on disk and the lines.
+    static TextFile decode(QByteArray bytes);
+    static QByteArray encode(const QStringList &lines, TextEncoding encoding);
 };
 
 // The 8-bit code page for files without byte-order mark (a setting; default "windows-1252").

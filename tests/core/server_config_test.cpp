@@ -78,6 +78,13 @@ TEST_P(ScrambleRoundTrip, UnscrambleReturnsTheTextAndTheFirstByteIsStoredUnchang
 INSTANTIATE_TEST_SUITE_P(Texts, ScrambleRoundTrip,
     testing::Values("ftp.example.org", "Größe: äöüß ÄÖÜ", "Привет, сервер", "host\r\n2121\r\nuser\r\n", "", "x"));
 
+TEST(Scrambler, LeadingZeroWidthNoBreakSpaceIsPartOfTheText)
+{
+    // U+FEFF opening a field is content, not a byte-order mark to drop.
+    const QString text = QChar(0xFEFF) + QStringLiteral("ftp.example.org");
+    EXPECT_EQ(core::ServerFieldUnscramble(core::ServerFieldScramble(text)), text);
+}
+
 TEST(Scrambler, HidesTheTextBehindTheKey)
 {
     const QString text = "AAAAAAAA";

@@ -89,6 +89,8 @@ TEST(FtpListingTest, ParsesUnixAndDosListLines)
         // no entries
         {"total 12", false},
         {"drwxr-xr-x   2 owner    group        4096 Jun 07  2019 ..", false},
+        {"12-31-20  10:00AM       <DIR>          ..", false},
+        {"12-31-20  10:00AM       <DIR>          .", false},
         {"", false},
     };
     for (const LineCase &c : cases) {
