@@ -58,8 +58,8 @@ bool InstallModFiles(core::RuntimeLog &log, const QString &dataDir, const QStrin
     if (!QFileInfo(payload).isDir())
         return false;
     QStringList leftOut;
-    const QFileInfoList entries
-        = QDir(payload).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = QDir(payload).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink() && isGameModFolder(entry.fileName()))
             support::mergeCopy(entry.filePath(), support::makePathCaseInsensitive(gameDir, entry.fileName()));

@@ -92,7 +92,7 @@ TEST(InstallModFiles, CopiesOnlyTheGamesModFolders)
     EXPECT_FALSE(QFileInfo::exists(f.game + "/BreConfig"));
     EXPECT_EQ(log.lines(),
         QStringList(
-            {"ERROR: Mod 7: not copied into the game folder (only mods and res_mods are): WorldOfTanks.exe, bin"}));
+            {"ERROR: Mod 7: not copied into the game folder (only mods and res_mods are): bin, WorldOfTanks.exe"}));
     EXPECT_FALSE(library::InstallModFiles(log, f.data, f.game, "8")); // no library copy
 
     // A list naming the game's own files deletes none of them.
