@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -18,13 +17,6 @@ struct ModFile
     QByteArray content;
     bool shared = false; // on the publisher's MultiUse list: not in the installed-file list
 };
-
-inline QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
 
 // Writes zipPath holding the payload under Files\<n>\, the description INF_INFO\<n>.inf and
 // the installed-file list INF_FILES\<n>.inf (listedAs, or every file that is not shared), in

@@ -1,11 +1,11 @@
 #include "support/archive.h"
 #include "support/error.h"
 #include "support/gtest_qt.h"
+#include "support/test_world.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,13 +14,6 @@
 using namespace support;
 
 namespace {
-
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
 
 struct RawEntry
 {

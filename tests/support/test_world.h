@@ -58,6 +58,8 @@ core::BuiltinSettings builtinFor(const support::FtpTestServer &server);
 // Reads a whole file as bytes (empty when missing).
 QByteArray readBytes(const QString &path);
 void writeBytes(const QString &path, const QByteArray &bytes);
+// Bytes that do not compress.
+QByteArray randomBytes(int size);
 
 // Lets posted hand-overs (log lines from workers, queued calls) run.
 void processEvents();
