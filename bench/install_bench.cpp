@@ -10,205 +10,13 @@
 // of the previous run written back first, and prints the medians and their ratio. SCRATCH must
 // be empty or missing; it is left empty. Exits 1 when a ratio is above the goal, 2 on errors.
 
+#include "bench_tree.h"
 #include "support/archive.h"
-#include "support/error.h"
 #include "support/win_path.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <random>
-#include <spawn.h>
-#include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
-extern char **environ;
-
-namespace fs = std::filesystem;
-
-namespace {
-
-constexpr double goal = 1.3;
-constexpr int fileCount = 5000;
-constexpr int archiveCount = 4;
-
-QString qs(const fs::path &path)
-{
-    return QString::fromStdString(path.string());
-}
-
-struct TreeSize
-{
-    long files = 0;
-    long long bytes = 0;
-    bool operator==(const TreeSize &) const = default;
-};
-
-TreeSize measure(const fs::path &root)
-{
-    TreeSize size;
-    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            ++size.files;
-            size.bytes += entry.file_size();
-        }
-    }
-    return size;
-}
-
-// The folders of a large mod pack: vehicle models per nation, icons, interface, scripts, sounds.
-std::vector<fs::path> modFolders()
-{
-    const fs::path resMods = "res_mods/1.24.0.0", mods = "mods/1.24.0.0";
-    std::vector<fs::path> folders {resMods / "gui/flash", resMods / "gui/flash/atlases",
-        resMods / "scripts/client/gui/mods", resMods / "audioww", resMods / "text/lc_messages"};
-    for (const char *nation : {"ussr", "germany", "usa", "france", "uk", "china", "japan", "czech"}) {
-        folders.push_back(resMods / "gui/maps/icons/vehicle" / nation);
-        for (int tank = 0; tank < 15; ++tank)
-            folders.push_back(
-                resMods / "vehicles" / nation / (std::string(nation) + "-T" + std::to_string(tank)) / "normal/lod0");
-    }
-    for (int mod = 0; mod < 20; ++mod) {
-        folders.push_back(mods / ("vendor.mod" + std::to_string(mod)));
-        folders.push_back(mods / "configs" / ("mod" + std::to_string(mod)));
-    }
-    return folders;
-}
-
-// Small files are text (configs, XML), the rest half random, half repetitive bytes, so the
-// archives compress about as well as real payloads.
-std::string content(std::mt19937_64 &random, size_t size, bool text)
-{
-    static const char *const words[] = {"<item>", "</item>", "name", "value=", "true", "false", "0.75", "\r\n", "shell",
-        "damage", "vehicle", "  ", "colour", "#FFAA00", "alpha", "scale"};
-    std::string data;
-    data.reserve(size + 16);
-    if (text) {
-        while (data.size() < size)
-            data += words[random() % std::size(words)];
-    } else {
-        while (data.size() < size) {
-            const bool repetitive = random() % 2;
-            const uint64_t word = random();
-            for (int i = 0; i < 512; ++i) {
-                const uint64_t bytes = repetitive ? word : random();
-                data.append(reinterpret_cast<const char *>(&bytes), sizeof bytes);
-            }
-        }
-    }
-    data.resize(size);
-    return data;
-}
-
-// Returns, for each archive, the (file, entry name) pairs it packs.
-std::vector<QList<std::pair<QString, QString>>> generateTree(const fs::path &root)
-{
-    std::mt19937_64 random(20240128);
-    const std::vector<fs::path> folders = modFolders();
-    for (const fs::path &folder : folders)
-        fs::create_directories(root / folder);
-
-    std::vector<QList<std::pair<QString, QString>>> archives(archiveCount);
-    for (int i = 0; i < fileCount; ++i) {
-        // 1 % large (1-3 MB), 15 % medium (16-200 KB), the rest small (256 B - 8 KB).
-        const int kind = i % 100;
-        const auto between = [&](size_t low, size_t high) { return low + random() % (high - low); };
-        const size_t size = kind == 0 ? between(1 << 20, 3 << 20)
-            : kind < 16               ? between(16 << 10, 200 << 10)
-                                      : between(256, 8 << 10);
-        const char *extension = kind == 0 ? ".wotmod" : kind < 16 ? ".dds" : ".xml";
-        const size_t folder = random() % folders.size();
-        const fs::path relative = folders[folder] / ("file" + std::to_string(i) + extension);
-
-        if (!(std::ofstream(root / relative, std::ios::binary) << content(random, size, kind >= 16)))
-            throw support::Error(QStringLiteral("Cannot write %1").arg(qs(root / relative)));
-        archives[folder % archiveCount].append({qs(root / relative), qs(relative)});
-    }
-    return archives;
-}
-
-void runTool(std::vector<std::string> arguments)
-{
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid
-        || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw support::Error(QStringLiteral("%1 failed").arg(QString::fromStdString(arguments.front())));
-}
-
-// Processor time (user + system) of this process and of its finished children.
-double cpuSeconds()
-{
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage {};
-        getrusage(who, &usage);
-        for (const timeval &time : {usage.ru_utime, usage.ru_stime})
-            total += time.tv_sec + time.tv_usec / 1e6;
-    }
-    return total;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-struct Side
-{
-    const char *name;
-    std::function<void(const fs::path &)> run;
-    std::vector<double> wall = {}, cpu = {};
-};
-
-// Times ours and the tool alternately, each into an empty target that must end up holding
-// the expected files. Processor time is shown beside the wall time, as it tells real work from
-// waiting when other programs share the machine. Returns true when the goal is met.
-bool compare(Side ours, Side tool, const fs::path &target, const TreeSize &expected, int runs)
-{
-    const auto timed = [&](Side &side) {
-        fs::remove_all(target);
-        fs::create_directories(target);
-        sync(); // the previous run's write-back must not land on this one
-        const double cpuStart = cpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        side.run(target);
-        side.wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        side.cpu.push_back(cpuSeconds() - cpuStart);
-        if (measure(target) != expected)
-            throw support::Error(QStringLiteral("%1 left a different tree").arg(QString::fromLatin1(side.name)));
-    };
-    for (int run = 0; run < runs; ++run) {
-        // Alternating who goes first, so neither side always finds the caches as the other left them.
-        Side *order[] = {&ours, &tool};
-        if (run % 2)
-            std::swap(order[0], order[1]);
-        for (Side *side : order)
-            timed(*side);
-        std::printf("  run %d: %-14s %.3f s (cpu %.3f s)   %-10s %.3f s (cpu %.3f s)\n", run + 1, ours.name,
-            ours.wall.back(), ours.cpu.back(), tool.name, tool.wall.back(), tool.cpu.back());
-    }
-    const double ratio = median(ours.wall) / median(tool.wall);
-    std::printf("%-14s median %.3f s (cpu %.3f s), %-10s median %.3f s (cpu %.3f s): ratio %.2f (goal <= %.1f: %s)\n\n",
-        ours.name, median(ours.wall), median(ours.cpu), tool.name, median(tool.wall), median(tool.cpu), ratio, goal,
-        ratio <= goal ? "met" : "MISSED");
-    return ratio <= goal;
-}
-
-} // namespace
+using namespace bench;
 
 int main(int argc, char **argv)
 {
@@ -238,18 +46,27 @@ int main(int argc, char **argv)
         std::printf("tree: %ld files, %.1f MB; %zu archives, %.1f MB; %d runs\n\n", size.files, size.bytes / 1e6,
             zipFiles.size(), measure(zips).bytes / 1e6, runs);
 
-        Side copy {"mergeCopy", [&](const fs::path &to) { support::mergeCopy(qs(tree), qs(to)); }};
-        Side cp {"cp -a", [&](const fs::path &to) { runTool({"cp", "-a", (tree / ".").string(), to.string()}); }};
-        Side extract {"extractArchive", [&](const fs::path &to) {
+        // Each run goes into an empty target that must end up holding the expected files.
+        const auto emptyTarget = [&] {
+            fs::remove_all(target);
+            fs::create_directories(target);
+        };
+        const auto sameTree = [&](const char *side) {
+            if (measure(target) != size)
+                throw support::Error(QStringLiteral("%1 left a different tree").arg(QString::fromLatin1(side)));
+        };
+        Side copy {"mergeCopy", [&] { support::mergeCopy(qs(tree), qs(target)); }};
+        Side cp {"cp -a", [&] { runTool({"cp", "-a", (tree / ".").string(), target.string()}); }};
+        Side extract {"extractArchive", [&] {
                           for (const std::string &zip : zipFiles)
-                              support::extractArchive(QString::fromStdString(zip), qs(to));
+                              support::extractArchive(QString::fromStdString(zip), qs(target));
                       }};
-        Side unzip {"unzip -oq", [&](const fs::path &to) {
+        Side unzip {"unzip -oq", [&] {
                         for (const std::string &zip : zipFiles)
-                            runTool({"unzip", "-oq", zip, "-d", to.string()});
+                            runTool({"unzip", "-oq", zip, "-d", target.string()});
                     }};
-        const bool copyMet = compare(copy, cp, target, size, runs);
-        const bool extractMet = compare(extract, unzip, target, size, runs);
+        const bool copyMet = compare(copy, cp, emptyTarget, sameTree, runs);
+        const bool extractMet = compare(extract, unzip, emptyTarget, sameTree, runs);
         status = copyMet && extractMet ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "install_bench: %s\n", error.what());

@@ -7,7 +7,8 @@ comes from readable files:
   demo/catalogue.json                  per mod number, the payload files: a path relative to
                                        the game folder ("{version}" stands for the game
                                        version; XVM's res_mods/mods and res_mods/configs have
-                                       none) and the file's lines
+                                       none) and the file's lines; under "race", the
+                                       files of the race package
   demo/options.json                    per mod number with options: the options, their
                                        alternatives and what each changes, and the XVM flag
   demo/server/Brelan4/Varnok/
@@ -27,6 +28,11 @@ archive, and a picture <n>-OPT<o><k>.jpg for each alternative marked "picture".
 
 Each mod gets the preview pictures <n>-0.jpg and <n>-1.jpg, mods with an even number <n>-2.jpg
 as well (see preview_pictures.py), and MAP.zip holds every mod's main picture as IMG\\<n>-0.jpg.
+
+The race package race/race.zip holds the files under "race" in catalogue.json (a whole res_mods
+of its own, "{version}" as above) and res_mods\\version.txt with the race mod version of
+Setting_Server.txt (line 31), so "Race Mode" finds its package current once fetched. The test
+replay server.wotreplay is a small stand-in with the header a replay starts with.
 
 --changed builds the catalogue as the operator changed it later (demo/changed.json): the mods
 under "changed" were uploaded again with a new stamp and new payload, the mods under "vanished"
@@ -168,6 +174,26 @@ def write_archive(path, entries, when):
     write_atomically(path, write)
 
 
+def race_entries(files, game_version, race_version):
+    """The entries of race.zip: the race package's res_mods and its version.txt."""
+    if not race_version:
+        sys.exit("Setting_Server.txt: line 31 (race mod version) is empty")
+    entries = [("res_mods\\version.txt", crlf([race_version]))]
+    for path, lines in files.items():
+        parts = path.split("/")
+        if len(parts) < 3 or parts[0] != "res_mods" or any(part in ("", ".", "..") or "\\" in part for part in parts):
+            sys.exit(f"catalogue.json, race: {path!r} is not res_mods/...")
+        entries.append(("\\".join(parts).replace("{version}", game_version), crlf(lines)))
+    return entries
+
+
+def server_replay():
+    """A stand-in for a replay: the magic number and a JSON block, as replays begin."""
+    block = json.dumps({"mapName": "01_karelia", "playerName": "VarnokDemo", "playerVehicle": "ussr-R04_T-34",
+                        "dateTime": "01.02.2024 20:00:00"}).encode()
+    return b"\x12\x32\x34\x11" + (1).to_bytes(4, "little") + len(block).to_bytes(4, "little") + block
+
+
 def apply_changes(records, catalogue, infos):
     """The catalogue after the operator's changes of changed.json; returns the changed and the vanished mods."""
     changes = json.loads((DEMO / "changed.json").read_text(encoding="utf-8"))
@@ -192,7 +218,8 @@ def main():
     target = Path(sys.argv[1])
     changed = sys.argv[2:] == ["--changed"]
 
-    version = read_lines(SERVER / "Setting_Server.txt")[3]
+    settings = read_lines(SERVER / "Setting_Server.txt")
+    version, race_version = settings[3], settings[31]
     records = {}
     for line in read_lines(SERVER / "Modlist_Server.txt"):
         fields = line.split(",")
@@ -200,6 +227,7 @@ def main():
             sys.exit(f"Modlist_Server.txt: {line!r} is no mod record")
         records[fields[1]] = fields
     catalogue = json.loads((DEMO / "catalogue.json").read_text(encoding="utf-8"))
+    race = race_entries(catalogue.pop("race", {}), version, race_version)
     if catalogue.keys() != records.keys():
         sys.exit(f"catalogue.json describes mods {sorted(catalogue, key=int)}, "
                  f"Modlist_Server.txt lists {sorted(records, key=int)}")
@@ -231,6 +259,9 @@ def main():
     first_upload = min(upload_time(number, fields[3]) for number, fields in records.items())
     write_archive(target / "MAP.zip", [(f"IMG\\{number}-0.jpg", pictures[f"{number}-0.jpg"]) for number in records],
                   first_upload)
+    (target / "race").mkdir(exist_ok=True)
+    write_archive(target / "race" / "race.zip", race, first_upload)
+    write_atomically(target / "server.wotreplay", lambda partial: partial.write_bytes(server_replay()))
     if changed:
         write_atomically(target / "Modlist_Server.txt",
                          lambda partial: partial.write_bytes(crlf(",".join(fields) for fields in records.values())))
@@ -239,8 +270,8 @@ def main():
         for number in vanished:
             for name in (f"{number}.zip", f"{number}.inf", f"{number}.inc", f"{number}.opt3", f"{number}Info.txt"):
                 (target / name).unlink(missing_ok=True)
-    print(f"{len(archives)} mod archives, {len(definitions)} option definitions, {len(pictures)} pictures "
-          f"and MAP.zip written to {target}"
+    print(f"{len(archives)} mod archives, {len(definitions)} option definitions, {len(pictures)} pictures, "
+          f"MAP.zip, race/race.zip and server.wotreplay written to {target}"
           + (f"; mods {', '.join(reuploaded)} uploaded again, {', '.join(vanished)} removed" if changed else ""))
 
 

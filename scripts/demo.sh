@@ -74,6 +74,19 @@ mkdir -p "$game/mods/1.23.0.0" "$game/res_mods/1.23.0.0/gui" "$game/mods/1.24.0.
 : > "$game/mods/1.24.0.0/legacy_hitlog.wotmod"
 : > "$game/res_mods/1.24.0.0/gui/flash/old_battle_timer.swf"
 [ -f "$game/WorldOfTanks.exe" ] || printf 'MZ demo stand-in\n' > "$game/WorldOfTanks.exe"
+# What a player's game leaves behind, for the Cleaning tab and "TEST REPLAY": logs, screenshots,
+# two replays (one in a sub-folder) and the game's caches in its AppData.
+mkdir -p "$game/screenshots" "$game/replays/2024-02"
+printf 'INFO: demo python.log\r\n' > "$game/python.log"
+printf 'INFO: demo xvm.log\r\n' > "$game/xvm.log"
+head -c 300000 /dev/urandom > "$game/screenshots/shot_001.jpg"
+head -c 120000 /dev/urandom > "$game/replays/20240101_2000_ussr-R04_T-34_01_karelia.wotreplay"
+head -c 90000 /dev/urandom > "$game/replays/2024-02/20240202_2100_germany-G04_PzVI_Tiger_I_05_prohorovka.wotreplay"
+wot_appdata=$prefix/drive_c/users/$USER/AppData/Roaming/Wargaming.net/WorldOfTanks
+for cache in dossier_cache account_caches battle_results profile custom_data tutorial_cache; do
+  mkdir -p "$wot_appdata/$cache"
+  head -c 50000 /dev/urandom > "$wot_appdata/$cache/demo.dat"
+done
 runner=${VARNOK_DEMO_RUNNER:-$run/wine-stand-in.sh}
 cat > "$run/wine-stand-in.sh" <<'SH'
 #!/bin/sh

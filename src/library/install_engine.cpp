@@ -348,6 +348,7 @@ bool InstallEngine::InstallSelected()
     m_view.setUpdateProgress(0, m_updateMaximum);
     m_view.setHeaderStatus(QStringLiteral("Installing...."));
     // The thread works on the queues as they are now; the main window stays locked meanwhile.
+    m_installRunning = true;
     support::startWorker(QStringLiteral("downloadandinstallmods"),
         [this, fetch = m_state.FetchList, ready = m_state.ReadyList] { downloadandinstallmods(fetch, ready); });
     if (m_hooks.presetsInstallStarted)
@@ -407,6 +408,7 @@ void InstallEngine::downloadandinstallmods(const QStringList &fetch, const QStri
         support::runOnUiThread([this] {
             m_view.setMainWindowEnabled(true);
             m_view.showWorkingIndicator(false);
+            m_installRunning = false;
             emit installFinished();
         });
         return;
@@ -423,7 +425,10 @@ void InstallEngine::downloadandinstallmods(const QStringList &fetch, const QStri
     } catch (const support::Error &) {
         failureHandler(3);
     }
-    support::runOnUiThread([this] { emit installFinished(); });
+    support::runOnUiThread([this] {
+        m_installRunning = false;
+        emit installFinished();
+    });
 }
 
 // Every mod that can be installed is; the others are logged with their reason and returned.

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 namespace core {
@@ -91,6 +92,8 @@ public:
     // "Install selected Mods". False when nothing is queued: nothing happens. Otherwise starts
     // the install thread, which ends with installFinished.
     bool InstallSelected();
+    // The install thread is running (from InstallSelected until installFinished).
+    bool installRunning() const { return m_installRunning; }
 
     // The mod list's context menu on the entry selected (CurrentMod); an empty entryText means
     // that no entry is selected.
@@ -138,6 +141,7 @@ private:
     InstallHooks m_hooks;
     int m_updateProgress = 0; // the update progress bar during an install
     int m_updateMaximum = 0;
+    std::atomic_bool m_installRunning {false};
 };
 
 } // namespace library

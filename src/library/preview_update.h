@@ -57,6 +57,7 @@ public:
     // connection's account and starts the update, which ends with finished. False when the
     // connection failed (the settings window shows why) or an update is still running.
     bool DownloadAllPictures();
+    bool running() const { return m_running; }
 
 signals:
     void finished();

@@ -3,6 +3,7 @@
 #include "support/safe_path.h"
 #include "support/win_path.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -15,6 +16,17 @@ bool isDrivePath(const QString &path)
 {
     return path.size() >= 2 && path[0].isLetter() && path[0].unicode() < 128 && path[1] == u':'
         && (path.size() == 2 || path[2] == u'\\' || path[2] == u'/');
+}
+
+// The path with every link resolved; for a file that does not exist yet, its folder's.
+QString canonicalPath(const QString &path)
+{
+    const QFileInfo file(QDir::cleanPath(path));
+    const QString canonical = file.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : folder + u'/' + file.fileName();
 }
 
 } // namespace
@@ -79,6 +91,40 @@ QString LinuxKnownFolders::localPath(const QString &windowsPath) const
     if (!support::isSafeRelative(relative))
         return QString();
     return support::resolveCaseInsensitive(root, relative);
+}
+
+QString LinuxKnownFolders::windowsPath(const QString &localPath) const
+{
+    if (isDrivePath(localPath))
+        return localPath;
+    const QString file = canonicalPath(localPath);
+    if (file.isEmpty())
+        return QString();
+
+    QList<std::pair<QString, QString>> drives; // letter, canonical folder
+    drives.append({QStringLiteral("C"), QFileInfo(m_prefixDir + QStringLiteral("/drive_c")).canonicalFilePath()});
+    const QFileInfoList devices = QDir(m_prefixDir + QStringLiteral("/dosdevices")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QFileInfo &device : devices) {
+        const QString name = device.fileName();
+        if (name.size() == 2 && isDrivePath(name))
+            drives.append({name.left(1).toUpper(), device.canonicalFilePath()});
+    }
+
+    QString best;
+    qsizetype bestLength = -1;
+    for (const auto &[letter, folder] : drives) {
+        if (folder.isEmpty())
+            continue;
+        const bool inside = file == folder || file.startsWith(folder == u"/" ? folder : folder + u'/');
+        if (!inside || folder.size() <= bestLength)
+            continue;
+        QString rest = file.mid(folder.size());
+        if (rest.startsWith(u'/'))
+            rest.remove(0, 1);
+        best = letter + QStringLiteral(":\\") + rest.replace(u'/', u'\\');
+        bestLength = folder.size();
+    }
+    return best;
 }
 
 } // namespace platform

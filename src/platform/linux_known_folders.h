@@ -16,6 +16,9 @@ public:
     // Drive letters map through the prefix's dosdevices links, then each part is matched
     // case-insensitively as Windows would. Empty for a drive path naming no possible file.
     QString localPath(const QString &windowsPath) const override;
+    // Drive C is the prefix's drive_c; the other drives are the links in dosdevices. The drive
+    // whose folder holds the file most closely wins.
+    QString windowsPath(const QString &localPath) const override;
 
 private:
     QString m_prefixDir;

@@ -32,6 +32,10 @@ public:
     // Maps a Windows path ("C:\Games\x") to a local path (Linux: inside the Wine prefix);
     // a path that is already local is returned unchanged.
     virtual QString localPath(const QString &windowsPath) const = 0;
+    // The inverse: the Windows path under which the game sees a local file ("C:\x" inside the
+    // prefix's drive C, else through the drive that reaches it, usually Z:). Empty when no drive
+    // reaches it. A Windows path is returned unchanged.
+    virtual QString windowsPath(const QString &localPath) const = 0;
 };
 
 struct RunningProcess

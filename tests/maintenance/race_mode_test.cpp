@@ -11,6 +11,7 @@ TEST(RaceBackup, LeftoverBackupReplacesResModsAndIsDeleted)
     const QString game = world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
     auto context = world.makeContext();
     ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
+    writeBytes(game + "/WorldOfTanks.exe", "MZ");
     writeBytes(game + "/res_mods/race_only.txt", "race");
     writeBytes(game + "/res_mods_vnb/1.24/mine.txt", "mine");
 

@@ -70,6 +70,34 @@ TEST_F(KnownFoldersTest, MapsWindowsPathsIntoThePrefix)
         EXPECT_EQ(m_folders.localPath(c.windows), c.local) << c.windows.toStdString();
 }
 
+TEST_F(KnownFoldersTest, LocalPathsAsTheGameSeesThem)
+{
+    makeDir(m_root + "/home/player/.local/share/Varnok/IMG");
+    const QString replay = m_root + "/home/player/.local/share/Varnok/IMG/User.wotreplay";
+    const QString z = "Z:" + QString(m_root + "/home/player/.local/share/Varnok/IMG/User.wotreplay").replace('/', '\\');
+    const struct
+    {
+        QString local;
+        QString windows;
+        bool withZ;
+    } cases[] = {
+        {m_prefix + "/drive_c/Games/World_of_Tanks/WorldOfTanks.exe", "C:\\Games\\World_of_Tanks\\WorldOfTanks.exe", true},
+        {m_prefix + "/drive_c", "C:\\", true},
+        // The closest drive wins: D: reaches the other disk more closely than Z:.
+        {m_root + "/otherdisk/Data/x.txt", "D:\\Data\\x.txt", true},
+        {replay, z, true},
+        {replay, "", false}, // no drive reaches it
+        {"C:\\already\\windows", "C:\\already\\windows", true},
+        {m_root + "/missing-folder/x", "", false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(m_prefix + "/dosdevices/z:");
+        if (c.withZ)
+            makeLink("/", m_prefix + "/dosdevices/z:");
+        EXPECT_EQ(m_folders.windowsPath(c.local), c.windows) << c.local.toStdString();
+    }
+}
+
 TEST_F(KnownFoldersTest, DriveCWithoutDosdevicesLinkIsDriveC)
 {
     ASSERT_TRUE(QFile::remove(m_prefix + "/dosdevices/c:"));

@@ -18,10 +18,13 @@ TestWorld::TestWorld()
     QDir().mkpath(prefix() + "/drive_c/users/tester/AppData/Roaming");
     QDir().mkpath(prefix() + "/dosdevices");
     QFile::link("../drive_c", prefix() + "/dosdevices/c:");
+    QFile::link("/", prefix() + "/dosdevices/z:"); // as winecfg makes it
     QDir().mkpath(configFolder());
+    QDir().mkpath(home());
     setLauncherEntries({});
     qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
     qputenv("WINEPREFIX", prefix().toLocal8Bit());
+    qputenv("HOME", home().toLocal8Bit());
 }
 
 QString TestWorld::makeWindowsFolder(const QString &windowsPath) const

@@ -13,8 +13,9 @@ namespace support {
 class FtpTestServer;
 }
 
-// A temporary world for one test: a data home (XDG_DATA_HOME), a Wine prefix (WINEPREFIX) with
-// drive C and a registry, and a configuration folder. Nothing touches the real home folder.
+// A temporary world for one test: a home folder (HOME), a data home (XDG_DATA_HOME), a Wine
+// prefix (WINEPREFIX) with drives C and Z and a registry, and a configuration folder. Nothing
+// touches the real home folder.
 // The environment variables point at it for the rest of the test process (ctest runs every
 // test in its own process).
 class TestWorld
@@ -26,6 +27,7 @@ public:
     QString dataHome() const { return root() + "/data"; }
     QString prefix() const { return root() + "/prefix"; }
     QString configFolder() const { return root() + "/config"; }
+    QString home() const { return root() + "/home"; }
 
     // Creates a folder inside the prefix for a Windows path such as "C:\Games\World_of_Tanks"
     // and returns its local path.

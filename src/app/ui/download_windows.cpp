@@ -39,10 +39,7 @@ void DownloadWindows::setPreviewProgress(int value, int maximum)
 
 void DownloadWindows::previewUpdateEnded()
 {
-    core::UninstallPage *page = m_windows.settings->uninstall();
-    page->locked->setEnabled(true);
-    page->waitLabel->hide();
-    page->pleaseWaitLabel->hide();
+    m_windows.settings->uninstall()->releaseLock();
     m_windows.settings->setEnabled(true);
     m_windows.main->smallProgress->setValue(0);
     for (QLabel *label : m_windows.main->downloadAllLabels)

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/ui/download_windows.h"
 #include "app/ui/install_windows.h"
+#include "app/ui/maintenance_windows.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/startup_windows.h"
 #include "app/ui/sync_windows.h"
@@ -254,6 +255,14 @@ int run(int argc, char **argv)
         [&previews] { previews.DownloadAllPictures(); });
     QObject::connect(windows.main, &library::MainWindow::previewDownloadRequested, &previews,
         [&previews] { previews.DownloadAllPictures(); });
+
+    MaintenanceWindows maintenanceWindows(
+        windows, context,
+        [&library, &engine, &previews] {
+            return library.SyncRunning || library.LibraryRefreshRunning || engine.installRunning() || previews.running();
+        },
+        [&engine] { engine.startInstalledStateScan(); });
+    connectMaintenance(windows, context, maintenanceWindows);
 
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);

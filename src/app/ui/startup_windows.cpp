@@ -170,7 +170,9 @@ void StartupWindows::disableStartGame()
 }
 
 void StartupWindows::enableUninstallLock()
-{ }
+{
+    m_windows.settings->uninstall()->releaseLock();
+}
 
 void StartupWindows::endProgram()
 {

@@ -13,7 +13,8 @@ class SettingsWindow;
 
 namespace maintenance {
 class RaceModeWindow;
-}
+class ReplayWindow;
+} // namespace maintenance
 
 namespace options {
 class OptionsWindow;
@@ -61,6 +62,7 @@ struct WindowSet
     ServerMessageWindow *serverMessage = nullptr;
     BusyOverlay *busy = nullptr;
     maintenance::RaceModeWindow *raceMode = nullptr;
+    maintenance::ReplayWindow *replay = nullptr;
     library::IncompatibleListEditor *incompatibleEditor = nullptr;
     options::OptionsWindow *options = nullptr;
 

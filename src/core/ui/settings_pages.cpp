@@ -106,10 +106,21 @@ FontsPage::FontsPage(QWidget *parent)
     editModListFont = button("Edit Font of Modlist", this);
     setDefault = button("Set default", this);
     resetCleanInstall = button("Reset + Clean Install", this);
+    resetCleanInstall->setEnabled(false);
     resetCleanInstall->hide();
     for (QPushButton *b : {editCategoryFont, editModListFont, setDefault, resetCleanInstall})
         layout->addWidget(b);
+    resetGroup = new QGroupBox(QStringLiteral("Brelan RESET"), this);
+    resetDisable = new QRadioButton(QStringLiteral("Disable Button"), resetGroup);
+    resetEnable = new QRadioButton(QStringLiteral("Enable Button"), resetGroup);
+    resetDisable->setChecked(true);
+    auto *group = new QVBoxLayout(resetGroup);
+    group->addWidget(resetDisable);
+    group->addWidget(resetEnable);
+    resetGroup->hide();
+    layout->addWidget(resetGroup);
     layout->addStretch();
+    QObject::connect(resetEnable, &QRadioButton::toggled, resetCleanInstall, &QPushButton::setEnabled);
 }
 
 CleaningPage::CleaningPage(QWidget *parent)
@@ -200,6 +211,8 @@ UninstallPage::UninstallPage(QWidget *parent)
     group->addWidget(enableButton);
     uninstall = button("UNINSTALL Varnok COMPLETE", this);
     uninstall->setEnabled(false);
+    // "Enable Button" unlocks the uninstall, "Lock Button" locks it again.
+    QObject::connect(enableButton, &QRadioButton::toggled, uninstall, &QPushButton::setEnabled);
     waitLabel = new QLabel(QStringLiteral("UNINSTALL WILL BE ENABLED AFTER DB / Picture Update.. "), this);
     pleaseWaitLabel = new QLabel(QStringLiteral("Please wait...."), this);
     layout->addWidget(locked);
@@ -207,6 +220,13 @@ UninstallPage::UninstallPage(QWidget *parent)
     layout->addWidget(waitLabel);
     layout->addWidget(pleaseWaitLabel);
     layout->addStretch();
+}
+
+void UninstallPage::releaseLock()
+{
+    locked->setEnabled(true);
+    waitLabel->hide();
+    pleaseWaitLabel->hide();
 }
 
 TesterPage::TesterPage(QWidget *parent)

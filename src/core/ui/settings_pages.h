@@ -39,7 +39,10 @@ class FontsPage : public QWidget
 public:
     explicit FontsPage(QWidget *parent = nullptr);
     QPushButton *editCategoryFont, *editModListFont, *setDefault;
-    QPushButton *resetCleanInstall; // hidden
+    // Hidden; the hidden "Brelan RESET" group's "Enable Button" enables "Reset + Clean Install".
+    QPushButton *resetCleanInstall;
+    QGroupBox *resetGroup;
+    QRadioButton *resetDisable, *resetEnable;
 };
 
 class CleaningPage : public QWidget
@@ -93,6 +96,9 @@ public:
     QRadioButton *lockButton, *enableButton;
     QPushButton *uninstall;
     QLabel *waitLabel, *pleaseWaitLabel;
+
+    // The start-up's library work is over: the lock group can be used and the labels go.
+    void releaseLock();
 };
 
 class TesterPage : public QWidget

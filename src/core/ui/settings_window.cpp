@@ -101,6 +101,10 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
     connect(m_fonts->editModListFont, &QPushButton::clicked, this, [this] { editFont(false); });
     connect(m_fonts->setDefault, &QPushButton::clicked, this, &SettingsWindow::setDefaultFonts);
 
+    connect(m_fonts->resetCleanInstall, &QPushButton::clicked, this, &SettingsWindow::resetCleanInstallRequested);
+    connect(m_cleaning->startCleaning, &QPushButton::clicked, this, &SettingsWindow::cleaningRequested);
+    connect(m_uninstall->uninstall, &QPushButton::clicked, this, &SettingsWindow::uninstallRequested);
+
     connect(m_design->changeStyle, &QPushButton::clicked, this, [this] {
         if (QListWidgetItem *style = m_design->styles->currentItem())
             support::applyStyle(style->text());
@@ -299,6 +303,14 @@ void SettingsWindow::showMessage(const QString &text)
     setStayOnTop(false);
     m_context.prompter.message(text);
     setStayOnTop(true);
+}
+
+std::array<bool, 11> SettingsWindow::cleaningChecked() const
+{
+    std::array<bool, 11> checked {};
+    for (size_t i = 0; i < checked.size(); ++i)
+        checked[i] = m_cleaning->choices[i]->isChecked();
+    return checked;
 }
 
 QStringList SettingsWindow::pathList() const

@@ -57,6 +57,11 @@ public:
 
     // Shows a message while the window is not on top, so the message is not hidden behind it.
     void showMessage(const QString &text);
+    // Off while an action of the window shows its dialogs.
+    void setStayOnTop(bool on);
+
+    // The Cleaning tab's check boxes, in their order.
+    std::array<bool, 11> cleaningChecked() const;
 
 signals:
     void endProgramRequested();
@@ -64,6 +69,10 @@ signals:
     void serverLogRequested();
     void serverMessageRequested();
     void fontsChanged();
+    // "START CLEANING", the hidden "Reset + Clean Install" and "UNINSTALL Varnok COMPLETE".
+    void cleaningRequested();
+    void resetCleanInstallRequested();
+    void uninstallRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -75,7 +84,6 @@ private:
     void showCategoryNames();
     void loadFromValues();
     void storeToValues();
-    void setStayOnTop(bool on);
     QStringList pathList() const;
     void setPathList(const QStringList &paths);
     void updateMultiPathControls();

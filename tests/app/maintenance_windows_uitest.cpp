@@ -1,0 +1,203 @@
+#include "app/ui/maintenance_windows.h"
+#include "app/ui/welcome_window.h"
+#include "app/ui/window_set.h"
+#include "app/ui/window_wiring.h"
+#include "core/ui/settings_window.h"
+#include "library/library_state.h"
+#include "maintenance/deletions.h"
+#include "maintenance/ui/race_mode_window.h"
+#include "maintenance/ui/replay_window.h"
+#include "support/ftp_test_server.h"
+#include "support/test_world.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using support::Prompter;
+
+namespace {
+
+// The program's windows with the maintenance actions wired in, on a world with a game folder
+// and a library.
+struct MaintenanceProgram
+{
+    TestWorld world;
+    QString game = world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
+    std::unique_ptr<core::AppContext> context;
+    library::LibraryState library;
+    app::WindowSet windows;
+    std::unique_ptr<app::MaintenanceWindows> view;
+
+    explicit MaintenanceProgram(core::BuiltinSettings builtin = {})
+    {
+        context = world.makeContext(builtin);
+        world.useLibrary(*context);
+        context->GameDir = game;
+        context->GameVersionDir = "1.24.0.0";
+        writeBytes(game + "/WorldOfTanks.exe", "MZ");
+        writeBytes(game + "/mods/1.24.0.0/a.wotmod", "a");
+        writeBytes(game + "/res_mods/1.24.0.0/b.xml", "b");
+        writeBytes(context->DataDir + "Settings.txt", "settings");
+        windows = app::createWindows(*context, library);
+        app::connectWindows(windows, *context);
+        view = std::make_unique<app::MaintenanceWindows>(
+            windows, *context, [this] { return bool(library.SyncRunning); }, [] {});
+        app::connectMaintenance(windows, *context, *view);
+    }
+    ~MaintenanceProgram() { qDeleteAll(windows.all); }
+
+    core::UninstallPage *page() const { return windows.settings->uninstall(); }
+};
+
+TEST(Uninstall, LockedUntilReleasedAndUnlocked)
+{
+    MaintenanceProgram p;
+    p.windows.settings->show();
+    EXPECT_FALSE(p.page()->locked->isEnabled());
+    EXPECT_FALSE(p.page()->uninstall->isEnabled());
+
+    p.page()->releaseLock();
+    EXPECT_TRUE(p.page()->locked->isEnabled());
+    EXPECT_FALSE(p.page()->waitLabel->isVisible());
+    EXPECT_FALSE(p.page()->pleaseWaitLabel->isVisible());
+    EXPECT_FALSE(p.page()->uninstall->isEnabled());
+    p.page()->enableButton->click();
+    EXPECT_TRUE(p.page()->uninstall->isEnabled());
+    p.page()->lockButton->click();
+    EXPECT_FALSE(p.page()->uninstall->isEnabled());
+}
+
+TEST(Uninstall, NoChangesNothingYesLeavesOnlyTheEmptyVersionFolders)
+{
+    MaintenanceProgram p;
+    const QString dataDir = p.context->DataDir;
+    p.page()->releaseLock();
+    p.page()->enableButton->click();
+
+    p.world.prompter.queueAnswer(Prompter::No);
+    p.page()->uninstall->click();
+    EXPECT_EQ(p.world.prompter.calls.last().text, "Do you want really UNINSTALL Varnok and all Mods?");
+    EXPECT_EQ(readBytes(p.game + "/mods/1.24.0.0/a.wotmod"), "a");
+    EXPECT_TRUE(QFileInfo::exists(dataDir + "Settings.txt"));
+
+    p.context->log.LogLine("a line for the history file");
+    p.world.prompter.queueAnswer(Prompter::Yes);
+    p.page()->uninstall->click();
+    EXPECT_EQ(p.world.prompter.calls.last().text, "OK, all Data has been deleted. You can now delete the Varnok.exe");
+    EXPECT_TRUE(p.context->flags.ProgramEnding);
+    for (const QString &folder : {p.game + "/mods", p.game + "/res_mods"}) {
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {"1.24.0.0"});
+        EXPECT_TRUE(QDir(folder + "/1.24.0.0").isEmpty());
+    }
+    // The ending wrote no log history: the data folder is gone for good.
+    EXPECT_FALSE(QFileInfo::exists(dataDir));
+}
+
+TEST(Uninstall, RefusedDuringASync)
+{
+    MaintenanceProgram p;
+    p.page()->releaseLock();
+    p.page()->enableButton->click();
+    p.library.SyncRunning = true;
+    p.page()->uninstall->click();
+    EXPECT_EQ(p.world.prompter.texts(), QStringList {maintenance::busyRefusal()});
+    EXPECT_TRUE(QFileInfo::exists(p.context->DataDir + "Settings.txt"));
+    EXPECT_EQ(readBytes(p.game + "/mods/1.24.0.0/a.wotmod"), "a");
+    EXPECT_FALSE(p.context->flags.ProgramEnding);
+}
+
+TEST(Cleaning, StartCleaningRunsTheTabsChoices)
+{
+    MaintenanceProgram p;
+    core::SettingsWindow *settings = p.windows.settings;
+    for (QCheckBox *box : settings->cleaning()->choices)
+        box->setChecked(false);
+    settings->cleaning()->choices[0]->setChecked(true); // "Game mods Folder"
+    p.world.prompter.queueAnswer(Prompter::Yes);
+    settings->cleaning()->startCleaning->click();
+    EXPECT_TRUE(QDir(p.game + "/mods/1.24.0.0").isEmpty());
+    EXPECT_EQ(readBytes(p.game + "/res_mods/1.24.0.0/b.xml"), "b");
+    EXPECT_EQ(p.world.prompter.texts().last(), "Finished !");
+}
+
+TEST(ResetCleanInstall, HiddenAndOnlyEnabledByItsHiddenGroup)
+{
+    MaintenanceProgram p;
+    core::FontsPage *fonts = p.windows.settings->fonts();
+    EXPECT_TRUE(fonts->resetCleanInstall->isHidden());
+    EXPECT_TRUE(fonts->resetGroup->isHidden());
+    EXPECT_FALSE(fonts->resetCleanInstall->isEnabled());
+    fonts->resetEnable->click();
+    EXPECT_TRUE(fonts->resetCleanInstall->isEnabled());
+    fonts->resetDisable->click();
+    EXPECT_FALSE(fonts->resetCleanInstall->isEnabled());
+}
+
+TEST(RaceModeWindow, ClosingWithRaceOffReturnsToTheWelcomeWindowWithoutANewStartUp)
+{
+    MaintenanceProgram p;
+    QSignalSpy shown(p.windows.welcome, &app::WelcomeWindow::shown);
+    p.windows.raceMode->showFor(false, "VE");
+    QSignalSpy hidden(p.windows.raceMode->hideWelcomeTimer, &QTimer::timeout);
+    p.windows.welcome->show();
+    ASSERT_TRUE(hidden.wait(5000)); // the one-shot hides the welcome window
+    EXPECT_FALSE(p.windows.welcome->isVisible());
+    EXPECT_FALSE(p.windows.raceMode->applyButton->isEnabled());
+    p.windows.raceMode->enableRace->click();
+    EXPECT_TRUE(p.windows.raceMode->applyButton->isEnabled());
+
+    p.windows.raceMode->close();
+    EXPECT_TRUE(p.windows.welcome->isVisible());
+    EXPECT_TRUE(p.context->flags.WelcomeReshown); // the start-up does not run again
+    EXPECT_FALSE(p.context->flags.ProgramEnding);
+
+    // With race mode on, closing ends the program.
+    writeBytes(p.game + "/res_mods/version.txt", "1.0");
+    p.windows.raceMode->showFor(true, "1.0");
+    p.windows.raceMode->close();
+    EXPECT_TRUE(p.context->flags.ProgramEnding);
+}
+
+TEST(ReplayWindow, WithoutAServerReplayTheButtonWaitsForAChoice)
+{
+    support::FtpTestServer server;
+    MaintenanceProgram p(builtinFor(server));
+    maintenance::ReplayWindow *window = p.windows.replay;
+
+    // No replays folder: nothing to play until a choice is made.
+    window->show();
+    EXPECT_FALSE(window->playButton->isEnabled());
+    EXPECT_TRUE(window->testReplay->isChecked());
+    EXPECT_FALSE(window->replays->isEnabled());
+    window->testReplay->click();
+    EXPECT_TRUE(window->playButton->isEnabled());
+
+    QSignalSpy ended(&window->replayTest(), &maintenance::ReplayTest::ended);
+    window->playButton->click();
+    EXPECT_FALSE(window->playButton->isEnabled());
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_EQ(p.world.prompter.texts().last(),
+        "ERROR: Server replay File not found on the Server. Please select one of your own Replays");
+    EXPECT_FALSE(window->playButton->isEnabled());
+    window->close();
+
+    // The player's replays, the last one chosen.
+    writeBytes(p.game + "/replays/a.wotreplay", "a");
+    writeBytes(p.game + "/replays/z/b.wotreplay", "b");
+    window->show();
+    EXPECT_EQ(window->replays->count(), 2);
+    EXPECT_EQ(window->replays->currentRow(), 1);
+    window->userReplay->click();
+    EXPECT_TRUE(window->replays->isEnabled());
+    EXPECT_TRUE(window->playButton->isEnabled());
+    window->close();
+    EXPECT_EQ(window->replays->count(), 0);
+}
+
+} // namespace
