@@ -33,7 +33,6 @@ constexpr double goal = 1.3;
 constexpr int fileCount = 5000;
 constexpr int archiveCount = 4;
 
-
 inline QString qs(const fs::path &path)
 {
     return QString::fromStdString(path.string());

@@ -19,20 +19,20 @@ const QString CacheParent = QStringLiteral("Wargaming.net/WorldOfTanks/");
 
 const QStringList &cacheFolders()
 {
-    static const QStringList folders = {QStringLiteral("dossier_cache"), QStringLiteral("account_caches"),
-        QStringLiteral("battle_results"), QStringLiteral("veh_cmp_cache"), QStringLiteral("profile"),
-        QStringLiteral("clan_cache"), QStringLiteral("custom_data"), QStringLiteral("messenger_cache"),
-        QStringLiteral("tutorial_cache")};
+    static const QStringList folders
+        = {QStringLiteral("dossier_cache"), QStringLiteral("account_caches"), QStringLiteral("battle_results"),
+            QStringLiteral("veh_cmp_cache"), QStringLiteral("profile"), QStringLiteral("clan_cache"),
+            QStringLiteral("custom_data"), QStringLiteral("messenger_cache"), QStringLiteral("tutorial_cache")};
     return folders;
 }
 
 // The downloaded library that the reset removes, and the folders it makes again (empty).
 const QStringList &libraryEntries()
 {
-    static const QStringList entries = {QStringLiteral("ZIP"), QStringLiteral("INF_INFO"), QStringLiteral("INF_FILES"),
-        QStringLiteral("INF_ACTIVE"), QStringLiteral("Files"), QStringLiteral("Modlist_Local.txt"),
-        QStringLiteral("Modlist_Server.txt"), QStringLiteral("Categorys_Server.txt"),
-        QStringLiteral("Setting_Server.txt")};
+    static const QStringList entries
+        = {QStringLiteral("ZIP"), QStringLiteral("INF_INFO"), QStringLiteral("INF_FILES"), QStringLiteral("INF_ACTIVE"),
+            QStringLiteral("Files"), QStringLiteral("Modlist_Local.txt"), QStringLiteral("Modlist_Server.txt"),
+            QStringLiteral("Categorys_Server.txt"), QStringLiteral("Setting_Server.txt")};
     return entries;
 }
 

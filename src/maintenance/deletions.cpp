@@ -45,7 +45,8 @@ Deletions::Target Deletions::target(
 
 Deletions::Target Deletions::game(const QString &relative) const
 {
-    return target(m_gameDir, relative, m_gameDirValid, QStringLiteral("ERROR: Not deleted, not a game folder: ") + m_gameDir);
+    return target(
+        m_gameDir, relative, m_gameDirValid, QStringLiteral("ERROR: Not deleted, not a game folder: ") + m_gameDir);
 }
 
 Deletions::Target Deletions::data(const QString &relative) const

@@ -107,7 +107,8 @@ bool RacePackageCurrent(const core::AppContext &context)
         = support::resolveCaseInsensitive(context.DataDir, PackageFolder + QStringLiteral("/res_mods/version.txt"));
     try {
         const QStringList lines = support::TextFile::read(versionFile).lines;
-        return !lines.isEmpty() && lines.first() == core::serverSetting(context.ServerSettings, core::RaceModVersionLine);
+        return !lines.isEmpty()
+            && lines.first() == core::serverSetting(context.ServerSettings, core::RaceModVersionLine);
     } catch (const support::Error &) {
         return false;
     }
@@ -218,6 +219,12 @@ void RaceMode::disable()
 
 void RaceMode::enable()
 {
+    // Nothing is fetched for a game folder the package could not go into.
+    const Deletions::Target resMods = Deletions(m_context).game(QStringLiteral("res_mods"));
+    if (!resMods.refusal.isEmpty()) {
+        failed(resMods.refusal);
+        return;
+    }
     if (!RacePackageCurrent(m_context)) {
         m_downloading = true;
         support::startWorker(QStringLiteral("downloadracemod"), [this] { downloadracemod(); });

@@ -27,8 +27,8 @@ QString imgFile(const core::AppContext &context, const QString &name)
 void copyOver(const QString &from, const QString &to)
 {
     std::error_code error;
-    std::filesystem::copy_file(from.toStdU16String(), to.toStdU16String(),
-        std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::copy_file(
+        from.toStdU16String(), to.toStdU16String(), std::filesystem::copy_options::overwrite_existing, error);
     if (error)
         throw support::Error(
             QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, QString::fromStdString(error.message())));
@@ -63,7 +63,8 @@ bool StartGameWithReplay(core::AppContext &context, const QString &replay)
 {
     const QString game = support::resolveCaseInsensitive(context.GameDir, QStringLiteral("WorldOfTanks.exe"));
     if (context.GameDir.isEmpty() || !QFileInfo(game).isFile()) {
-        report(context, QStringLiteral("ERROR: ") + context.GameDir + QStringLiteral("\\WorldOfTanks.exe ")
+        report(context,
+            QStringLiteral("ERROR: ") + context.GameDir + QStringLiteral("\\WorldOfTanks.exe ")
                 + context.uiTexts[core::UiTexts::NotFound]);
         return false;
     }

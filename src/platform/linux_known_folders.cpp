@@ -103,7 +103,9 @@ QString LinuxKnownFolders::windowsPath(const QString &localPath) const
 
     QList<std::pair<QString, QString>> drives; // letter, canonical folder
     drives.append({QStringLiteral("C"), QFileInfo(m_prefixDir + QStringLiteral("/drive_c")).canonicalFilePath()});
-    const QFileInfoList devices = QDir(m_prefixDir + QStringLiteral("/dosdevices")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const QFileInfoList devices
+        = QDir(m_prefixDir + QStringLiteral("/dosdevices"))
+              .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QFileInfo &device : devices) {
         const QString name = device.fileName();
         if (name.size() == 2 && isDrivePath(name))

@@ -86,7 +86,9 @@ std::vector<std::string> folderNames(int folderFd, const QString &path)
 std::optional<std::string> findEntry(int folderFd, const QString &name, const QString &folderPath)
 {
     const QByteArray exact = QFile::encodeName(name);
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstatat(folderFd, exact.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
         return exact.toStdString();
     if (errno != ENOENT)
@@ -135,11 +137,16 @@ std::optional<Location> locate(const ConfinedPath &target)
         path += QLatin1Char('/') + QFile::decodeName(name->c_str());
         Fd next(::openat(folder.get(), name->c_str(), FolderFlags));
         if (!next.valid()) {
-            if (errno == ELOOP)
+            const int error = errno;
+            // Linux says ENOTDIR or ELOOP for a link, depending on the flags checked first.
+            struct stat status {};
+            if ((error == ELOOP || error == ENOTDIR)
+                && ::fstatat(folder.get(), name->c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode))
                 throw RefusedPath(QStringLiteral("Refused a path through the link %1").arg(path));
-            if (errno == ENOENT || errno == ENOTDIR) // a file cannot hold the target
+            if (error == ENOENT || error == ENOTDIR) // a file cannot hold the target
                 return std::nullopt;
-            fail(QStringLiteral("Cannot open folder"), path, errno);
+            fail(QStringLiteral("Cannot open folder"), path, error);
         }
         folder = std::move(next);
     }
@@ -176,7 +183,9 @@ void removeEntry(int folderFd, const std::string &name, const QString &path)
     if (::unlinkat(folderFd, name.c_str(), 0) == 0 || errno == ENOENT)
         return;
     if (errno == EISDIR || errno == EPERM) { // Linux says EISDIR for a folder, POSIX allows EPERM
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
             removeTree(folderFd, name, path);
             return;
@@ -202,7 +211,7 @@ bool isSameOrAbove(const QString &folder, const QString &other)
 QString ConfinedPath::path() const
 {
     return root.endsWith(QLatin1Char('/')) || root.endsWith(QLatin1Char('\\')) ? root + relative
-                                                                              : root + QLatin1Char('/') + relative;
+                                                                               : root + QLatin1Char('/') + relative;
 }
 
 EntryState inspectConfined(const ConfinedPath &target)

@@ -10,13 +10,16 @@
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using support::Prompter;
@@ -167,6 +170,7 @@ TEST(RaceModeWindow, ClosingWithRaceOffReturnsToTheWelcomeWindowWithoutANewStart
 TEST(ReplayWindow, WithoutAServerReplayTheButtonWaitsForAChoice)
 {
     support::FtpTestServer server;
+    QDir().mkpath(server.root() + "/Brelan4/Varnok"); // without server.wotreplay
     MaintenanceProgram p(builtinFor(server));
     maintenance::ReplayWindow *window = p.windows.replay;
 

@@ -45,7 +45,8 @@ const QString NotAGameFolder = "ERROR: Not deleted, not a game folder: ";
 const QString Outside = "ERROR: Not deleted (outside its folder): ";
 
 class Canaries : public ::testing::TestWithParam<Canary>
-{ };
+{
+};
 
 TEST_P(Canaries, NothingOutsideTheNamedFoldersChanges)
 {
@@ -83,8 +84,8 @@ TEST_P(Canaries, NothingOutsideTheNamedFoldersChanges)
     if (c.gameUninstalled) {
         EXPECT_TRUE(QDir(w.game + "/mods/1.24.0.0").isEmpty());
         EXPECT_FALSE(isLink(w.game + "/mods"));
-        EXPECT_EQ(QDir(w.game + "/res_mods").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-            QStringList {"1.24.0.0"});
+        EXPECT_EQ(
+            QDir(w.game + "/res_mods").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {"1.24.0.0"});
     } else {
         // Whatever the game folder names, only the data folder has gone.
         EXPECT_EQ(w.all(), expectedAfter(beforeUninstall, {w.relative(dataEntry)}, {}));
@@ -105,8 +106,8 @@ void gameDir(MaintenanceWorld &w, const QString &path)
 
 INSTANTIATE_TEST_SUITE_P(Maintenance, Canaries,
     ::testing::Values(
-        Canary {"ModsALinkOut", [](MaintenanceWorld &w) { replaceWithLink(w.game + "/mods", w.outside + "/keep"); },
-            {}, true, true, [](const MaintenanceWorld &w) { return QStringList {w.game + "/mods"}; }},
+        Canary {"ModsALinkOut", [](MaintenanceWorld &w) { replaceWithLink(w.game + "/mods", w.outside + "/keep"); }, {},
+            true, true, [](const MaintenanceWorld &w) { return QStringList {w.game + "/mods"}; }},
         Canary {"ALinkInsideResMods",
             [](MaintenanceWorld &w) {
                 ASSERT_TRUE(QFile::link(w.outside + "/keep", w.game + "/res_mods/1.24.0.0/linked"));

@@ -37,7 +37,8 @@ QStringList below(const QString &folder, const QStringList &names)
 }
 
 class CleaningChoice : public ::testing::TestWithParam<ChoiceCase>
-{ };
+{
+};
 
 TEST_P(CleaningChoice, RemovesExactlyItsPaths)
 {
@@ -68,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Choices, CleaningChoice,
         ChoiceCase {"screenshots", only(&CleaningChoices::screenshots), {Game + "/screenshots"}, {}},
         ChoiceCase {"replays", only(&CleaningChoices::replays), {Game + "/replays"}, {}},
         // A cache folder the game has not made stays missing.
-        ChoiceCase {"caches", only(&CleaningChoices::gameCache), below(Caches, ExistingCaches),
-            below(Caches, ExistingCaches)},
+        ChoiceCase {
+            "caches", only(&CleaningChoices::gameCache), below(Caches, ExistingCaches), below(Caches, ExistingCaches)},
         ChoiceCase {"configs", only(&CleaningChoices::configs),
             below(Data, {"NewXVMconfig", "MyConfig", "LastUserInstall.txt"}), {}},
         ChoiceCase {"pictures", only(&CleaningChoices::pictures), below(Data, {"IMG", "MAP.zip"}), {Data + "/IMG"}},

@@ -140,9 +140,9 @@ TEST(RaceMode, DisablingRestoresTheBackupAndEndsTheProgram)
 
     // Without a backup nothing changes and the overlay goes again.
     RaceWorld fresh;
-    const auto before = fresh.w.all();
+    const auto before = snapshot(fresh.w.game);
     fresh.apply(false);
-    EXPECT_EQ(fresh.w.all(), before);
+    EXPECT_EQ(snapshot(fresh.w.game), before);
     EXPECT_FALSE(fresh.view.busy);
     EXPECT_FALSE(fresh.view.ended);
 }
@@ -159,8 +159,14 @@ TEST(RaceMode, ABadPackageLeavesTheGameFolderAndSaysSo)
                 QByteArray bytes = readBytes(r.raceZip());
                 writeBytes(r.raceZip(), bytes.left(bytes.size() / 2));
             }},
-        {"escaping", [](RaceWorld &r) { writeZip(r.raceZip(), {{"res_mods/version.txt", "1.0"}, {"../evil.txt", "x"}}); }},
-        {"outside res_mods", [](RaceWorld &r) { writeZip(r.raceZip(), {{"res_mods/version.txt", "1.0"}, {"WorldOfTanks.exe", "x"}}); }},
+        {"escaping",
+            [](RaceWorld &r) {
+                writeZip(r.raceZip(), {{"res_mods/version.txt", "1.0"}, {"../evil.txt", "x"}});
+            }},
+        {"outside res_mods",
+            [](RaceWorld &r) {
+                writeZip(r.raceZip(), {{"res_mods/version.txt", "1.0"}, {"WorldOfTanks.exe", "x"}});
+            }},
         {"missing", [](RaceWorld &r) { QFile::remove(r.raceZip()); }},
     };
     for (const auto &c : cases) {

@@ -67,8 +67,9 @@ TEST(ReplayTest, TheFolderAndItsSubFoldersAreListedWithTheirPaths)
         EXPECT_TRUE(QFileInfo::exists(replay.path));
     }
     listed.sort();
-    EXPECT_EQ(listed, (QStringList {"20230101_uk.wotreplay", "20240101_ussr.wotreplay", "20240202_germany.wotreplay",
-                          "UPPER.WOTREPLAY"}));
+    EXPECT_EQ(listed,
+        (QStringList {
+            "20230101_uk.wotreplay", "20240101_ussr.wotreplay", "20240202_germany.wotreplay", "UPPER.WOTREPLAY"}));
     EXPECT_FALSE(maintenance::FindUserReplays(r.w.game + "/nowhere"));
     EXPECT_FALSE(maintenance::FindUserReplays(""));
 }
@@ -116,8 +117,7 @@ TEST(ReplayTest, WithoutAServerReplayThePlayerIsToldToChooseTheirOwn)
     writeBytes(r.localReplay(), "old copy");
     ASSERT_TRUE(r.test.PlayTestReplay());
     EXPECT_FALSE(r.waitForEnd()); // the button waits for another choice
-    const QString text
-        = "ERROR: Server replay File not found on the Server. Please select one of your own Replays";
+    const QString text = "ERROR: Server replay File not found on the Server. Please select one of your own Replays";
     EXPECT_EQ(r.w.log().last(), text);
     EXPECT_EQ(r.w.messages().last(), text);
     EXPECT_FALSE(QFileInfo::exists(r.w.world.startedLog()));

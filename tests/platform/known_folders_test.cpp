@@ -81,7 +81,8 @@ TEST_F(KnownFoldersTest, LocalPathsAsTheGameSeesThem)
         QString windows;
         bool withZ;
     } cases[] = {
-        {m_prefix + "/drive_c/Games/World_of_Tanks/WorldOfTanks.exe", "C:\\Games\\World_of_Tanks\\WorldOfTanks.exe", true},
+        {m_prefix + "/drive_c/Games/World_of_Tanks/WorldOfTanks.exe", "C:\\Games\\World_of_Tanks\\WorldOfTanks.exe",
+            true},
         {m_prefix + "/drive_c", "C:\\", true},
         // The closest drive wins: D: reaches the other disk more closely than Z:.
         {m_root + "/otherdisk/Data/x.txt", "D:\\Data\\x.txt", true},

@@ -73,9 +73,10 @@ QString TestWorld::makeRecordingRunner() const
 {
     const QString runner = root() + QStringLiteral("/runner.sh");
     // Written beside and renamed into place: a test waiting for the file never reads it half-written.
+    // printf, not echo: the shell's echo would turn the backslashes of Windows paths into escapes.
     const QByteArray log = startedLog().toUtf8();
-    writeBytes(
-        runner, "#!/bin/sh\necho \"$PWD|$*\" > \"" + log + ".part\" && mv \"" + log + ".part\" \"" + log + "\"\n");
+    writeBytes(runner,
+        "#!/bin/sh\nprintf '%s\\n' \"$PWD|$*\" > \"" + log + ".part\" && mv \"" + log + ".part\" \"" + log + "\"\n");
     QFile::setPermissions(runner, QFile::ReadOwner | QFile::ExeOwner);
     return runner;
 }

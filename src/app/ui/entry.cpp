@@ -259,7 +259,8 @@ int run(int argc, char **argv)
     MaintenanceWindows maintenanceWindows(
         windows, context,
         [&library, &engine, &previews] {
-            return library.SyncRunning || library.LibraryRefreshRunning || engine.installRunning() || previews.running();
+            return library.SyncRunning || library.LibraryRefreshRunning || engine.installRunning()
+                || previews.running();
         },
         [&engine] { engine.startInstalledStateScan(); });
     connectMaintenance(windows, context, maintenanceWindows);

@@ -18,8 +18,8 @@ class MaintenanceWindows : public maintenance::MaintenanceView
 public:
     // busy tells whether an update, an install or the preview update runs; startScan starts the
     // installed-state scan.
-    MaintenanceWindows(WindowSet &windows, core::AppContext &context, std::function<bool()> busy,
-        std::function<void()> startScan);
+    MaintenanceWindows(
+        WindowSet &windows, core::AppContext &context, std::function<bool()> busy, std::function<void()> startScan);
 
     bool busy() override;
     void setSettingsOnTop(bool onTop) override;
