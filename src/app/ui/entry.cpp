@@ -34,6 +34,8 @@
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
 #include "support/ui/style.h"
+#include "xvm/ui/xvm_settings_window.h"
+#include "xvm/xvm_settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,7 +53,7 @@ namespace {
 
 // The main window's mod list drives the install engine; its buttons open the other windows.
 void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine,
-    const std::unique_ptr<options::OptionEngine> &optionEngine)
+    const std::unique_ptr<options::OptionEngine> &optionEngine, xvm::XvmSettings &xvmSettings)
 {
     library::MainWindow *main = windows.main;
     QObject::connect(
@@ -90,6 +92,7 @@ void connectLibrary(WindowSet &windows, core::AppContext &context, library::Inst
 
     library::MainWindowHooks hooks;
     hooks.openModOptions = [&optionEngine] { optionEngine->OpenModOptions(); };
+    hooks.openXvmSettings = [&xvmSettings] { xvmSettings.OpenXvmSettings(); };
     hooks.optionsDialogShowing = [&windows] {
         QWidget *options = windows.byClassName(QStringLiteral("TForm14"));
         return options && options->isVisible();
@@ -212,6 +215,9 @@ int run(int argc, char **argv)
     // The option engine needs the windows of the engines that call it; it is made below.
     std::unique_ptr<options::OptionEngine> optionEngine;
     InstallWindows installWindows(context, windows);
+    xvm::XvmSettings xvmSettings(context, library, installWindows);
+    xvmSettings.setView(windows.xvmSettings);
+    windows.xvmSettings->setLogic(&xvmSettings);
     library::MultiPathSync multiPath(
         context, [&windows](bool enabled) { windows.main->syncButton->setEnabled(enabled); });
     QObject::connect(windows.main, &library::MainWindow::syncAllPathsRequested, &multiPath,
@@ -224,8 +230,10 @@ int run(int argc, char **argv)
     installHooks.prepareOptions = [&optionEngine](const QString &, const QString &) {
         return optionEngine->PrepareModOptions() != options::Preparation::Refused;
     };
+    installHooks.applyPresetXvm = [&xvmSettings] { xvmSettings.ApplyPresetXvmChoices(); };
+    installHooks.openXvmAfterInstall = [&xvmSettings] { xvmSettings.OpenXvmSettings(); };
     library::InstallEngine engine(context, library, installWindows, installHooks);
-    connectLibrary(windows, context, engine, optionEngine);
+    connectLibrary(windows, context, engine, optionEngine, xvmSettings);
 
     SyncWindows syncWindows(windows);
     library::SyncHooks syncHooks;
