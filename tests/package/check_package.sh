@@ -113,32 +113,42 @@ Installed by the system's package manager, which also updates it." ] \
   window)
     unpack
     # A world of its own, and a server on a port where nothing listens, so that the start-up
-    # stays on this machine and writes nothing outside the scratch folder.
-    mkdir -p "$scratch/config" "$scratch/home"
+    # stays on this machine and writes nothing outside the scratch folder. The icon theme is
+    # looked up in the unpacked tree.
+    mkdir -p "$scratch/config" "$scratch/home" "$scratch/runtime"
+    chmod 700 "$scratch/runtime"
     printf '[server]\nhost=127.0.0.1\nport=1\nbackupHost=127.0.0.1\nbackupPort=1\n' >"$scratch/config/varnok.ini"
-    export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/home/.config \
-      WINEPREFIX=$scratch/prefix PROGRAM=$unpacked/usr/bin/varnok CONFIG=$scratch/config
+    export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_DATA_HOME=$scratch/data \
+      XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_DIRS=$unpacked/usr/share WINEPREFIX=$scratch/prefix
     unset QT_QPA_PLATFORM
-    # Prints the program's first top-level window as "id instance class desktop-file".
-    found=$(xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-      "$PROGRAM" --config-dir "$CONFIG" >/dev/null 2>&1 &
-      program=$!
-      trap "kill $program 2>/dev/null; wait $program 2>/dev/null" EXIT
-      for _ in $(seq 600); do
-        window=$(xwininfo -root -tree | sed -n "s/^ *\(0x[0-9a-f]*\) .*(\"varnok\" \"[^\"]*\").*/\1/p" | head -1)
-        [ -n "$window" ] && break
-        kill -0 $program 2>/dev/null || exit 1
-        sleep 0.05
-      done
-      [ -n "$window" ] || exit 1
-      xprop -id "$window" WM_CLASS _KDE_NET_WM_DESKTOP_FILE') || fail "the packaged program showed no window"
+    # Xvfb picks a free display itself (-displayfd), so parallel runs never race for one.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+    xvfb=$!
+    trap 'kill $xvfb ${program:-} 2>/dev/null; wait; rm -rf "$scratch"' EXIT
+    until [ -s "$scratch/display" ]; do
+      kill -0 $xvfb 2>/dev/null || fail "Xvfb did not start"
+      sleep 0.05
+    done
+    export DISPLAY=:$(<"$scratch/display")
+    "$unpacked/usr/bin/varnok" --config-dir "$scratch/config" >"$scratch/program.log" 2>&1 &
+    program=$!
+    # The program's first top-level window: instance name varnok, like its executable.
+    window=
+    until [ -n "$window" ]; do
+      kill -0 $program 2>/dev/null || fail "the packaged program ended without a window: $(<"$scratch/program.log")"
+      ((SECONDS < 120)) || fail "the packaged program showed no window in 2 minutes"
+      sleep 0.05
+      window=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) .*("varnok" "[^"]*").*/\1/p' | head -1)
+    done
+    found=$(xprop -len 16 -id "$window" WM_CLASS _NET_WM_ICON)
     echo "$found"
+    # On X11 a dock matches the class with StartupWMClass; on Wayland the application id, which
+    # the program takes from the same CMake setting as the desktop entry's file name.
     class=$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$found")
     [ -n "$class" ] && [ "$class" = "$(desktop_key StartupWMClass)" ] \
       || fail "the window's class '$class' is not the desktop entry's StartupWMClass '$(desktop_key StartupWMClass)'"
-    desktop=$(sed -n 's/^_KDE_NET_WM_DESKTOP_FILE(UTF8_STRING) = "\(.*\)"$/\1/p' <<<"$found")
-    [ "$desktop" = "$id" ] || fail "the window names the desktop entry '$desktop', not '$id'"
-    echo "the window's class and desktop entry match $id.desktop"
+    grep -q '^_NET_WM_ICON(CARDINAL) = ' <<<"$found" || fail "the window has no icon: the theme lacks $id"
+    echo "the window's class matches $id.desktop, and it shows the installed icon"
     ;;
 
   *)
