@@ -113,13 +113,13 @@ Installed by the system's package manager, which also updates it." ] \
   window)
     unpack
     # A world of its own, and a server on a port where nothing listens, so that the start-up
-    # stays on this machine and writes nothing outside the scratch folder. The icon theme is
-    # looked up in the unpacked tree.
+    # stays on this machine and writes nothing outside the scratch folder. Icons are looked up in
+    # the unpacked tree first; the system's hicolor theme supplies the theme's index.
     mkdir -p "$scratch/config" "$scratch/home" "$scratch/runtime"
     chmod 700 "$scratch/runtime"
     printf '[server]\nhost=127.0.0.1\nport=1\nbackupHost=127.0.0.1\nbackupPort=1\n' >"$scratch/config/varnok.ini"
     export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_DATA_HOME=$scratch/data \
-      XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_DIRS=$unpacked/usr/share WINEPREFIX=$scratch/prefix
+      XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_DIRS=$unpacked/usr/share:/usr/share WINEPREFIX=$scratch/prefix
     unset QT_QPA_PLATFORM
     # Xvfb picks a free display itself (-displayfd), so parallel runs never race for one.
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
@@ -132,15 +132,17 @@ Installed by the system's package manager, which also updates it." ] \
     export DISPLAY=:$(<"$scratch/display")
     "$unpacked/usr/bin/varnok" --config-dir "$scratch/config" >"$scratch/program.log" 2>&1 &
     program=$!
-    # The program's first top-level window: instance name varnok, like its executable.
-    window=
-    until [ -n "$window" ]; do
-      kill -0 $program 2>/dev/null || fail "the packaged program ended without a window: $(<"$scratch/program.log")"
-      ((SECONDS < 120)) || fail "the packaged program showed no window in 2 minutes"
+    # The program's first top-level window (instance name varnok, like its executable), once it
+    # has its icon; a window that gets none stops the wait after a minute.
+    found=
+    until grep -q '^_NET_WM_ICON(CARDINAL) = ' <<<"$found"; do
+      kill -0 $program 2>/dev/null || fail "the packaged program ended: $(<"$scratch/program.log")"
+      ((SECONDS < 60)) || break
       sleep 0.05
       window=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) .*("varnok" "[^"]*").*/\1/p' | head -1)
+      [ -z "$window" ] || found=$(xprop -len 16 -id "$window" WM_CLASS _NET_WM_ICON 2>/dev/null || true)
     done
-    found=$(xprop -len 16 -id "$window" WM_CLASS _NET_WM_ICON)
+    [ -n "$found" ] || fail "the packaged program showed no window"
     echo "$found"
     # On X11 a dock matches the class with StartupWMClass; on Wayland the application id, which
     # the program takes from the same CMake setting as the desktop entry's file name.
