@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -182,21 +183,26 @@ void takeScreenshotWhenReady(WindowSet &windows, core::AppContext &context, libr
 
 } // namespace
 
-int run(int argc, char **argv)
+int run(int argc, char **argv, core::Installation installation)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     int exitCode = 0;
     QString output;
-    const auto commandLine = parseCommandLine(arguments, platform::executableFolder(argv[0]), exitCode, output);
+    const auto commandLine
+        = parseCommandLine(arguments, platform::executableFolder(argv[0]), exitCode, output, installation);
     if (!commandLine) {
         std::fputs(output.toLocal8Bit().constData(), exitCode == 0 ? stdout : stderr);
         return exitCode;
     }
 
     QApplication application(argc, argv);
+    // The application name is the windows' class (WM_CLASS) and the desktop file name their
+    // application id: both match the installed desktop entry, so docks group the windows with it.
     QApplication::setApplicationName(QStringLiteral("Varnok"));
+    QApplication::setDesktopFileName(QStringLiteral(VARNOK_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VARNOK_APP_ID)));
     QApplication::setQuitOnLastWindowClosed(false); // windows are hidden, never destroyed
 
     core::BuiltinSettings builtin = core::BuiltinSettings::load(commandLine->configFolder);
@@ -205,6 +211,7 @@ int run(int argc, char **argv)
     platform::Platform::Options platformOptions;
     platformOptions.runner = builtin.runner;
     core::AppContext context(builtin, platform::Platform::create(platformOptions), prompter, commandLine->configFolder);
+    context.installation = installation;
     context.log.setEchoToStderr(commandLine->logToStderr);
 
     support::applyStyle(QStringLiteral("Madison Dark"));
