@@ -41,6 +41,8 @@
 #include "support/scripted_prompter.h"
 #include "support/threads.h"
 
+#include "bench_ftp_server.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,8 +77,6 @@ constexpr double noChangeGoal = 1.5, firstStartGoal = 1.3, scaleGoal = 11, cpuGo
 constexpr long commandGoal = 120, commandSpread = 5;
 constexpr long memoryGoalKb = 150 * 1024;
 const QString serverRoot = QStringLiteral("/Brelan4/Varnok");
-const char *const user = "bench";
-const char *const password = "bench-password";
 
 QString qs(const fs::path &path)
 {
@@ -149,46 +149,6 @@ void generateServer(const fs::path &root, int mods)
     writeFile(folder / "Modlist_Server.txt", crlf(catalogue));
     fs::remove_all(staging);
 }
-
-// ftp_server.py on a loopback port; it ends when its standard input closes.
-class FtpServer
-{
-public:
-    FtpServer(const fs::path &root, const fs::path &log, int delayMs)
-        : m_log(qs(log))
-    {
-        m_process.setStandardErrorFile(m_log);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(VARNOK_FTP_SERVER), qs(root), QStringLiteral("--user"), QString::fromLatin1(user),
-                QStringLiteral("--password"), QString::fromLatin1(password), QStringLiteral("--delay"),
-                QString::number(delayMs)});
-        if (!m_process.waitForReadyRead(10000))
-            throw support::Error(QStringLiteral("The FTP server did not start (log: %1)").arg(m_log));
-        const QByteArray line = m_process.readLine().trimmed();
-        m_port = line.startsWith("PORT ") ? line.mid(5).toUShort() : 0;
-        if (m_port == 0)
-            throw support::Error(QStringLiteral("The FTP server said %1").arg(QString::fromUtf8(line)));
-    }
-    ~FtpServer()
-    {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(5000);
-    }
-
-    quint16 port() const { return m_port; }
-
-    // The commands the server has received so far.
-    long commands() const
-    {
-        QFile file(m_log);
-        return file.open(QIODevice::ReadOnly) ? long(file.readAll().count("] <- ")) : 0;
-    }
-
-private:
-    QString m_log;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 // The windows, as far as the benchmark cares: when the up-to-date text appears.
 class BenchView : public library::SyncView, public library::LibraryDownloadView
@@ -310,15 +270,15 @@ double cpuSeconds()
 
 // One program start on the library in dataDir: the catalogue files on the main connection,
 // then the preview update and the synchronisation pass, as the main window starts them.
-StartFigures programStart(const FtpServer &server, const fs::path &dataDir, const fs::path &scratch)
+StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDir, const fs::path &scratch)
 {
     waitForQuietPorts();
     support::ScriptedPrompter prompter;
     core::BuiltinSettings builtin;
     builtin.host = QStringLiteral("127.0.0.1");
     builtin.port = server.port();
-    builtin.user = QString::fromLatin1(user);
-    builtin.password = QString::fromLatin1(password);
+    builtin.user = QString::fromLatin1(bench::user);
+    builtin.password = QString::fromLatin1(bench::password);
     core::AppContext context(builtin, platform::Platform::create({}), prompter, qs(scratch / "config"));
     context.DataDir = qs(dataDir) + QLatin1Char('/');
     for (const QString &folder : core::dataStoreFolders())
@@ -417,11 +377,11 @@ void checkLibrary(const fs::path &dataDir, int mods)
     }
 }
 
-double lftpMirror(const FtpServer &server, const fs::path &target)
+double lftpMirror(const bench::FtpServer &server, const fs::path &target)
 {
     waitForQuietPorts();
-    const std::string script = "set cmd:interactive no; set net:max-retries 2; open -u " + std::string(user) + ","
-        + password + " -p " + std::to_string(server.port()) + " 127.0.0.1; mirror --parallel=4 "
+    const std::string script = "set cmd:interactive no; set net:max-retries 2; open -u " + std::string(bench::user)
+        + "," + bench::password + " -p " + std::to_string(server.port()) + " 127.0.0.1; mirror --parallel=4 "
         + serverRoot.toStdString() + " " + target.string();
     std::vector<std::string> arguments {"lftp", "-c", script};
     std::vector<char *> argv;
@@ -463,7 +423,7 @@ bool scaleRow(const fs::path &scratch)
         const fs::path root = scratch / ("server" + std::to_string(mods));
         generateServer(root, mods);
         {
-            FtpServer server(root, scratch / ("server" + std::to_string(mods) + ".log"), 0);
+            bench::FtpServer server(root, scratch / ("server" + std::to_string(mods) + ".log"), 0);
             lftp[i] = lftpMirror(server, scratch / ("mirror" + std::to_string(mods)));
             fs::remove_all(scratch / ("mirror" + std::to_string(mods)));
             const fs::path library = scratch / ("library" + std::to_string(mods));
@@ -520,7 +480,7 @@ int main(int argc, char **argv)
         for (const int mods : {smallCatalogue, bigCatalogue}) {
             const fs::path root = scratch / ("server" + std::to_string(mods));
             generateServer(root, mods);
-            FtpServer server(root, scratch / ("server" + std::to_string(mods) + ".log"), delayMs);
+            bench::FtpServer server(root, scratch / ("server" + std::to_string(mods) + ".log"), delayMs);
             std::printf("%d mods, every command held %d ms:\n", mods, delayMs);
 
             const fs::path library = scratch / ("library" + std::to_string(mods));

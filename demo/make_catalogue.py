@@ -9,6 +9,8 @@ comes from readable files:
                                        version; XVM's res_mods/mods and res_mods/configs have
                                        none) and the file's lines; under "race", the
                                        files of the race package
+  demo/xvm.json                        the XVM settings catalogue of the set Default: page and
+                                       column captions, the settings of each page
   demo/options.json                    per mod number with options: the options, their
                                        alternatives and what each changes, and the XVM flag
   demo/server/Brelan4/Varnok/
@@ -29,10 +31,8 @@ archive, and a picture <n>-OPT<o><k>.jpg for each alternative marked "picture".
 Each mod gets the preview pictures <n>-0.jpg and <n>-1.jpg, mods with an even number <n>-2.jpg
 as well (see preview_pictures.py), and MAP.zip holds every mod's main picture as IMG\\<n>-0.jpg.
 
-The race package race/race.zip holds the files under "race" in catalogue.json (a whole res_mods
-of its own, "{version}" as above) and res_mods\\version.txt with the race mod version of
-Setting_Server.txt (line 31), so "Race Mode" finds its package current once fetched. The test
-replay server.wotreplay is a small stand-in with the header a replay starts with.
+The XVM catalogue becomes xvmcatDefault.txt and xvmsettings[<p>]Default.txt (34 lines per
+setting, 20 settings per page, "FAKE" slots filling each page), with the settings' pictures.
 
 --changed builds the catalogue as the operator changed it later (demo/changed.json): the mods
 under "changed" were uploaded again with a new stamp and new payload, the mods under "vanished"
@@ -212,6 +212,41 @@ def apply_changes(records, catalogue, infos):
     return list(changes["changed"]), vanished
 
 
+XVM_RECORDS_PER_PAGE = 20
+
+
+def xvm_record(setting):
+    """The 34 lines of one XVM setting ("FAKE" for an empty slot)."""
+    if setting == "FAKE":
+        return ["FAKE"] + [""] * 29 + [f"RESERVE {r}" for r in range(7, 11)]
+    alternatives = setting["alternatives"] + [["", ""]] * (10 - len(setting["alternatives"]))
+    second = setting.get("second", ["", "", ""])
+    lines = [setting["caption"], "Radiogroup", setting["target"], setting["search"]]
+    for name, line in alternatives:
+        lines += [name, line]
+    return lines + ["default", *setting["pictures"], *second] + [f"RESERVE {r}" for r in range(7, 11)]
+
+
+def xvm_catalogue():
+    """The XVM catalogue files of the set Default and the pictures its settings name."""
+    description = json.loads((DEMO / "xvm.json").read_text(encoding="utf-8"))
+    if len(description["categories"]) != 36:
+        sys.exit("xvm.json: the categories are 36 lines")
+    files = {"xvmcatDefault.txt": description["categories"]}
+    pictures = {}
+    for page, settings in description["pages"].items():
+        if not 1 <= int(page) <= 9 or len(settings) > XVM_RECORDS_PER_PAGE:
+            sys.exit(f"xvm.json: page {page} must be 1 to 9 and hold up to 20 settings")
+        lines = []
+        for setting in settings + ["FAKE"] * (XVM_RECORDS_PER_PAGE - len(settings)):
+            lines += xvm_record(setting)
+            for index, name in enumerate(setting["pictures"] if setting != "FAKE" else []):
+                if name:
+                    pictures[name] = preview_picture(name[3:-5], index)
+        files[f"xvmsettings{'' if page == '1' else page}Default.txt"] = lines
+    return files, pictures
+
+
 def main():
     if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--changed"]):
         sys.exit(f"usage: {sys.argv[0]} TARGET [--changed]")
@@ -254,6 +289,10 @@ def main():
         pictures.update({f"{number}-OPT{o}{k}.jpg": preview_picture(f"{o}{k}", min(k - 1, 2))
                          for o, k in option_pictures})
         write_atomically(target / f"{number}.opt3", lambda partial: partial.write_bytes(crlf(lines)))
+    xvm_files, xvm_pictures = xvm_catalogue()
+    pictures.update(xvm_pictures)
+    for name, lines in xvm_files.items():
+        write_atomically(target / name, lambda partial: partial.write_bytes(crlf(lines)))
     for name, picture in pictures.items():
         write_atomically(target / name, lambda partial: partial.write_bytes(picture))
     first_upload = min(upload_time(number, fields[3]) for number, fields in records.items())
@@ -270,8 +309,8 @@ def main():
         for number in vanished:
             for name in (f"{number}.zip", f"{number}.inf", f"{number}.inc", f"{number}.opt3", f"{number}Info.txt"):
                 (target / name).unlink(missing_ok=True)
-    print(f"{len(archives)} mod archives, {len(definitions)} option definitions, {len(pictures)} pictures, "
-          f"MAP.zip, race/race.zip and server.wotreplay written to {target}"
+    print(f"{len(archives)} mod archives, {len(definitions)} option definitions, {len(xvm_files)} XVM catalogue "
+          f"files, {len(pictures)} pictures, MAP.zip, race/race.zip and server.wotreplay written to {target}"
           + (f"; mods {', '.join(reuploaded)} uploaded again, {', '.join(vanished)} removed" if changed else ""))
 
 

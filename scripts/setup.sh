@@ -10,6 +10,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           libcurl4-openssl-dev libzip-dev libgtest-dev
           python3-pyftpdlib python3-openssl xvfb xauth lftp zip unzip openssl
           clang libclang-rt-14-dev                     # the fuzz targets
+          dpkg-dev file desktop-file-utils appstream lintian x11-utils hicolor-icon-theme  # the package, its checks
           libwrap0 libmemcached11 libmemcachedutil2)   # what vsftpd and ProFTPD link
 
 missing=()

@@ -2,5 +2,9 @@
 
 int main(int argc, char **argv)
 {
-    return app::run(argc, argv);
+#ifdef VARNOK_PACKAGED
+    return app::run(argc, argv, core::Installation::PackageManager);
+#else
+    return app::run(argc, argv, core::Installation::Standalone);
+#endif
 }

@@ -1,12 +1,14 @@
 #include "app/command_line.h"
 
+#include "app/startup.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
 namespace app {
 
-std::optional<CommandLine> parseCommandLine(
-    const QStringList &arguments, const QString &executableFolder, int &exitCode, QString &output)
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &executableFolder,
+    int &exitCode, QString &output, core::Installation installation)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -15,6 +17,8 @@ std::optional<CommandLine> parseCommandLine(
                        "that holds the game, QT_QPA_PLATFORM=offscreen runs without a display."));
     const QCommandLineOption help(
         {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringLiteral("version"),
+        QStringLiteral("Show the version, and whether the package manager installed this copy, and exit."));
     const QCommandLineOption configDir(QStringLiteral("config-dir"),
         QStringLiteral("Folder holding default.gcf and varnok.ini "
                        "(default: the executable's folder)."),
@@ -26,6 +30,7 @@ std::optional<CommandLine> parseCommandLine(
                        "to FILE (PNG) and exit."),
         QStringLiteral("FILE"));
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(screenshot);
     parser.addOption(configDir);
     parser.addOption(logStderr);
@@ -38,6 +43,13 @@ std::optional<CommandLine> parseCommandLine(
     if (parser.isSet(help)) {
         exitCode = 0;
         output = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("varnok"));
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        exitCode = 0;
+        output = VersionIdentity + QLatin1Char('\n');
+        if (installation == core::Installation::PackageManager)
+            output += QStringLiteral("Installed by the system's package manager, which also updates it.\n");
         return std::nullopt;
     }
     CommandLine result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/installation.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,8 +17,9 @@ struct CommandLine
 };
 
 // Parses the program's arguments. Returns nullopt when the program should end at once
-// (after --help, or after an error); exitCode and output then say how and what to print.
-std::optional<CommandLine> parseCommandLine(
-    const QStringList &arguments, const QString &executableFolder, int &exitCode, QString &output);
+// (after --help or --version, or after an error); exitCode and output then say how and what to
+// print. --version also says whether the package manager installed this copy.
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QString &executableFolder,
+    int &exitCode, QString &output, core::Installation installation = core::Installation::Standalone);
 
 } // namespace app

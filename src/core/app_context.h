@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/builtin_settings.h"
+#include "core/installation.h"
 #include "core/language.h"
 #include "core/runtime_log.h"
 #include "core/settings_store.h"
@@ -45,6 +46,7 @@ struct AppContext
     platform::Platform platform;
     support::Prompter &prompter;
     const QString configFolder; // holds default.gcf and varnok.ini
+    Installation installation = Installation::Standalone; // set by the entry
 
     StartupFlags flags;
     RuntimeLog log;
@@ -64,6 +66,8 @@ struct AppContext
     QString adminPassword; // expected by the admin prompt; from the server configuration
 
     QString dataFile(const QString &name) const { return DataDir + name; }
+    // A copy that the system's package manager installed is also updated by it.
+    bool installedByPackageManager() const { return installation == Installation::PackageManager; }
 };
 
 } // namespace core

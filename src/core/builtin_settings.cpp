@@ -1,5 +1,7 @@
 #include "core/builtin_settings.h"
 
+#include "support/safe_path.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -72,6 +74,17 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
                                      "the key's SHA-256>; no server will match it");
     text("secrets/adminPassword", s.adminPassword);
     text("secrets/testerPassword", s.testerPassword);
+    for (int i = 0; i < s.xvmModpackSets.size(); ++i) {
+        const QString key = QStringLiteral("xvm/modpackSet%1").arg(i + 1);
+        const QString name = ini.value(key, s.xvmModpackSets.at(i)).toString().trimmed();
+        // A folder name below res_mods/configs/xvm, nothing that leads elsewhere.
+        if (support::safeParts(name) == QStringList {name})
+            s.xvmModpackSets[i] = name;
+        else
+            s.problems << QStringLiteral("varnok.ini: [xvm] modpackSet%1=%2 is no folder name; using %3")
+                              .arg(i + 1)
+                              .arg(name, s.xvmModpackSets.at(i));
+    }
     text("platform/runner", s.runner);
     text("platform/codePage", s.codePage);
     return s;

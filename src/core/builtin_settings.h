@@ -29,6 +29,10 @@ struct BuiltinSettings
     QString adminPassword = QStringLiteral("varnok-admin");
     QString testerPassword = QStringLiteral("varnok-tester");
 
+    // The folder names of the two modpacks' XVM configuration sets the XVM window knows besides
+    // "Default".
+    QStringList xvmModpackSets = {QStringLiteral("Modpack1"), QStringLiteral("Modpack2")};
+
     QString runner = QStringLiteral("wine");
     QString codePage = QStringLiteral("windows-1252");
 

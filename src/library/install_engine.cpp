@@ -347,8 +347,8 @@ bool InstallEngine::InstallSelected()
     m_updateMaximum = int(m_state.ReadyList.size() + m_state.FetchList.size());
     m_view.setUpdateProgress(0, m_updateMaximum);
     m_view.setHeaderStatus(QStringLiteral("Installing...."));
+    m_state.InstallRunning = true;
     // The thread works on the queues as they are now; the main window stays locked meanwhile.
-    m_installRunning = true;
     support::startWorker(QStringLiteral("downloadandinstallmods"),
         [this, fetch = m_state.FetchList, ready = m_state.ReadyList] { downloadandinstallmods(fetch, ready); });
     if (m_hooks.presetsInstallStarted)
@@ -408,7 +408,7 @@ void InstallEngine::downloadandinstallmods(const QStringList &fetch, const QStri
         support::runOnUiThread([this] {
             m_view.setMainWindowEnabled(true);
             m_view.showWorkingIndicator(false);
-            m_installRunning = false;
+            m_state.InstallRunning = false;
             emit installFinished();
         });
         return;
@@ -426,7 +426,7 @@ void InstallEngine::downloadandinstallmods(const QStringList &fetch, const QStri
         failureHandler(3);
     }
     support::runOnUiThread([this] {
-        m_installRunning = false;
+        m_state.InstallRunning = false;
         emit installFinished();
     });
 }
@@ -584,8 +584,6 @@ void InstallEngine::finishInstall(
         });
     } else {
         support::runOnUiThread([this] {
-            if (QFile::remove(libraryPath(QStringLiteral("NewXVMconfig/Preset.xvm"))))
-                m_context.log.LogLine(QStringLiteral("ADMIN INFO: Deleted: Preset.XVM Config"));
             // The XVM settings window, while it shows, keeps the install button off and gives
             // it back when it closes. Without that window the button must come back at once.
             m_view.setInstallButtonEnabled(!m_hooks.openXvmAfterInstall);

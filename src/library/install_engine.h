@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 
 namespace core {
@@ -92,8 +91,6 @@ public:
     // "Install selected Mods". False when nothing is queued: nothing happens. Otherwise starts
     // the install thread, which ends with installFinished.
     bool InstallSelected();
-    // The install thread is running (from InstallSelected until installFinished).
-    bool installRunning() const { return m_installRunning; }
 
     // The mod list's context menu on the entry selected (CurrentMod); an empty entryText means
     // that no entry is selected.
@@ -141,7 +138,6 @@ private:
     InstallHooks m_hooks;
     int m_updateProgress = 0; // the update progress bar during an install
     int m_updateMaximum = 0;
-    std::atomic_bool m_installRunning {false};
 };
 
 } // namespace library

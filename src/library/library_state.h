@@ -38,6 +38,10 @@ struct LibraryState
     std::atomic_bool OpenXvmAfterInstall {false};
     std::atomic_bool QuietInstall {false};
     std::atomic_bool PresetInstall {false};
+    // A preset brought XVM choices (NewXVMconfig\Preset.xvm) that the end of its install applies.
+    std::atomic_bool PresetXvmPending {false};
+    // From "Install selected Mods" until the install thread has ended.
+    std::atomic_bool InstallRunning {false};
 
     // No background download is changing the library: mods may be ticked and options saved.
     bool backgroundIdle() const { return UpdateFinished && !LibraryRefreshRunning; }

@@ -36,3 +36,17 @@ TEST(CommandLine, DefaultsHelpAndConfigFolder)
     EXPECT_FALSE(app::parseCommandLine({"varnok", "--bogus"}, "/x", code, output));
     EXPECT_EQ(code, 2);
 }
+
+TEST(CommandLine, VersionSaysWhoUpdatesThisCopy)
+{
+    int code = -1;
+    QString output;
+    EXPECT_FALSE(app::parseCommandLine({"varnok", "--version"}, "/x", code, output, core::Installation::Standalone));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, "Varnok v 1.0.2\n");
+
+    EXPECT_FALSE(
+        app::parseCommandLine({"varnok", "--version"}, "/x", code, output, core::Installation::PackageManager));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, "Varnok v 1.0.2\nInstalled by the system's package manager, which also updates it.\n");
+}

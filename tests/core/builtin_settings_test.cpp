@@ -55,3 +55,15 @@ TEST(BuiltinSettings, TransportSecurityKeys)
         EXPECT_EQ(s.problems.size(), c.problems) << s.problems.join('\n').toStdString();
     }
 }
+
+// The modpacks' XVM sets are folder names below res_mods/configs/xvm; anything else keeps the
+// default and is reported.
+TEST(BuiltinSettings, XvmModpackSetsAreFolderNames)
+{
+    QTemporaryDir dir;
+    const core::BuiltinSettings defaults;
+    writeBytes(dir.filePath("varnok.ini"), "[xvm]\nmodpackSet1=Team Pack\nmodpackSet2=../../outside\n");
+    const core::BuiltinSettings s = core::BuiltinSettings::load(dir.path());
+    EXPECT_EQ(s.xvmModpackSets, QStringList({"Team Pack", defaults.xvmModpackSets.at(1)}));
+    EXPECT_EQ(s.problems.size(), 1);
+}

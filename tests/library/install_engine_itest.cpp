@@ -431,7 +431,6 @@ TEST(InstallEngine, FlagsSetBeforeTheInstallAreConsumed)
     w.makeEngine();
     w.publish("601", "Foxtrot", "Tools", {{"res_mods/f.txt", "f"}});
     w.download("601");
-    writeBytes(w.data("NewXVMconfig/Preset.xvm"), "preset");
     writeBytes(w.data("LastUserInstall.txt"), "777\r\n");
     w.state.ReadyList = {"601"};
     for (std::atomic_bool *flag : {&w.state.StartGameAfterInstall, &w.state.CloseAfterInstall,
@@ -447,8 +446,6 @@ TEST(InstallEngine, FlagsSetBeforeTheInstallAreConsumed)
         EXPECT_FALSE(*flag);
     EXPECT_TRUE(w.messages().isEmpty());
     EXPECT_EQ(w.lines(w.data("LastUserInstall.txt")), QStringList({"777"})); // a preset keeps the user's record
-    EXPECT_FALSE(QFileInfo::exists(w.data("NewXVMconfig/Preset.xvm")));
-    EXPECT_TRUE(w.context->log.lines().contains("ADMIN INFO: Deleted: Preset.XVM Config"));
 
     const QString started = w.world.startedLog();
     QElapsedTimer waited;

@@ -35,10 +35,13 @@
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
 #include "support/ui/style.h"
+#include "xvm/ui/xvm_settings_window.h"
+#include "xvm/xvm_settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -52,7 +55,7 @@ namespace {
 
 // The main window's mod list drives the install engine; its buttons open the other windows.
 void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine,
-    const std::unique_ptr<options::OptionEngine> &optionEngine)
+    const std::unique_ptr<options::OptionEngine> &optionEngine, xvm::XvmSettings &xvmSettings)
 {
     library::MainWindow *main = windows.main;
     QObject::connect(
@@ -91,6 +94,7 @@ void connectLibrary(WindowSet &windows, core::AppContext &context, library::Inst
 
     library::MainWindowHooks hooks;
     hooks.openModOptions = [&optionEngine] { optionEngine->OpenModOptions(); };
+    hooks.openXvmSettings = [&xvmSettings] { xvmSettings.OpenXvmSettings(); };
     hooks.optionsDialogShowing = [&windows] {
         QWidget *options = windows.byClassName(QStringLiteral("TForm14"));
         return options && options->isVisible();
@@ -180,21 +184,26 @@ void takeScreenshotWhenReady(WindowSet &windows, core::AppContext &context, libr
 
 } // namespace
 
-int run(int argc, char **argv)
+int run(int argc, char **argv, core::Installation installation)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     int exitCode = 0;
     QString output;
-    const auto commandLine = parseCommandLine(arguments, platform::executableFolder(argv[0]), exitCode, output);
+    const auto commandLine
+        = parseCommandLine(arguments, platform::executableFolder(argv[0]), exitCode, output, installation);
     if (!commandLine) {
         std::fputs(output.toLocal8Bit().constData(), exitCode == 0 ? stdout : stderr);
         return exitCode;
     }
 
     QApplication application(argc, argv);
+    // The application name is the windows' class (WM_CLASS) and the desktop file name their
+    // application id: both match the installed desktop entry, so docks group the windows with it.
     QApplication::setApplicationName(QStringLiteral("Varnok"));
+    QApplication::setDesktopFileName(QStringLiteral(VARNOK_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VARNOK_APP_ID)));
     QApplication::setQuitOnLastWindowClosed(false); // windows are hidden, never destroyed
 
     core::BuiltinSettings builtin = core::BuiltinSettings::load(commandLine->configFolder);
@@ -203,6 +212,7 @@ int run(int argc, char **argv)
     platform::Platform::Options platformOptions;
     platformOptions.runner = builtin.runner;
     core::AppContext context(builtin, platform::Platform::create(platformOptions), prompter, commandLine->configFolder);
+    context.installation = installation;
     context.log.setEchoToStderr(commandLine->logToStderr);
 
     support::applyStyle(QStringLiteral("Madison Dark"));
@@ -213,6 +223,9 @@ int run(int argc, char **argv)
     // The option engine needs the windows of the engines that call it; it is made below.
     std::unique_ptr<options::OptionEngine> optionEngine;
     InstallWindows installWindows(context, windows);
+    xvm::XvmSettings xvmSettings(context, library, installWindows);
+    xvmSettings.setView(windows.xvmSettings);
+    windows.xvmSettings->setLogic(&xvmSettings);
     library::MultiPathSync multiPath(
         context, [&windows](bool enabled) { windows.main->syncButton->setEnabled(enabled); });
     QObject::connect(windows.main, &library::MainWindow::syncAllPathsRequested, &multiPath,
@@ -225,8 +238,10 @@ int run(int argc, char **argv)
     installHooks.prepareOptions = [&optionEngine](const QString &, const QString &) {
         return optionEngine->PrepareModOptions() != options::Preparation::Refused;
     };
+    installHooks.applyPresetXvm = [&xvmSettings] { xvmSettings.ApplyPresetXvmChoices(); };
+    installHooks.openXvmAfterInstall = [&xvmSettings] { xvmSettings.OpenXvmSettings(); };
     library::InstallEngine engine(context, library, installWindows, installHooks);
-    connectLibrary(windows, context, engine, optionEngine);
+    connectLibrary(windows, context, engine, optionEngine, xvmSettings);
 
     SyncWindows syncWindows(windows);
     library::SyncHooks syncHooks;
@@ -258,9 +273,8 @@ int run(int argc, char **argv)
 
     MaintenanceWindows maintenanceWindows(
         windows, context,
-        [&library, &engine, &previews] {
-            return library.SyncRunning || library.LibraryRefreshRunning || engine.installRunning()
-                || previews.running();
+        [&library, &previews] {
+            return library.SyncRunning || library.LibraryRefreshRunning || library.InstallRunning || previews.running();
         },
         [&engine] { engine.startInstalledStateScan(); });
     connectMaintenance(windows, context, maintenanceWindows);

@@ -5,6 +5,7 @@
 #include "app/ui/window_set.h"
 #include "core/ui/settings_window.h"
 #include "library/ui/main_window.h"
+#include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -76,8 +77,7 @@ void InstallWindows::refreshDetails()
 
 void InstallWindows::closeXvmSettingsWindow()
 {
-    if (QWidget *xvm = m_windows.byClassName(QStringLiteral("TForm6")))
-        xvm->hide();
+    m_windows.xvmSettings->close();
 }
 
 void InstallWindows::closeSettingsWindow()

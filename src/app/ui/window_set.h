@@ -20,6 +20,10 @@ namespace options {
 class OptionsWindow;
 }
 
+namespace xvm {
+class XvmSettingsWindow;
+}
+
 namespace library {
 struct LibraryState;
 class MainWindow;
@@ -65,6 +69,7 @@ struct WindowSet
     maintenance::ReplayWindow *replay = nullptr;
     library::IncompatibleListEditor *incompatibleEditor = nullptr;
     options::OptionsWindow *options = nullptr;
+    xvm::XvmSettingsWindow *xvmSettings = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

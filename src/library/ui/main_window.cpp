@@ -555,12 +555,8 @@ void MainWindow::modOptionsClicked()
 
 void MainWindow::pressXvm()
 {
-    if (!m_hooks.openXvmSettings)
-        return;
-    if (QFile::remove(support::resolveCaseInsensitive(m_context.DataDir, QStringLiteral("NewXVMconfig/Preset.xvm"))))
-        m_context.log.LogLine(QStringLiteral("ADMIN INFO: Deleted: Preset.XVM Config"));
-    installButton->setEnabled(false);
-    m_hooks.openXvmSettings();
+    if (m_hooks.openXvmSettings)
+        m_hooks.openXvmSettings();
 }
 
 void MainWindow::pressBugReport()

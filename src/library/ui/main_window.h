@@ -42,8 +42,7 @@ struct MainWindowHooks
     std::function<void(const QString &modNumber, const QString &entryText)> showComments;
     // Description double-click (administrators): the comments window in edit mode.
     std::function<void(const QString &modNumber)> editComments;
-    // "XVM": the XVM settings window as after an XVM install (the main window first deletes
-    // NewXVMconfig\Preset.xvm and disables "Install selected Mods"). Without it nothing happens.
+    // "XVM": the XVM settings window as after an XVM install. Without it nothing happens.
     std::function<void()> openXvmSettings;
     // The admin console: the title label's click loads the mod's upload template, its menu opens
     // the console; the counter label opens the page "USER SUPPORT".

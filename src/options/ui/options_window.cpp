@@ -3,16 +3,13 @@
 #include "core/app_context.h"
 #include "net/transfer_channel.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
@@ -61,40 +58,6 @@ QFont tahoma(int pixels, bool bold = false)
 
 } // namespace
 
-RadioGroup::RadioGroup(int option, QWidget *parent)
-    : QGroupBox(parent)
-    , m_buttons(new QButtonGroup(this))
-    , m_grid(new QGridLayout(this))
-{
-    setObjectName(QStringLiteral("RadioGroup%1").arg(option));
-    setFont(tahoma(12));
-    setFixedWidth(GroupWidth);
-    connect(m_buttons, &QButtonGroup::idClicked, this, &RadioGroup::choiceClicked);
-}
-
-void RadioGroup::setItems(const QStringList &items, int selected)
-{
-    for (QAbstractButton *button : m_buttons->buttons()) {
-        m_buttons->removeButton(button);
-        delete button;
-    }
-    m_items = items;
-    // Two columns, filled top to bottom and then the second column.
-    const qsizetype rows = (items.size() + 1) / 2;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        auto *button = new QRadioButton(items.at(i), this);
-        button->setToolTip(items.at(i)); // long names are cut at the column's width
-        m_buttons->addButton(button, int(i));
-        m_grid->addWidget(button, int(i % rows), int(i / rows));
-        button->setChecked(i == selected);
-    }
-}
-
-int RadioGroup::itemIndex() const
-{
-    return m_buttons->checkedId();
-}
-
 OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
     : QWidget(parent,
         Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
@@ -116,8 +79,11 @@ OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
     pages = new QTabWidget(this);
     pages->tabBar()->setFont(tahoma(11, true));
     for (int o = 1; o <= OptionCount; ++o) {
-        auto *group = new RadioGroup(o, this);
-        connect(group, &RadioGroup::choiceClicked, this, [this, o](int position) { showChoicePicture(o, position); });
+        auto *group = new support::ChoiceGroup(QStringLiteral("RadioGroup%1").arg(o), this);
+        group->setFont(tahoma(12));
+        group->setFixedWidth(GroupWidth);
+        connect(group, &support::ChoiceGroup::choiceClicked, this,
+            [this, o](int position) { showChoicePicture(o, position); });
         m_groups[o - 1] = group;
     }
     for (int i = 1; i <= PanelCount; ++i) {
@@ -200,8 +166,8 @@ void OptionsWindow::fill(const OptionChoices &choices)
     }
     // The first five panels fit their groups; the later ones keep their size.
     for (int i = 1; i <= SizedPanelCount; ++i) {
-        RadioGroup *left = group(2 * i - 1);
-        RadioGroup *right = group(2 * i);
+        support::ChoiceGroup *left = group(2 * i - 1);
+        support::ChoiceGroup *right = group(2 * i);
         left->setVisible(!left->items().isEmpty());
         right->setVisible(!right->items().isEmpty());
         if (const int height = panelHeight(int(std::max(left->items().size(), right->items().size()))); height > 0)

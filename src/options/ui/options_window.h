@@ -1,14 +1,12 @@
 #pragma once
 
 #include "options/option_engine.h"
+#include "support/ui/choice_group.h"
 
-#include <QGroupBox>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 
-class QButtonGroup;
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -19,28 +17,6 @@ struct AppContext;
 }
 
 namespace options {
-
-// One option's choice list ("RadioGroup<o>"): its alternatives in two columns, filled column
-// by column.
-class RadioGroup : public QGroupBox
-{
-    Q_OBJECT
-public:
-    explicit RadioGroup(int option, QWidget *parent = nullptr);
-
-    // selected: the position to select, -1 for none.
-    void setItems(const QStringList &items, int selected);
-    QStringList items() const { return m_items; }
-    int itemIndex() const; // -1 when nothing is selected
-
-signals:
-    void choiceClicked(int position);
-
-private:
-    QButtonGroup *m_buttons;
-    QGridLayout *m_grid;
-    QStringList m_items;
-};
 
 // The player's options window: a picture of the alternative last clicked, twenty choice lists
 // on three pages, and SAVE. The option engine fills and shows it (PrepareModOptions); it works
@@ -60,7 +36,8 @@ public:
     void closeOptions() override;
     void setDownloadSpeedDisplay(bool running) override;
 
-    RadioGroup *group(int o) const { return m_groups.at(o - 1); } // 1 to 20
+    // "RadioGroup<o>", o = 1 to 20
+    support::ChoiceGroup *group(int o) const { return m_groups.at(o - 1); }
     QWidget *panel(int i) const { return m_panels.at(i - 1); } // 1 to 10
 
     QLabel *picture;
@@ -80,7 +57,7 @@ private:
 
     core::AppContext &m_context;
     OptionEngine *m_engine = nullptr;
-    std::array<RadioGroup *, OptionCount> m_groups {};
+    std::array<support::ChoiceGroup *, OptionCount> m_groups {};
     std::array<QWidget *, PanelCount> m_panels {};
     QTimer *m_speedTimer;
 };

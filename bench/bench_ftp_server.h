@@ -1,0 +1,58 @@
+#pragma once
+
+// The benchmarks' FTP server: tests/support/ftp_server.py (VARNOK_FTP_SERVER) on a loopback
+// port, optionally holding every command a few milliseconds like a server across the internet.
+
+#include "support/error.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <filesystem>
+
+namespace bench {
+
+inline const char *const user = "bench";
+inline const char *const password = "bench-password";
+
+// ftp_server.py on a loopback port; it ends when its standard input closes.
+class FtpServer
+{
+public:
+    FtpServer(const std::filesystem::path &root, const std::filesystem::path &log, int delayMs)
+        : m_log(QString::fromStdString(log.string()))
+    {
+        m_process.setStandardErrorFile(m_log);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(VARNOK_FTP_SERVER), QString::fromStdString(root.string()), QStringLiteral("--user"),
+                QString::fromLatin1(bench::user), QStringLiteral("--password"), QString::fromLatin1(bench::password),
+                QStringLiteral("--delay"), QString::number(delayMs)});
+        if (!m_process.waitForReadyRead(10000))
+            throw support::Error(QStringLiteral("The FTP server did not start (log: %1)").arg(m_log));
+        const QByteArray line = m_process.readLine().trimmed();
+        m_port = line.startsWith("PORT ") ? line.mid(5).toUShort() : 0;
+        if (m_port == 0)
+            throw support::Error(QStringLiteral("The FTP server said %1").arg(QString::fromUtf8(line)));
+    }
+    ~FtpServer()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(5000);
+    }
+
+    quint16 port() const { return m_port; }
+
+    // The commands the server has received so far.
+    long commands() const
+    {
+        QFile file(m_log);
+        return file.open(QIODevice::ReadOnly) ? long(file.readAll().count("] <- ")) : 0;
+    }
+
+private:
+    QString m_log;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+} // namespace bench
