@@ -11,6 +11,7 @@
 #include "library/ui/main_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "options/ui/options_window.h"
+#include "xvm/ui/presets_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -123,6 +124,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.incompatibleEditor = new library::IncompatibleListEditor(context);
         else if (className == QLatin1String("TForm6"))
             window = set.xvmSettings = new xvm::XvmSettingsWindow(context);
+        else if (className == QLatin1String("TForm11"))
+            window = set.presets = new xvm::PresetsWindow(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else
