@@ -135,6 +135,7 @@ World makeWorld(const fs::path &scratch)
 {
     World w {scratch / "game", scratch / "data", scratch / "server"};
     const fs::path folder = w.server / serverRoot.mid(1).toStdString();
+    fs::create_directories(w.game);
     for (const QString &f : core::dataStoreFolders())
         fs::create_directories(w.data / f.toStdString());
     QStringList all, few;
@@ -176,7 +177,7 @@ struct Program
 
     Program(const core::BuiltinSettings &builtin, const World &w, const fs::path &config)
         : context(builtin, platform::Platform::create({}), prompter, qs(config))
-        , install(context, state, view)
+        , install(context, state, view, hooks())
         , options(context, state, view, downloads)
         , presets(context, state, view, install, options)
     {
@@ -186,6 +187,14 @@ struct Program
         context.ServerRoot = serverRoot;
         context.ServerSettings = QStringList(32, QString());
         state.UpdateFinished = true;
+    }
+
+    library::InstallHooks hooks()
+    {
+        library::InstallHooks hooks;
+        hooks.presetsInstallStarted = [this] { presets.installStarted(); };
+        hooks.presetsInstallFinished = [this] { presets.installFinished(); };
+        return hooks;
     }
 
     // From "Install this Preset" to the end of the install run, in ms.
@@ -201,6 +210,7 @@ struct Program
             scanned = true;
             loop.quit();
         });
+        sync(); // as before the tools' run: no write-back of the last run is timed
         QElapsedTimer clock;
         clock.start();
         if (!presets.InstallPreset(name))

@@ -125,12 +125,6 @@ void Presets::LoadPresetList()
     });
 }
 
-void Presets::syncStarted()
-{
-    if (m_view)
-        m_view->setProgressTimerRunning(true);
-}
-
 void Presets::presetsReady()
 {
     if (!m_view)

@@ -79,8 +79,6 @@ public:
     // The synchronisation has ended: "Install this Preset" on, the progress timer off, the
     // first entry selected and described when none is.
     void presetsReady();
-    // The start of a synchronisation: the progress timer runs.
-    void syncStarted();
 
     // The list's change handler.
     void ShowPresetDescription(const QString &entry);

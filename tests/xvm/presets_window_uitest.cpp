@@ -37,8 +37,7 @@ TEST(PresetsWindow, ListsSortedDescribesTheChoiceAndInstallsTheNameSelected)
     EXPECT_EQ(entries, QStringList({"1) Starter", "2) XVM", "x) User Config"}));
     EXPECT_EQ(window.presetList->currentIndex(), -1);
 
-    w.presets->syncStarted();
-    EXPECT_TRUE(window.progressTimer->isActive());
+    window.progressTimer->start(); // as an install run leaves it
     w.presets->presetsReady();
     EXPECT_FALSE(window.progressTimer->isActive());
     EXPECT_TRUE(window.installButton->isEnabled());

@@ -247,7 +247,8 @@ int run(int argc, char **argv)
     };
     syncHooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
     syncHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
-    syncHooks.startPresetsTimer = [&presets] { presets->syncStarted(); };
+    // startPresetsTimer stays unset: the presets window's speed line belongs to the transfer
+    // display, which runs from the start.
     syncHooks.presetsReady = [&presets] { presets->presetsReady(); };
     syncHooks.reapplyOptions
         = [&optionEngine](const QString &, const QString &) { optionEngine->ReapplyOptionChoices(); };
