@@ -68,7 +68,16 @@ Presets::Presets(core::AppContext &context, library::LibraryState &state, librar
     , m_install(installEngine)
     , m_options(optionEngine)
     , m_hooks(std::move(hooks))
-{ }
+{
+    // A run that ended without its end steps (no connection, a failure) must not leave the
+    // window locked behind a run that is over.
+    connect(&installEngine, &library::InstallEngine::installFinished, this, [this] {
+        if (!m_running)
+            return;
+        m_state.PresetInstall = false;
+        installFinished();
+    });
+}
 
 Presets::~Presets() = default;
 
