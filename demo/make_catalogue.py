@@ -13,6 +13,8 @@ comes from readable files:
                                        column captions, the settings of each page
   demo/options.json                    per mod number with options: the options, their
                                        alternatives and what each changes, and the XVM flag
+  demo/presets.json                    the presets: their mods, descriptions, option choices
+                                       and XVM choices
   demo/server/Brelan4/Varnok/
     Setting_Server.txt                 line 3: the game version
     Modlist_Server.txt                 the mods and their upload stamps
@@ -33,6 +35,10 @@ as well (see preview_pictures.py), and MAP.zip holds every mod's main picture as
 
 The XVM catalogue becomes xvmcatDefault.txt and xvmsettings[<p>]Default.txt (34 lines per
 setting, 20 settings per page, "FAKE" slots filling each page), with the settings' pictures.
+
+The presets become eap.eap, and per preset <name>.eal, <name>.des, <name>.xvm when it has XVM
+choices and <n><name>.opt3 for each mod it chooses options for (the mod's definition with the
+chosen alternatives preselected).
 
 --changed builds the catalogue as the operator changed it later (demo/changed.json): the mods
 under "changed" were uploaded again with a new stamp and new payload, the mods under "vanished"
@@ -247,6 +253,34 @@ def xvm_catalogue():
     return files, pictures
 
 
+def preset_files(definitions, records):
+    """The server files of the presets: file name -> lines."""
+    description = json.loads((DEMO / "presets.json").read_text(encoding="utf-8"))
+    files = {"eap.eap": []}
+    for preset in description["presets"]:
+        name = preset["name"]
+        if not name or name.isdigit() or any(c in name for c in "\\/:") or name in (".", ".."):
+            sys.exit(f"presets.json: {name!r} is no preset name")
+        if set(preset["mods"]) - records.keys():
+            sys.exit(f"presets.json, {name}: mods {sorted(set(preset['mods']) - records.keys())} are not listed")
+        files["eap.eap"].append(name)
+        files[f"{name}.eal"] = preset["mods"]
+        files[f"{name}.des"] = preset["description"]
+        for number, chosen in preset.get("choices", {}).items():
+            if number not in definitions or number not in preset["mods"]:
+                sys.exit(f"presets.json, {name}: mod {number} is not in the preset or has no options")
+            lines = list(definitions[number][0])
+            for option, alternative in chosen.items():
+                lines[block_start(int(option), 1) + 31] = str(int(alternative))
+            files[f"{number}{name}.opt3"] = lines
+        if "xvm" in preset:
+            positions = ["-1"] * 180
+            for setting, position in preset["xvm"].items():
+                positions[int(setting) - 1] = str(int(position))
+            files[f"{name}.xvm"] = positions
+    return files
+
+
 def main():
     if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--changed"]):
         sys.exit(f"usage: {sys.argv[0]} TARGET [--changed]")
@@ -293,6 +327,9 @@ def main():
     pictures.update(xvm_pictures)
     for name, lines in xvm_files.items():
         write_atomically(target / name, lambda partial: partial.write_bytes(crlf(lines)))
+    presets = preset_files(definitions, records)
+    for name, lines in presets.items():
+        write_atomically(target / name, lambda partial: partial.write_bytes(crlf(lines)))
     for name, picture in pictures.items():
         write_atomically(target / name, lambda partial: partial.write_bytes(picture))
     first_upload = min(upload_time(number, fields[3]) for number, fields in records.items())
@@ -310,7 +347,8 @@ def main():
             for name in (f"{number}.zip", f"{number}.inf", f"{number}.inc", f"{number}.opt3", f"{number}Info.txt"):
                 (target / name).unlink(missing_ok=True)
     print(f"{len(archives)} mod archives, {len(definitions)} option definitions, {len(xvm_files)} XVM catalogue "
-          f"files, {len(pictures)} pictures, MAP.zip, race/race.zip and server.wotreplay written to {target}"
+          f"files, {len(presets['eap.eap'])} presets, {len(pictures)} pictures, MAP.zip, race/race.zip and "
+          f"server.wotreplay written to {target}"
           + (f"; mods {', '.join(reuploaded)} uploaded again, {', '.join(vanished)} removed" if changed else ""))
 
 

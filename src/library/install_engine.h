@@ -59,7 +59,7 @@ struct InstallHooks
     // The mod-name translation list (pairs of lines: English name, translated name); empty or
     // unset while the language is English.
     std::function<QStringList()> modNameTranslations;
-    std::function<void()> presetsInstallStarted; // presets window: its timer on, its bar at 8
+    std::function<void()> presetsInstallStarted; // presets window: its progress timer on
     std::function<void()> presetsInstallFinished; // presets window: install button on, its bar at 10
     std::function<void()> applyPresetXvm; // selects the XVM configuration a preset supplied
     // The XVM settings window on the installed configuration; it enables the install button

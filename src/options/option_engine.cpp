@@ -500,11 +500,28 @@ void OptionEngine::ReapplyOptionChoices()
         disconnect();
         return;
     }
-    // The stored item positions select the alternatives of the new definition.
-    m_choices = FillChoices(stored);
-    storeChoices(n);
+    fillAndStore(n, stored);
     m_main.setMainWindowEnabled(true);
     disconnect();
+}
+
+bool OptionEngine::ApplyChoiceFile(const QString &choiceFile)
+{
+    OptionDefinition stored;
+    try {
+        stored = OptionDefinition::load(choiceFile);
+    } catch (const support::Error &e) {
+        showError(QStringLiteral("ERROR: ") + e.text());
+        return false;
+    }
+    return fillAndStore(m_state.CurrentMod, stored);
+}
+
+// The stored item positions select the alternatives of the mod's definition.
+bool OptionEngine::fillAndStore(const QString &modNumber, const OptionDefinition &stored)
+{
+    m_choices = FillChoices(stored);
+    return storeChoices(modNumber);
 }
 
 } // namespace options

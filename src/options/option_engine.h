@@ -90,6 +90,10 @@ public:
     // The player's stored choices applied again to a freshly extracted library copy (after a
     // mod update), carried over by option number and item position. Nothing is shown.
     void ReapplyOptionChoices();
+    // A preset's choices for CurrentMod (a file in the form of MyConfig/<n>.opt3) applied to its
+    // freshly extracted library copy and stored as the player's own, as SAVE does. Nothing is
+    // shown but an error; false when nothing was stored.
+    bool ApplyChoiceFile(const QString &choiceFile);
 
     // The choice lists as last filled, with the player's selections.
     const OptionChoices &choices() const { return m_choices; }
@@ -115,6 +119,7 @@ private:
     // The player's stored choices, else the mod's definition; nullopt when neither loads.
     std::optional<OptionDefinition> shownDefinition(const QString &modNumber) const;
     bool storeChoices(const QString &modNumber);
+    bool fillAndStore(const QString &modNumber, const OptionDefinition &stored);
     bool applyXvmRules(const QString &modNumber, const QString &flag);
     void uninstallIncompatibleWithXvm();
     void replaceFile(const QString &modNumber, int m, const OptionModification &modification, QStringList &installList,

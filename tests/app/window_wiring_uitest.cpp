@@ -12,6 +12,7 @@
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
+#include "xvm/ui/presets_window.h"
 
 #include <QDir>
 #include <QLabel>
@@ -50,17 +51,44 @@ TEST(ProgramWindows, AWindowNotBuiltYetReturnsThePlayerToTheWindowTheyCameFrom)
     ProgramWindows p;
     app::WindowSet &w = p.windows;
     w.welcome->show();
+    emit w.welcome->bugReportRequested();
+    QWidget *pending = w.byClassName("TForm9");
+    EXPECT_TRUE(pending->isVisible());
+    w.welcome->hide();
+    pending->close();
+    EXPECT_TRUE(w.welcome->isVisible());
+    EXPECT_FALSE(pending->isVisible());
+
+    // From the main window, which stays: closing the placeholder leaves it as it is.
+    w.welcome->hide();
+    w.main->show();
+    emit w.main->bugReportRequested();
+    EXPECT_TRUE(pending->isVisible());
+    pending->close();
+    EXPECT_TRUE(w.main->isVisible());
+    EXPECT_FALSE(w.welcome->isVisible());
+}
+
+TEST(ProgramWindows, ClosingThePresetsWindowGoesBackToTheWelcomeWindowOnlyWithoutTheMainWindow)
+{
+    ProgramWindows p;
+    app::WindowSet &w = p.windows;
+    w.welcome->show();
     w.welcome->presetButton->setEnabled(true); // as the synchronisation leaves it
 
     w.welcome->presetButton->click();
     QWidget *presets = w.byClassName("TForm11");
+    EXPECT_EQ(presets, static_cast<QWidget *>(w.presets));
     EXPECT_TRUE(presets->isVisible());
     EXPECT_FALSE(w.welcome->isVisible());
     presets->close();
     EXPECT_TRUE(w.welcome->isVisible());
     EXPECT_FALSE(presets->isVisible());
+    // Shown again, not started again: the start-up sees the re-show and only sets the focus.
+    EXPECT_TRUE(p.context->flags.WelcomeReshown);
+    EXPECT_EQ(w.welcome->focusWidget(), w.welcome->fakeFocusButton);
 
-    // From the main window, which stays: closing the placeholder leaves it as it is.
+    p.context->flags.WelcomeReshown = false;
     w.welcome->hide();
     w.main->show();
     w.main->presetButton->click();

@@ -35,6 +35,8 @@
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
 #include "support/ui/style.h"
+#include "xvm/presets.h"
+#include "xvm/ui/presets_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 #include "xvm/xvm_settings.h"
 
@@ -222,6 +224,7 @@ int run(int argc, char **argv, core::Installation installation)
 
     // The option engine needs the windows of the engines that call it; it is made below.
     std::unique_ptr<options::OptionEngine> optionEngine;
+    std::unique_ptr<xvm::Presets> presets; // made with the option engine
     InstallWindows installWindows(context, windows);
     xvm::XvmSettings xvmSettings(context, library, installWindows);
     xvmSettings.setView(windows.xvmSettings);
@@ -240,6 +243,8 @@ int run(int argc, char **argv, core::Installation installation)
     };
     installHooks.applyPresetXvm = [&xvmSettings] { xvmSettings.ApplyPresetXvmChoices(); };
     installHooks.openXvmAfterInstall = [&xvmSettings] { xvmSettings.OpenXvmSettings(); };
+    installHooks.presetsInstallStarted = [&presets] { presets->installStarted(); };
+    installHooks.presetsInstallFinished = [&presets] { presets->installFinished(); };
     library::InstallEngine engine(context, library, installWindows, installHooks);
     connectLibrary(windows, context, engine, optionEngine, xvmSettings);
 
@@ -250,6 +255,9 @@ int run(int argc, char **argv, core::Installation installation)
     };
     syncHooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
     syncHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
+    // startPresetsTimer stays unset: the presets window's speed line belongs to the transfer
+    // display, which runs from the start.
+    syncHooks.presetsReady = [&presets] { presets->presetsReady(); };
     syncHooks.reapplyOptions
         = [&optionEngine](const QString &, const QString &) { optionEngine->ReapplyOptionChoices(); };
     library::Synchronisation sync(context, library, syncWindows, syncHooks);
@@ -265,6 +273,16 @@ int run(int argc, char **argv, core::Installation installation)
         = std::make_unique<options::OptionEngine>(context, library, installWindows, downloadWindows, optionHooks);
     optionEngine->setView(windows.options);
     windows.options->setEngine(optionEngine.get());
+    xvm::PresetHooks presetHooks;
+    presetHooks.showMainWindow = [&windows] {
+        windows.main->show();
+        windows.main->raise();
+    };
+    presetHooks.setWelcomeUpdateText
+        = [&windows](const QString &text) { windows.welcome->updateTextLabel->setText(text); };
+    presets = std::make_unique<xvm::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
+    presets->setView(windows.presets);
+    windows.presets->setLogic(presets.get());
     library::PreviewUpdate previews(context, library, downloadWindows);
     QObject::connect(windows.settings->general()->downloadAllPictures, &QPushButton::clicked, &previews,
         [&previews] { previews.DownloadAllPictures(); });
@@ -282,6 +300,7 @@ int run(int argc, char **argv, core::Installation installation)
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
     hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
+    hooks.startNoobform = [&presets] { presets->LoadPresetList(); };
     hooks.applyLanguage = [&context] { return context.language.StartupStep(); };
     hooks.applyPendingLanguage = [&context] { context.language.ApplyPendingLanguage(); };
     // A later start on the same data folder brings this program's window forward instead.

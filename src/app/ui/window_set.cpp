@@ -12,6 +12,7 @@
 #include "maintenance/ui/race_mode_window.h"
 #include "maintenance/ui/replay_window.h"
 #include "options/ui/options_window.h"
+#include "xvm/ui/presets_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -124,6 +125,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.incompatibleEditor = new library::IncompatibleListEditor(context);
         else if (className == QLatin1String("TForm6"))
             window = set.xvmSettings = new xvm::XvmSettingsWindow(context);
+        else if (className == QLatin1String("TForm11"))
+            window = set.presets = new xvm::PresetsWindow(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else if (className == QLatin1String("TForm21"))

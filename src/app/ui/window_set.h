@@ -22,7 +22,8 @@ class OptionsWindow;
 
 namespace xvm {
 class XvmSettingsWindow;
-}
+class PresetsWindow;
+} // namespace xvm
 
 namespace library {
 struct LibraryState;
@@ -70,6 +71,7 @@ struct WindowSet
     library::IncompatibleListEditor *incompatibleEditor = nullptr;
     options::OptionsWindow *options = nullptr;
     xvm::XvmSettingsWindow *xvmSettings = nullptr;
+    xvm::PresetsWindow *presets = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

@@ -10,19 +10,23 @@
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
+#include "xvm/ui/presets_window.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace app {
 
 namespace {
 
-// Transfers are shown once per second: the welcome window shows the synchronisation's speed;
-// while an install runs (its button off), the main window shows the main connection's speed and
-// the running transfer's megabytes, and its small bar the bytes so far.
+// Transfers are shown once per second: the welcome window shows the synchronisation's speed, the
+// presets window the main connection's; while an install runs (its button off), the main window
+// shows the main connection's speed and the running transfer's megabytes, and its small bar the
+// bytes so far.
 void startTransferDisplay(WindowSet &windows, core::AppContext &context)
 {
     auto *display = new QTimer(windows.welcome);
@@ -31,17 +35,39 @@ void startTransferDisplay(WindowSet &windows, core::AppContext &context)
         const QString speed
             = context.connections.channel(net::TransferChannelId::SyncAndIncompatibleMods).transferSpeed();
         windows.welcome->speedLabel->setText(net::speedLabelWhileTransferring(speed));
+        const net::TransferChannel &channel = context.connections.channel(net::TransferChannelId::Main);
+        windows.presets->speedLabel->setText(net::presetsSpeedLabel(channel.transferSpeed()));
 
         library::MainWindow *main = windows.main;
         if (main->installButton->isEnabled())
             return;
-        const net::TransferChannel &channel = context.connections.channel(net::TransferChannelId::Main);
         const qint64 position = channel.position();
         main->setSmallProgressBytes(position);
         main->downloadLabel->setText(
             net::downloadLabel(channel.transferSpeed(), position, main->smallProgressMaximumBytes()));
     });
     display->start();
+}
+
+// The presets window's progress timer shows the main window's update progress on the welcome
+// window (at half the scale); closing the presets window goes back to the welcome window when the
+// main window is not showing, without a second start-up.
+void connectPresetsWindow(WindowSet &windows, core::AppContext &context)
+{
+    QObject::connect(windows.presets->progressTimer, &QTimer::timeout, windows.welcome, [&windows] {
+        const QProgressBar *update = windows.main->updateProgress;
+        QProgressBar *welcome = windows.welcome->progressBar;
+        welcome->setMaximum(update->maximum() / 2);
+        welcome->setValue(std::min(update->value(), welcome->maximum()));
+    });
+    QObject::connect(windows.presets, &xvm::PresetsWindow::closed, windows.welcome, [&windows, &context] {
+        context.flags.WelcomeReshown = true;
+        if (windows.main->isVisible())
+            return;
+        windows.welcome->show();
+        windows.welcome->raise();
+        windows.welcome->fakeFocusButton->setFocus();
+    });
 }
 
 // The main window's position and size are settings: applied at start, read back on save.
@@ -95,6 +121,7 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
             maintenance::raceVersionLabel(context.dataFile("RaceMod/res_mods/version.txt")));
     });
     startTransferDisplay(windows, context);
+    connectPresetsWindow(windows, context);
     QObject::connect(windows.welcome, &WelcomeWindow::closed, [&windows, &context] { endProgram(windows, context); });
     QObject::connect(
         windows.main, &library::MainWindow::closing, [&windows, &context] { endProgram(windows, context); });

@@ -1,0 +1,301 @@
+#include "xvm/preset_publisher.h"
+
+#include "core/app_context.h"
+#include "core/server_link.h"
+#include "library/mod_record.h"
+#include "net/server_folder_sizes.h"
+#include "support/error.h"
+#include "support/prompter.h"
+#include "support/text_file.h"
+#include "support/win_path.h"
+#include "xvm/presets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace xvm {
+
+namespace {
+
+const QString ListFile = QStringLiteral("eap.eap");
+
+} // namespace
+
+PresetPublisher::PresetPublisher(core::AppContext &context)
+    : m_context(context)
+{ }
+
+bool PresetPublisher::connectMain()
+{
+    return m_context.connections.main().isConnected() || core::ConnectMain(m_context, net::FallbackVariant::FV);
+}
+
+QString PresetPublisher::adminPath(const QString &name) const
+{
+    return support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("Admin")) + QLatin1Char('/') + name;
+}
+
+bool PresetPublisher::refuseName(const QString &name)
+{
+    if (isPresetName(name))
+        return false;
+    m_context.prompter.message(QStringLiteral("This preset name cannot be used: ") + name);
+    return true;
+}
+
+void PresetPublisher::saveAndUpload(const QString &adminFile, const QStringList &lines, const QString &serverName)
+{
+    const QString local = adminPath(adminFile);
+    support::TextFile::write(local, lines, support::TextEncoding::Ansi);
+    m_context.connections.main().put(local, serverName);
+}
+
+bool PresetPublisher::failed(const QString &problem)
+{
+    m_context.prompter.message(problem, support::Prompter::Kind::Error);
+    return false;
+}
+
+void PresetPublisher::done()
+{
+    m_context.prompter.message(QStringLiteral("OK"));
+}
+
+QStringList PresetPublisher::loadList()
+{
+    if (!connectMain())
+        return {};
+    try {
+        const QString local = adminPath(ListFile);
+        m_context.connections.main().get(ListFile, local);
+        return support::TextFile::read(local).lines;
+    } catch (const support::Error &e) {
+        failed(e.text());
+        return {};
+    }
+}
+
+bool PresetPublisher::addPreset(QStringList &list, const QString &name)
+{
+    if (refuseName(name))
+        return false;
+    if (list.contains(name)) {
+        m_context.prompter.message(QStringLiteral("This preset is listed already: ") + name);
+        return false;
+    }
+    if (!connectMain())
+        return false;
+    QStringList changed = list;
+    changed.append(name);
+    try {
+        saveAndUpload(ListFile, changed, ListFile);
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    list = changed;
+    return true;
+}
+
+bool PresetPublisher::removePreset(QStringList &list, const QString &name, const QStringList &modNumbers)
+{
+    if (refuseName(name) || !connectMain())
+        return false;
+    net::FtpConnection &ftp = m_context.connections.main();
+    QStringList files = {name + QStringLiteral(".eal"), name + QStringLiteral(".xvm")};
+    for (const QString &n : modNumbers) {
+        if (library::isModNumber(n))
+            files.append(n + name + QStringLiteral(".opt3"));
+    }
+    for (const QString &file : std::as_const(files)) {
+        try {
+            ftp.remove(file);
+        } catch (const support::Error &) {
+            // Not every preset has every file.
+        }
+    }
+    QStringList changed = list;
+    changed.removeAll(name);
+    try {
+        saveAndUpload(ListFile, changed, ListFile);
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    list = changed;
+    return true;
+}
+
+PresetPublisher::Preset PresetPublisher::selectPreset(const QString &name)
+{
+    Preset preset;
+    if (!isPresetName(name) || !connectMain())
+        return preset;
+    net::FtpConnection &ftp = m_context.connections.main();
+    try {
+        const QString modList = adminPath(QStringLiteral("eal.eal"));
+        ftp.get(name + QStringLiteral(".eal"), modList);
+        preset.modNumbers = support::TextFile::read(modList).lines;
+        const QString description = name + QStringLiteral(".des");
+        if (ftp.size(description) > 0) {
+            ftp.get(description, adminPath(description));
+            preset.description = support::TextFile::read(adminPath(description)).lines;
+        }
+    } catch (const support::Error &e) {
+        m_context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
+        preset.modNumbers.clear();
+    }
+    return preset;
+}
+
+bool PresetPublisher::saveModList(const QString &name, const QStringList &modNumbers)
+{
+    if (refuseName(name) || !connectMain())
+        return false;
+    try {
+        saveAndUpload(name + QStringLiteral(".eal"), modNumbers, name + QStringLiteral(".eal"));
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    done();
+    return true;
+}
+
+QStringList PresetPublisher::loadActiveMods(const QString &name)
+{
+    QStringList numbers;
+    const QFileInfoList markers = QDir(support::resolveCaseInsensitive(m_context.DataDir, QStringLiteral("INF_ACTIVE")))
+                                      .entryInfoList({QStringLiteral("*.inf")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &marker : markers) {
+        if (library::isModNumber(marker.completeBaseName()))
+            numbers.append(marker.completeBaseName());
+    }
+    saveModList(name, numbers);
+    return numbers;
+}
+
+bool PresetPublisher::uploadAllChoices(const QString &name)
+{
+    if (refuseName(name) || !connectMain())
+        return false;
+    const QFileInfoList files = QDir(support::resolveCaseInsensitive(m_context.DataDir, QStringLiteral("MyConfig")))
+                                    .entryInfoList({QStringLiteral("*.opt3")}, QDir::Files, QDir::Name);
+    try {
+        for (const QFileInfo &file : files) {
+            // Preset copies (<n><name>.opt3) lie here as well: only the player's own go.
+            const QString n = file.completeBaseName();
+            if (library::isModNumber(n))
+                m_context.connections.main().put(file.filePath(), n + name + QStringLiteral(".opt3"));
+        }
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    done();
+    return true;
+}
+
+bool PresetPublisher::uploadChoiceFile(const QString &name, const QString &modNumber, const QString &file)
+{
+    if (refuseName(name))
+        return false;
+    if (!library::isModNumber(modNumber)) {
+        m_context.prompter.message(QStringLiteral("Not a mod number: ") + modNumber);
+        return false;
+    }
+    if (!connectMain())
+        return false;
+    try {
+        m_context.connections.main().put(file, modNumber + name + QStringLiteral(".opt3"));
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    done();
+    return true;
+}
+
+bool PresetPublisher::uploadXvmChoices(const QString &name, const QString &config)
+{
+    if (refuseName(name) || !connectMain())
+        return false;
+    const QString choices = support::resolveCaseInsensitive(
+        m_context.DataDir, QStringLiteral("NewXVMconfig/") + config + QStringLiteral(".gxc"));
+    if (!isPresetName(config) || !QFileInfo(choices).isFile())
+        return failed(QStringLiteral("No stored XVM choices for ") + config);
+    try {
+        m_context.connections.main().put(choices, name + QStringLiteral(".xvm"));
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    done();
+    return true;
+}
+
+bool PresetPublisher::deleteXvmChoices(const QString &name)
+{
+    if (refuseName(name) || !connectMain())
+        return false;
+    try {
+        m_context.connections.main().remove(name + QStringLiteral(".xvm"));
+    } catch (const support::Error &) {
+        // Nothing to delete.
+    }
+    done();
+    return true;
+}
+
+bool PresetPublisher::saveDescription(const QString &name, const QStringList &lines)
+{
+    if (refuseName(name) || !connectMain())
+        return false;
+    try {
+        saveAndUpload(name + QStringLiteral(".des"), lines, name + QStringLiteral(".des"));
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    done();
+    return true;
+}
+
+QStringList PresetPublisher::checkMissingMods(const QStringList &modNumbers)
+{
+    QStringList result;
+    if (!connectMain())
+        return result;
+    qint64 total = 0;
+    int scanned = 0;
+    try {
+        net::ServerFolderSizes server(m_context.connections.main());
+        for (const QString &n : modNumbers) {
+            if (!library::isModNumber(n))
+                continue;
+            ++scanned;
+            const qint64 size = server.size(n + QStringLiteral(".zip"));
+            if (size == net::ServerFolderSizes::Absent)
+                result.append(QStringLiteral("Missing Mod (.zip)  ") + n);
+            else if (size > 0)
+                total += size;
+        }
+    } catch (const support::Error &e) {
+        failed(e.text());
+        return result;
+    }
+    result << QStringLiteral("Scan finished") << QStringLiteral("fullsize MB: ") + QString::number(total / 1000000)
+           << QStringLiteral("Scanned mods: ") + QString::number(scanned);
+    return result;
+}
+
+QString PresetPublisher::loadNotice() const
+{
+    QFile file(adminPath(QStringLiteral("AdminInfoMemo.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void PresetPublisher::saveNotice(const QString &text) const
+{
+    QFile file(adminPath(QStringLiteral("AdminInfoMemo.txt")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
+} // namespace xvm

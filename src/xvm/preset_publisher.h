@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace core {
+struct AppContext;
+}
+
+namespace xvm {
+
+// The operator's side of presets: one call per action of the admin console's "Preset" page.
+// Transfers go through the main connection in ServerRoot; local copies live in DataDir/Admin.
+// Every call that changes the server ends with "OK" where the page says so; a failed transfer
+// shows the client's message and returns false. UI thread only.
+class PresetPublisher
+{
+public:
+    explicit PresetPublisher(core::AppContext &context);
+
+    // "Load List from Server": the preset names of eap.eap.
+    QStringList loadList();
+    // "+": the name joins the list, which goes to the server. Refused (with a message) when it
+    // is no usable preset name or already listed.
+    bool addPreset(QStringList &list, const QString &name);
+    // "-": the preset's files leave the server (each error ignored), the name leaves the list,
+    // which goes to the server.
+    bool removePreset(QStringList &list, const QString &name, const QStringList &modNumbers);
+
+    struct Preset
+    {
+        QStringList modNumbers;
+        QStringList description;
+    };
+    // Selecting a name: its mod list and description; a failure leaves the mod list empty.
+    Preset selectPreset(const QString &name);
+    // "Save selected list to Server".
+    bool saveModList(const QString &name, const QStringList &modNumbers);
+    // "Load ACTIVE MODS from this VN 2 Server": the publisher's installed mods, saved as the
+    // preset's mod list; returns them.
+    QStringList loadActiveMods(const QString &name);
+    // "Load ALL MYCONFIG from this VN 2 Server": every MyConfig/<n>.opt3 as <n><name>.opt3.
+    bool uploadAllChoices(const QString &name);
+    // "...": one choice file as <modNumber><name>.opt3.
+    bool uploadChoiceFile(const QString &name, const QString &modNumber, const QString &file);
+    // "Upload XVM Config": NewXVMconfig/<config>.gxc as <name>.xvm. "Delete XVM Config".
+    bool uploadXvmChoices(const QString &name, const QString &config);
+    bool deleteXvmChoices(const QString &name);
+    // "Save Info": the description as <name>.des.
+    bool saveDescription(const QString &name, const QStringList &lines);
+    // "Check if some mods missing on server": one line per missing archive, then the totals.
+    QStringList checkMissingMods(const QStringList &modNumbers);
+
+    // The page's notice box, kept in Admin/AdminInfoMemo.txt.
+    QString loadNotice() const;
+    void saveNotice(const QString &text) const;
+
+private:
+    bool connectMain();
+    QString adminPath(const QString &name) const;
+    bool refuseName(const QString &name);
+    void saveAndUpload(const QString &adminFile, const QStringList &lines, const QString &serverName);
+    bool failed(const QString &problem);
+    void done();
+
+    core::AppContext &m_context;
+};
+
+} // namespace xvm
