@@ -11,6 +11,8 @@
 #include "library/ui/main_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "options/ui/options_window.h"
+#include "skins/ui/my_collection_window.h"
+#include "skins/ui/skin_manager_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -123,6 +125,10 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.incompatibleEditor = new library::IncompatibleListEditor(context);
         else if (className == QLatin1String("TForm6"))
             window = set.xvmSettings = new xvm::XvmSettingsWindow(context);
+        else if (className == QLatin1String("TForm16"))
+            window = set.skinManager = new skins::SkinManagerWindow(context);
+        else if (className == QLatin1String("TForm17"))
+            window = set.myCollection = new skins::MyCollectionWindow(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else

@@ -23,6 +23,11 @@ namespace xvm {
 class XvmSettingsWindow;
 }
 
+namespace skins {
+class SkinManagerWindow;
+class MyCollectionWindow;
+} // namespace skins
+
 namespace library {
 struct LibraryState;
 class MainWindow;
@@ -68,6 +73,8 @@ struct WindowSet
     library::IncompatibleListEditor *incompatibleEditor = nullptr;
     options::OptionsWindow *options = nullptr;
     xvm::XvmSettingsWindow *xvmSettings = nullptr;
+    skins::SkinManagerWindow *skinManager = nullptr;
+    skins::MyCollectionWindow *myCollection = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.
