@@ -3,7 +3,6 @@
 #include "library/library_state.h"
 #include "skins/skin_files.h"
 #include "skins/skin_manager.h"
-#include "support/archive.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
@@ -19,6 +18,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
+#include <zip.h>
 
 // What the skin manager asked of its window.
 class RecordingSkinView : public skins::SkinManagerView
@@ -135,14 +135,16 @@ struct SkinWorld
         QDir().mkpath(folder + "/IMG");
         if (members.isEmpty())
             members = {{skin + ".wotmod", payload.isEmpty() ? ("skin " + skin).toUtf8() : payload}};
-        QTemporaryDir sources;
-        QList<std::pair<QString, QString>> files;
+        // Written with libzip as given: the program's own archive writer refuses hostile names.
+        int code = 0;
+        zip_t *archive
+            = zip_open((folder + "/" + skin + ".zip").toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_NE(archive, nullptr);
         for (const auto &[name, bytes] : members) {
-            const QString file = sources.path() + "/" + QString::number(files.size());
-            writeBytes(file, bytes);
-            files.append({file, name});
+            zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+            ASSERT_GE(zip_file_add(archive, name.toUtf8().constData(), source, 0), 0) << zip_strerror(archive);
         }
-        support::createArchive(folder + "/" + skin + ".zip", files);
+        ASSERT_EQ(zip_close(archive), 0);
     }
     void describe(const QString &path, const QStringList &lines) const
     {

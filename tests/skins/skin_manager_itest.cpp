@@ -69,7 +69,7 @@ TEST(BrowseSkins, ATankListsEveryEntryButItsPreviewFolderWithTheExtensionCut)
 {
     TigerWorld w;
     writeBytes(w.skins(Tiger + "/Stripes.zip"), "not checked when listing");
-    writeBytes(w.skins(Tiger + "/Odd.7z"), "x");
+    writeBytes(w.skins(Tiger + "/Odd.rar"), "x");
     QDir().mkpath(w.skins("Germany/Medium/Panther"));
     w.manager->Open();
     w.manager->ChooseCountry("Germany");
@@ -385,4 +385,35 @@ TEST(BadSkinNames, NamesThatWouldLeadElsewhereAreSkippedWithAnErrorLine)
     writeBytes(w.data("Skins/x.wotmod"), "x");
     library::RestoreFavouriteSkins(*w.context, false);
     EXPECT_FALSE(QFileInfo::exists(w.gameFile("x")));
+}
+
+TEST(ServerFaults, AServerWithoutMlsdListsTheSameTree)
+{
+    support::FtpServerOptions options;
+    options.noMlsd = true;
+    TigerWorld w(options);
+    w.openTank(Tiger);
+    EXPECT_EQ(w.view.skins, QStringList({"Desert", "Winter"}));
+    EXPECT_EQ(w.view.author, "Author: Hans");
+    EXPECT_EQ(readBytes(w.view.pictures[2]), jpeg(Qt::red));
+}
+
+TEST(ServerFaults, ADownloadCutShortInstallsNothingAndKeepsTheInstalledSkin)
+{
+    support::FtpServerOptions options;
+    options.cutAfter = 20000;
+    TigerWorld w(options);
+    w.serveSkin(Tiger + "/Desert", randomBytes(10000));
+    w.serveSkin(Tiger + "/Winter", randomBytes(200000));
+    w.openTank(Tiger);
+    w.install(); // Desert, small enough
+    ASSERT_TRUE(QFileInfo::exists(w.gameFile("Desert")));
+    w.manager->ChooseSkin("Winter");
+    w.install();
+    EXPECT_TRUE(w.logLines().filter("ERROR: Skin Winter not installed: ").size() == 1)
+        << w.logLines().join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(w.gameFile("Desert")));
+    EXPECT_FALSE(QFileInfo::exists(w.gameFile("Winter")));
+    EXPECT_FALSE(QFileInfo::exists(w.data("Skins/Winter.zip")));
+    EXPECT_EQ(w.favourites(), QStringList({Tiger + "/Desert"}));
 }
