@@ -271,6 +271,9 @@ void SkinManager::Open()
     }
     if (!ftp().isConnected()) {
         m_context.prompter.message(QStringLiteral("Not connected :("));
+        // The window stays closed; the way into it must open again for the next try.
+        if (m_hooks.closed)
+            m_hooks.closed();
         return;
     }
     localSkinsFolder(m_context);

@@ -91,6 +91,7 @@ struct SkinWorld
     std::unique_ptr<skins::InstalledSkinList> installed;
     std::unique_ptr<skins::SkinManager> manager;
     bool welcomeShown = true;
+    int closedCalls = 0;
     QList<bool> busyCalls;
 
     explicit SkinWorld(support::FtpServerOptions options = {})
@@ -112,6 +113,7 @@ struct SkinWorld
         hooks.setBusy = [this](bool busy) { busyCalls << busy; };
         hooks.welcomeVisible = [this] { return welcomeShown; };
         hooks.showWelcome = [this](bool shown) { welcomeShown = shown; };
+        hooks.closed = [this] { ++closedCalls; };
         manager->setHooks(hooks);
     }
 

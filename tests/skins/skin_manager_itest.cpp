@@ -49,6 +49,7 @@ TEST(OpenSkinManager, FirstOpeningReadsTheCountriesOnceAndARemovedListOnlyStopsA
     fresh.manager->Open();
     EXPECT_EQ(fresh.messages(), QStringList({"Skins DISABLED by Server Admin"}));
     EXPECT_EQ(fresh.view.shown, 0);
+    EXPECT_EQ(fresh.closedCalls, 1);
     EXPECT_FALSE(fresh.view.adminButton);
 }
 
@@ -63,6 +64,7 @@ TEST(OpenSkinManager, AServerThatIsDownShowsTheErrorAndStaysClosed)
     EXPECT_TRUE(messages.at(0).startsWith("Connection Error: ")) << messages.at(0).toStdString();
     EXPECT_EQ(messages.at(1), "Not connected :(");
     EXPECT_EQ(w.view.shown, 0);
+    EXPECT_EQ(w.closedCalls, 1); // the welcome window's button works again
 }
 
 TEST(BrowseSkins, ATankListsEveryEntryButItsPreviewFolderWithTheExtensionCut)
