@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the skin manager benchmark (bench/skins_bench.cpp): a walk over a generated tree
-# of 3,000 skins against `lftp cls -R`, the previews of 60 tanks cold and warm against
+# of 3,000 skins against `lftp find` (a recursive listing), the previews of 60 tanks cold and warm against
 # `lftp mirror --parallel=4`, and installs of a 50 MB skin and a 30-skin collection against
 # `lftp get` + `unzip -o` + `cp -a`, with the server holding every command DELAY_MS (default 5).
 # Exits 1 when a goal is missed.

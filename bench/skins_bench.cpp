@@ -2,7 +2,7 @@
 // tanks x 5 skins, some tanks with 40 skins and some with 2, each skin with a description and 1
 // to 3 pictures of about 30 KB) served with DELAY_MS per command:
 //   (a) walking every country, type and tank (each tank's preview folder listed once, previews
-//       cached) against `lftp cls -R` of the tree (goal: at most 1.3 times lftp's time); the
+//       cached) against `lftp find` of the tree (its recursive listing) (goal: at most 1.3 times lftp's time); the
 //       commands of a tank choice for a 2-skin and a 40-skin tank (goal: equal within 1); no SIZE.
 //   (b) every skin of 60 tanks with a cold preview cache against `lftp mirror --parallel=4` of
 //       their preview folders (goal: at most 1.3 times); the same again warm (goal: no RETR).
@@ -227,7 +227,7 @@ int main(int argc, char **argv)
             }
         }
         const double walk = clock.elapsed() / 1000.0;
-        const double cls = run(lftp(server, "cls -R /Brelan4/Varnok/SKINS"));
+        const double cls = run(lftp(server, "find /Brelan4/Varnok/SKINS"));
         met &= report("(a) walking every folder", walk, cls, 1.3);
         const bool equalCommands = std::abs(tankCommands[0] - tankCommands[1]) <= 1;
         const long sizes = server.count("SIZE") - sizesBefore;

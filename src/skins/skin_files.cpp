@@ -10,8 +10,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+
+#include <filesystem>
 
 namespace skins {
 
@@ -49,21 +50,19 @@ bool skinCached(const core::AppContext &context, const QString &skin)
 void copySkinToGame(const core::AppContext &context, const QString &skin)
 {
     support::makePathCaseInsensitive(context.GameDir, skinFolder(context));
-    QFile source(skinCacheFile(context, skin));
-    QSaveFile target(skinGameFile(context, skin));
-    if (!source.open(QIODevice::ReadOnly))
-        throw support::Error(source.fileName() + QStringLiteral(": ") + source.errorString());
-    if (!target.open(QIODevice::WriteOnly))
-        throw support::Error(target.fileName() + QStringLiteral(": ") + target.errorString());
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 20)).isEmpty()) {
-        if (target.write(chunk) != chunk.size())
-            throw support::Error(target.fileName() + QStringLiteral(": ") + target.errorString());
+    // Copied beside the game file and renamed over it: the game never sees half a skin, and the
+    // copy is the system's own (no flush to the disk, as for any file the program installs).
+    const QString target = skinGameFile(context, skin);
+    const QString part = target + QStringLiteral(".varnok-part");
+    QFile::remove(part);
+    if (!QFile::copy(skinCacheFile(context, skin), part))
+        throw support::Error(target + QStringLiteral(": the skin could not be copied"));
+    std::error_code error;
+    std::filesystem::rename(part.toStdString(), target.toStdString(), error);
+    if (error) {
+        QFile::remove(part);
+        throw support::Error(target + QStringLiteral(": ") + QString::fromStdString(error.message()));
     }
-    if (source.error() != QFile::NoError)
-        throw support::Error(source.fileName() + QStringLiteral(": ") + source.errorString());
-    if (!target.commit())
-        throw support::Error(target.fileName() + QStringLiteral(": ") + target.errorString());
 }
 
 bool removeFileIfPresent(const QString &path)

@@ -147,11 +147,27 @@ QString SkinManager::skinsFolder(const QString &relative) const
     return relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
 }
 
+// The connection stays open between choices (a choice costs its listing, not a login); a session
+// the server ended meanwhile is opened again once.
+void SkinManager::onServer(const std::function<void()> &step)
+{
+    if (ftp().isConnected()) {
+        try {
+            step();
+            return;
+        } catch (const support::Error &) {
+            ftp().disconnect();
+        }
+    }
+    connectToSkins();
+    step();
+}
+
 QList<net::FtpEntry> SkinManager::listFolder(const QString &relative)
 {
-    if (!ftp().isConnected())
-        connectToSkins();
-    return ftp().list(skinsFolder(relative));
+    QList<net::FtpEntry> entries;
+    onServer([this, &relative, &entries] { entries = ftp().list(skinsFolder(relative)); });
+    return entries;
 }
 
 const QList<net::FtpEntry> &SkinManager::previewListing(const QString &imgFolder)
@@ -181,14 +197,15 @@ QString SkinManager::previewFile(const QString &imgFolder, const QString &name)
         return local;
     if (!entry)
         return {};
-    const qint64 size = listedSize(ftp(), entries, skinsFolder(imgFolder), name);
-    if (size <= 0)
-        return {};
-    if (!ftp().isConnected())
-        connectToSkins();
     support::makePathCaseInsensitive(m_context.DataDir, ImgFolder);
-    ftp().get(skinsFolder(imgFolder) + QLatin1Char('/') + name, local);
-    return local;
+    bool fetched = false;
+    onServer([&] {
+        if (listedSize(ftp(), entries, skinsFolder(imgFolder), name) > 0) {
+            ftp().get(skinsFolder(imgFolder) + QLatin1Char('/') + name, local);
+            fetched = true;
+        }
+    });
+    return fetched ? local : QString();
 }
 
 void SkinManager::showPictures(const QString &imgFolder, const QStringList &names, bool hideWhenAbsent)
@@ -333,10 +350,10 @@ void SkinManager::ChooseCountry(const QString &country)
     }
     if (collectionMode()) {
         runGuarded([this] {
-            if (!ftp().isConnected())
-                connectToSkins();
             const QString list = skinsFolder(QStringLiteral("Collection/Collections.skin"));
-            if (ftp().size(list) <= 0) {
+            qint64 size = -1;
+            onServer([this, &list, &size] { size = ftp().size(list); });
+            if (size <= 0) {
                 m_context.log.LogLine(QStringLiteral("ERROR: Collection.skin not found on Server"));
                 m_context.log.requestShow();
                 return;
@@ -362,7 +379,6 @@ void SkinManager::ChooseCountry(const QString &country)
         sortNames(types);
         if (m_view)
             m_view->setTypes(types);
-        ftp().disconnect();
     });
 }
 
@@ -387,7 +403,6 @@ void SkinManager::ChooseType(const QString &type)
         sortNames(tanks);
         if (m_view)
             m_view->setTanks(tanks);
-        ftp().disconnect();
     });
 }
 
@@ -451,7 +466,6 @@ void SkinManager::ChooseSkin(const QString &skin)
         showPictures(imgFolder, {base + "1.jpg", base + "2.jpg", base + "3.jpg"}, true);
         if (m_view)
             m_view->scrollToTop();
-        ftp().disconnect();
     });
 }
 
@@ -486,9 +500,7 @@ void SkinManager::ChooseCollection(const QString &name)
         m_view->setEntries({});
     }
     runGuarded([this, name] {
-        if (!ftp().isConnected())
-            connectToSkins();
-        m_entries = readCollection(name);
+        onServer([this, &name] { m_entries = readCollection(name); });
         QStringList texts;
         for (const SkinPath &entry : m_entries)
             texts.append(entry.text());
@@ -499,7 +511,6 @@ void SkinManager::ChooseCollection(const QString &name)
         showPictures(QStringLiteral("Collection/IMG"), {name + "1.jpg", name + "2.jpg", name + "3.jpg"}, false);
         if (m_view)
             m_view->scrollToTop();
-        ftp().disconnect();
     });
 }
 

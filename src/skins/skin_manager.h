@@ -136,6 +136,7 @@ private:
     net::FtpConnection &ftp();
     void connectToSkins();
     QString skinsFolder(const QString &relative = {}) const;
+    void onServer(const std::function<void()> &step);
     QList<net::FtpEntry> listFolder(const QString &relative);
     const QList<net::FtpEntry> &previewListing(const QString &imgFolder);
     QString previewFile(const QString &imgFolder, const QString &name);
