@@ -48,6 +48,12 @@ public:
         QFile file(m_log);
         return file.open(QIODevice::ReadOnly) ? long(file.readAll().count("] <- ")) : 0;
     }
+    // How many of them were the given command ("SIZE", "RETR").
+    long count(const char *command) const
+    {
+        QFile file(m_log);
+        return file.open(QIODevice::ReadOnly) ? long(file.readAll().count(QByteArray("] <- ") + command)) : 0;
+    }
 
 private:
     QString m_log;

@@ -8,10 +8,11 @@
 #               the server password "demo" and keeps its own data folder
 #   --changed   the catalogue as the operator changed it later (demo/changed.json): one mod
 #               uploaded again, one taken off the server; the next start updates the library
+#   --skins-off the server switches skins off (no SKINS/Country.txt)
 #   --screenshot FILE   once the library is up to date, save a picture of the main window to
 #               FILE (PNG, taken under Xvfb) and exit
 set -euo pipefail
-blocked=0 partner=0 changed=() screenshot=
+blocked=0 partner=0 changed=() skins=() screenshot=
 while (($#)); do
   arg=$1
   shift
@@ -20,7 +21,8 @@ while (($#)); do
     --blocked) blocked=1 ;;
     --partner) partner=1 ;;
     --changed) changed=(--changed) ;;
-    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--screenshot FILE]" >&2; exit 2 ;;
+    --skins-off) skins=(--skins-off) ;;
+    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--screenshot FILE]" >&2; exit 2 ;;
   esac
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +37,7 @@ mkdir -p "$run/config" "$run/data" "$run/server"
 rm -rf "$run/server" && cp -r "$root/demo/server" "$run/server"
 # The mod archives and preview pictures are built from their description, not kept in the repo.
 /usr/bin/python3 "$root/demo/make_catalogue.py" "$run/server/Brelan4/Varnok" "${changed[@]}"
+/usr/bin/python3 "$root/demo/make_skins.py" "$run/server/Brelan4/Varnok" "${skins[@]}"
 if ((blocked)); then
   printf '%s\r\n' "The demo server is down for maintenance." "Tick the box below to hear when it is back." \
     "BLOCK" "" > "$run/server/Brelan4/Varnok/startmessage.txt"

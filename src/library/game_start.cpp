@@ -3,9 +3,9 @@
 #include "core/app_context.h"
 #include "core/server_settings.h"
 #include "library/library_state.h"
+#include "library/skin_path.h"
 #include "support/error.h"
 #include "support/prompter.h"
-#include "support/safe_path.h"
 #include "support/text_file.h"
 #include "support/threads.h"
 #include "support/win_path.h"
@@ -78,11 +78,10 @@ void RestoreFavouriteSkins(core::AppContext &context, bool logMissing)
     for (const QString &line : support::TextFile::read(favourites).lines) {
         if (line.trimmed().isEmpty())
             continue;
-        QString skin = line + QStringLiteral(".wotmod");
-        skin.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        const QString name = skin.section(QLatin1Char('\\'), -1);
-        if (!support::isSafeRelative(name)) // a drive letter ("C:x")
+        const std::optional<QString> skin = skinNameOf(line);
+        if (!skin) // a name that would lead out of the skin folders
             continue;
+        const QString name = *skin + QStringLiteral(".wotmod");
         if (QFileInfo::exists(support::resolveCaseInsensitive(c.GameDir, skinFolder + QLatin1Char('/') + name)))
             continue;
         const QString source = support::resolveCaseInsensitive(c.DataDir, QStringLiteral("Skins/") + name);

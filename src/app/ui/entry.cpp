@@ -31,6 +31,9 @@
 #include "options/ui/options_window.h"
 #include "platform/executable.h"
 #include "platform/single_instance.h"
+#include "skins/skin_files.h"
+#include "skins/skin_incompatibility.h"
+#include "skins/skin_manager.h"
 #include "support/error.h"
 #include "support/text_file.h"
 #include "support/ui/qt_prompter.h"
@@ -234,7 +237,14 @@ int run(int argc, char **argv, core::Installation installation)
     QObject::connect(windows.main, &library::MainWindow::syncAllPathsRequested, &multiPath,
         [&multiPath] { multiPath.SyncMultiPath(); });
 
+    skins::InstalledSkinList installedSkins(context);
+    skins::SkinManager skinManager(context, library, installedSkins);
+    connectSkinWindows(windows, skinManager, installedSkins);
+
     library::InstallHooks installHooks;
+    installHooks.skinConflict = [&context, &installedSkins](const QString &modNumber) {
+        return skins::modClashesWithSkins(context, installedSkins, modNumber);
+    };
     installHooks.closeProgram = [&windows] { windows.main->startCloseTimer(); };
     installHooks.startMultiPathSync = [&multiPath] { multiPath.SyncMultiPath(); };
     installHooks.modNameTranslations = [&context] { return context.language.modNames(); };
@@ -301,6 +311,8 @@ int run(int argc, char **argv, core::Installation installation)
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
     hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
     hooks.startNoobform = [&presets] { presets->LoadPresetList(); };
+    hooks.updateSkinIncompatibility
+        = [&context, &installedSkins] { skins::RefreshSkinIncompatibility(context, installedSkins); };
     hooks.applyLanguage = [&context] { return context.language.StartupStep(); };
     hooks.applyPendingLanguage = [&context] { context.language.ApplyPendingLanguage(); };
     // A later start on the same data folder brings this program's window forward instead.

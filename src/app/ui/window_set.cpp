@@ -13,6 +13,8 @@
 #include "maintenance/ui/replay_window.h"
 #include "options/ui/options_window.h"
 #include "xvm/ui/presets_window.h"
+#include "skins/ui/my_collection_window.h"
+#include "skins/ui/skin_manager_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -127,6 +129,10 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.xvmSettings = new xvm::XvmSettingsWindow(context);
         else if (className == QLatin1String("TForm11"))
             window = set.presets = new xvm::PresetsWindow(context);
+        else if (className == QLatin1String("TForm16"))
+            window = set.skinManager = new skins::SkinManagerWindow(context);
+        else if (className == QLatin1String("TForm17"))
+            window = set.myCollection = new skins::MyCollectionWindow(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else if (className == QLatin1String("TForm21"))

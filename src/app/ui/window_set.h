@@ -25,6 +25,11 @@ class XvmSettingsWindow;
 class PresetsWindow;
 } // namespace xvm
 
+namespace skins {
+class SkinManagerWindow;
+class MyCollectionWindow;
+} // namespace skins
+
 namespace library {
 struct LibraryState;
 class MainWindow;
@@ -72,6 +77,8 @@ struct WindowSet
     options::OptionsWindow *options = nullptr;
     xvm::XvmSettingsWindow *xvmSettings = nullptr;
     xvm::PresetsWindow *presets = nullptr;
+    skins::SkinManagerWindow *skinManager = nullptr;
+    skins::MyCollectionWindow *myCollection = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

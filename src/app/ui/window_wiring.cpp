@@ -1,5 +1,6 @@
 #include "app/ui/window_wiring.h"
 
+#include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
@@ -11,6 +12,9 @@
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
 #include "xvm/ui/presets_window.h"
+#include "skins/skin_manager.h"
+#include "skins/ui/my_collection_window.h"
+#include "skins/ui/skin_manager_window.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -144,7 +148,6 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
     const auto open = [&windows](const char *className, QWidget *from) {
         return [&windows, className, from] { windows.open(QLatin1String(className), from); };
     };
-    QObject::connect(windows.welcome->skinButton, &QPushButton::clicked, open("TForm16", windows.welcome));
     QObject::connect(windows.welcome->jobsButton, &QPushButton::clicked, open("TForm8", windows.welcome));
     QObject::connect(windows.welcome->presetButton, &QPushButton::clicked, [&windows, open] {
         open("TForm11", windows.welcome)();
@@ -157,9 +160,38 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
     library::MainWindow *main = windows.main;
     QObject::connect(main, &library::MainWindow::serverChangesRequested, open("TForm10", main));
     QObject::connect(main, &library::MainWindow::presetsRequested, open("TForm11", main));
-    QObject::connect(main, &library::MainWindow::skinManagerRequested, open("TForm16", main));
     QObject::connect(main, &library::MainWindow::bugReportRequested, open("TForm9", main));
     QObject::connect(main, &library::MainWindow::replayTestRequested, open("TForm21", main));
+}
+
+void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::InstalledSkinList &installed)
+{
+    manager.setView(windows.skinManager);
+    windows.skinManager->setLogic(&manager);
+    windows.myCollection->setLogic(&installed, &manager);
+    skins::SkinManagerHooks hooks;
+    hooks.setBusy = [&windows](bool busy) {
+        windows.myCollection->setEnabled(!busy);
+        windows.welcome->setEnabled(!busy);
+        windows.busy->setVisible(busy);
+    };
+    hooks.welcomeVisible = [&windows] { return windows.welcome->isVisible(); };
+    hooks.showWelcome = [&windows](bool shown) { windows.welcome->setVisible(shown); };
+    hooks.closed = [&windows] {
+        windows.welcome->skinButton->setEnabled(true);
+        if (!windows.main->isVisible()) {
+            windows.welcome->show();
+            windows.welcome->activateWindow();
+        }
+    };
+    manager.setHooks(hooks);
+    QObject::connect(windows.welcome->skinButton, &QPushButton::clicked, &manager, [&manager] { manager.Open(); });
+    QObject::connect(
+        windows.main, &library::MainWindow::skinManagerRequested, &manager, [&manager] { manager.Open(); });
+    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::manageRequested, windows.myCollection, [&windows] {
+        windows.myCollection->show();
+        windows.myCollection->raise();
+    });
 }
 
 } // namespace app

@@ -1,0 +1,156 @@
+#include "skins/skin_files.h"
+
+#include "core/app_context.h"
+#include "library/skin_path.h"
+#include "support/error.h"
+#include "support/text_file.h"
+#include "support/win_path.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <filesystem>
+
+namespace skins {
+
+namespace {
+
+QString skinFolder(const core::AppContext &context)
+{
+    return QStringLiteral("mods/") + context.GameVersionDir;
+}
+
+} // namespace
+
+QString skinGameFile(const core::AppContext &context, const QString &skin)
+{
+    return support::resolveCaseInsensitive(
+        context.GameDir, skinFolder(context) + QLatin1Char('/') + skin + QStringLiteral(".wotmod"));
+}
+
+QString skinCacheFile(const core::AppContext &context, const QString &skin)
+{
+    return support::resolveCaseInsensitive(
+        context.DataDir, QStringLiteral("Skins/") + skin + QStringLiteral(".wotmod"));
+}
+
+bool skinInstalled(const core::AppContext &context, const QString &skin)
+{
+    return QFileInfo(skinGameFile(context, skin)).isFile();
+}
+
+bool skinCached(const core::AppContext &context, const QString &skin)
+{
+    return QFileInfo(skinCacheFile(context, skin)).isFile();
+}
+
+void copySkinToGame(const core::AppContext &context, const QString &skin)
+{
+    support::makePathCaseInsensitive(context.GameDir, skinFolder(context));
+    // Copied beside the game file and renamed over it: the game never sees half a skin, and the
+    // copy is the system's own (no flush to the disk, as for any file the program installs).
+    const QString target = skinGameFile(context, skin);
+    const QString part = target + QStringLiteral(".varnok-part");
+    QFile::remove(part);
+    if (!QFile::copy(skinCacheFile(context, skin), part))
+        throw support::Error(target + QStringLiteral(": the skin could not be copied"));
+    std::error_code error;
+    std::filesystem::rename(part.toStdString(), target.toStdString(), error);
+    if (error) {
+        QFile::remove(part);
+        throw support::Error(target + QStringLiteral(": ") + QString::fromStdString(error.message()));
+    }
+}
+
+bool removeFileIfPresent(const QString &path)
+{
+    return QFileInfo(path).isFile() && QFile::remove(path);
+}
+
+Favourites::Favourites(const core::AppContext &context)
+    : m_file(support::resolveCaseInsensitive(context.DataDir, QStringLiteral("Fav.skin")))
+{ }
+
+void Favourites::load()
+{
+    lines.clear();
+    if (!exists())
+        return;
+    try {
+        lines = support::TextFile::read(m_file).lines;
+    } catch (const support::Error &) { }
+}
+
+void Favourites::save() const
+{
+    support::TextFile::write(m_file, lines, support::TextEncoding::Ansi);
+}
+
+bool Favourites::exists() const
+{
+    return QFileInfo(m_file).isFile();
+}
+
+void Favourites::remove()
+{
+    removeFileIfPresent(m_file);
+}
+
+void DeleteInstalledSkin(const core::AppContext &context, const QString &fileName)
+{
+    if (!library::isSkinNamePart(fileName))
+        return;
+    const QString skin = fileName.chopped(QStringLiteral(".wotmod").size());
+    removeFileIfPresent(skinGameFile(context, skin));
+    removeFileIfPresent(skinCacheFile(context, skin));
+    Favourites favourites(context);
+    favourites.load();
+    for (qsizetype i = favourites.lines.size() - 1; i >= 0; --i) {
+        const std::optional<QString> name = library::skinNameOf(favourites.lines.at(i));
+        if (name && (*name + QStringLiteral(".wotmod")).compare(fileName, Qt::CaseInsensitive) == 0)
+            favourites.lines.removeAt(i);
+    }
+    favourites.save();
+}
+
+void DeleteAllSkins(const core::AppContext &context, const QStringList &installedFileNames)
+{
+    for (const QString &fileName : installedFileNames) {
+        if (library::isSkinNamePart(fileName))
+            removeFileIfPresent(skinGameFile(context, fileName.chopped(QStringLiteral(".wotmod").size())));
+    }
+    const QString cache = support::resolveCaseInsensitive(context.DataDir, QStringLiteral("Skins"));
+    QDir(cache).removeRecursively();
+    Favourites(context).remove();
+    QDir().mkpath(cache);
+}
+
+InstalledSkinList::InstalledSkinList(const core::AppContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+{ }
+
+void InstalledSkinList::RefreshInstalledSkins()
+{
+    m_skins.clear();
+    // Before the server settings name the version folder, the search would cover all of mods/.
+    if (!m_context.GameVersionDir.isEmpty() && !m_context.GameDir.isEmpty()) {
+        QSet<QString> cached;
+        const QDir cache(support::resolveCaseInsensitive(m_context.DataDir, QStringLiteral("Skins")));
+        for (const QString &name : cache.entryList(QDir::Files))
+            cached.insert(name.toLower());
+        const QString folder = support::resolveCaseInsensitive(m_context.GameDir, skinFolder(m_context));
+        QDirIterator found(folder, {QStringLiteral("*.wotmod")}, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QString name = QFileInfo(found.next()).fileName();
+            if (cached.contains(name.toLower()))
+                m_skins.append(name);
+        }
+    }
+    emit changed(m_skins);
+}
+
+} // namespace skins
