@@ -28,6 +28,7 @@
 #include "xvm/presets.h"
 
 #include "bench_ftp_server.h"
+#include "bench_views.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,37 +90,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-class NoWindow : public library::InstallView
-{
-public:
-    void setMainWindowEnabled(bool) override { }
-    void showWorkingIndicator(bool) override { }
-    void setInstallButtonEnabled(bool) override { }
-    void setDownloadSizeText(const QString &) override { }
-    void setSmallProgressMaximum(qint64) override { }
-    void setSmallProgress(qint64) override { }
-    void setUpdateProgress(int, int) override { }
-    void setHeaderStatus(const QString &) override { }
-    void setEntryChecked(const QString &, bool) override { }
-    void refreshModList() override { }
-    void refreshDetails() override { }
-    void closeXvmSettingsWindow() override { }
-    void closeSettingsWindow() override { }
-    void setWelcomeStatus(const QString &) override { }
-};
-
-class NoDownloadWindows : public library::LibraryDownloadView
-{
-public:
-    void setMainWindowEnabled(bool) override { }
-    void showSettingsMessage(const QString &) override { }
-    void setPreviewProgress(int, int) override { }
-    void previewUpdateEnded() override { }
-    bool modListEmpty() override { return false; }
-    void startInstalledStateScan() override { }
-    void setModSelectionEnabled(bool) override { }
-};
-
 struct World
 {
     fs::path game, data, server;
@@ -169,8 +139,8 @@ struct Program
     support::ScriptedPrompter prompter;
     core::AppContext context;
     library::LibraryState state;
-    NoWindow view;
-    NoDownloadWindows downloads;
+    bench::NoInstallWindows view;
+    bench::NoDownloadWindows downloads;
     library::InstallEngine install;
     options::OptionEngine options;
     xvm::Presets presets;

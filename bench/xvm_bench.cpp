@@ -28,6 +28,7 @@
 #include "xvm/xvm_settings.h"
 
 #include "bench_ftp_server.h"
+#include "bench_views.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,26 +89,6 @@ int lineOf(int setting)
 {
     return (setting / targetCount) * 120 + 37;
 }
-
-// The install view the load reports to; nothing to show here.
-class NoWindow : public library::InstallView
-{
-public:
-    void setMainWindowEnabled(bool) override { }
-    void showWorkingIndicator(bool) override { }
-    void setInstallButtonEnabled(bool) override { }
-    void setDownloadSizeText(const QString &) override { }
-    void setSmallProgressMaximum(qint64) override { }
-    void setSmallProgress(qint64) override { }
-    void setUpdateProgress(int, int) override { }
-    void setHeaderStatus(const QString &) override { }
-    void setEntryChecked(const QString &, bool) override { }
-    void refreshModList() override { }
-    void refreshDetails() override { }
-    void closeXvmSettingsWindow() override { }
-    void closeSettingsWindow() override { }
-    void setWelcomeStatus(const QString &) override { }
-};
 
 struct World
 {
@@ -200,7 +181,7 @@ struct Program
     support::ScriptedPrompter prompter;
     core::AppContext context;
     library::LibraryState state;
-    NoWindow view;
+    bench::NoInstallWindows view;
     xvm::XvmSettings xvm {context, state, view};
 
     Program(const core::BuiltinSettings &builtin, const World &w, const fs::path &config)
