@@ -149,7 +149,7 @@ ServerLock::ServerLock(FtpConnection &ftp, WriteLog log, LockTiming timing)
     : m_ftp(ftp)
     , m_log(std::move(log))
     , m_timing(std::move(timing))
-    , m_path(ftp.currentDirectory() + QLatin1Char('/') + Path)
+    , m_path(absoluteName(ftp, Path))
 {
     const QDateTime giveUpAt = now().addMSecs(m_timing.waitAtMost.count());
     for (;;) {
