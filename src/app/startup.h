@@ -25,6 +25,7 @@ public:
     // responsive) until the typed text equals expected; false when the user pressed "X".
     virtual bool askPassword(const QString &caption, const QString &label, const QString &expected) = 0;
     // The admin label, the admin window's tabs, the "Development" tab and the role buttons.
+    // serverFileOnly: the full administrator abandoned the password prompt (the restricted state).
     virtual void applyAdminUi(AdminRole role, bool adminMode, bool serverFileOnly) = 0;
     virtual void minimiseMainWindow() = 0;
     virtual void bringMainWindowToFront() = 0;

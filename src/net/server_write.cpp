@@ -149,7 +149,7 @@ ServerLock::ServerLock(FtpConnection &ftp, WriteLog log, LockTiming timing)
     : m_ftp(ftp)
     , m_log(std::move(log))
     , m_timing(std::move(timing))
-    , m_path(ftp.currentDirectory() + QLatin1Char('/') + Path)
+    , m_path(absoluteName(ftp, Path))
 {
     const QDateTime giveUpAt = now().addMSecs(m_timing.waitAtMost.count());
     for (;;) {
@@ -211,6 +211,21 @@ std::optional<FtpEntry> findLock(FtpConnection &ftp, const QString &lockPath)
     return std::nullopt;
 }
 
+// Whether folders may be made in parent at all. A refused lock name cannot tell: another writer
+// may have taken (and even released) it in between; a fresh folder of a random name can.
+bool mayMakeFolders(FtpConnection &ftp, const QString &parent)
+{
+    const QString probe = besideName(parent + QStringLiteral("/publish"), QStringLiteral("varnok-probe"));
+    if (!tryMakeDirectory(ftp, probe))
+        return false;
+    try {
+        ftp.removeDirectory(probe);
+    } catch (const Error &) {
+        // An empty folder of a name nobody uses: harmless.
+    }
+    return true;
+}
+
 } // namespace
 
 ServerLock::Attempt ServerLock::tryTake()
@@ -221,22 +236,23 @@ ServerLock::Attempt ServerLock::tryTake()
         throw Error(QStringLiteral("The connection was lost while taking the lock %1").arg(Path));
 
     // Refused: the lock is there, its parent folder is missing, or folders may not be made.
+    const QString parent = m_path.left(m_path.lastIndexOf(QLatin1Char('/')));
     std::optional<FtpEntry> lock;
     try {
         lock = findLock(m_ftp, m_path);
     } catch (const Error &) {
         if (!m_ftp.isConnected())
             throw;
-        const QString parent = m_path.left(m_path.lastIndexOf(QLatin1Char('/')));
-        if (!tryMakeDirectory(m_ftp, parent))
-            return Attempt::NoRight;
-        return tryMakeDirectory(m_ftp, m_path) ? Attempt::Taken : Attempt::Held;
-    }
-    if (!lock) {
-        // Released in the meantime, or folders may not be made here: one more try tells.
+        tryMakeDirectory(m_ftp, parent); // another writer may make it at the same moment
         if (tryMakeDirectory(m_ftp, m_path))
             return Attempt::Taken;
-        return findLock(m_ftp, m_path) ? Attempt::Held : Attempt::NoRight;
+        return mayMakeFolders(m_ftp, parent) ? Attempt::Held : Attempt::NoRight;
+    }
+    if (!lock) {
+        // Released in the meantime (and maybe taken again), or folders may not be made here.
+        if (tryMakeDirectory(m_ftp, m_path))
+            return Attempt::Taken;
+        return mayMakeFolders(m_ftp, parent) ? Attempt::Held : Attempt::NoRight;
     }
 
     // A listing without times cannot tell the lock's age: such a lock is waited for only.

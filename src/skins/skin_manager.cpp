@@ -268,8 +268,9 @@ QString SkinManager::chosenSkinPath() const
 void SkinManager::Open()
 {
     if (m_view) {
-        m_view->showAdminButton(
-            m_context.adminRole == core::AdminRole::Admin || m_context.adminRole == core::AdminRole::SkinAdmin);
+        m_view->showAdminButton(m_hooks.adminPageAllowed
+                ? m_hooks.adminPageAllowed()
+                : m_context.adminRole == core::AdminRole::Admin || m_context.adminRole == core::AdminRole::SkinAdmin);
     }
     Favourites favourites(m_context);
     if (!favourites.exists()) {

@@ -80,6 +80,9 @@ struct SkinManagerHooks
     // The skin manager closed: the welcome window's "Skin Manager" button on again, the welcome
     // window back when the main window is not showing.
     std::function<void()> closed;
+    // Whether "Switch to Admin Page" leads anywhere; the admin console decides. Unset: the
+    // admin roles "Admin" and "SkinAdmin" have it.
+    std::function<bool()> adminPageAllowed;
 };
 
 // The skin manager's logic: browses the server's SKINS tree (countries, types, tanks, skins and

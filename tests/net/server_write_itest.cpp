@@ -158,15 +158,22 @@ TEST(PutAtomicallyFailure, CutUploadKeepsOldFileAndLeavesNoTemporaryFile)
     FtpTestServer server(cutting);
     QTemporaryDir local;
     const QByteArray old = randomBytes(30000);
-    writeBytes(server.root() + "/12.zip", old);
+    writeBytes(server.root() + "/Varnok/12.zip", old);
     writeBytes(local.filePath("new.zip"), randomBytes(200000));
+    writeBytes(local.filePath("small.txt"), "fits");
     auto ftp = server.connect();
+    ftp->changeDirectory("/Varnok"); // callers work in the server folder
 
     EXPECT_THROW(net::putAtomically(*ftp, local.filePath("new.zip"), "12.zip"), support::Error);
-    EXPECT_EQ(readBytes(server.root() + "/12.zip"), old);
+    EXPECT_EQ(readBytes(server.root() + "/Varnok/12.zip"), old);
     EXPECT_THROW(net::putAtomically(*ftp, local.filePath("new.zip"), "13.zip"), support::Error);
-    EXPECT_EQ(filesOnServer(server), QStringList {"12.zip"});
+    EXPECT_EQ(filesOnServer(server, "Varnok"), QStringList {"12.zip"});
     EXPECT_TRUE(server.log().contains("426")) << "the server really cut the upload";
+
+    // The connection still works in the caller's folder.
+    EXPECT_EQ(ftp->currentDirectory(), "/Varnok");
+    net::putAtomically(*ftp, local.filePath("small.txt"), "small.txt");
+    EXPECT_EQ(readBytes(server.root() + "/Varnok/small.txt"), "fits");
 }
 
 // A second operator waits while the lock is held and takes it once it is released.

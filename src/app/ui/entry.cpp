@@ -22,7 +22,6 @@
 #include "library/preview_update.h"
 #include "library/startup_maintenance.h"
 #include "library/synchronisation.h"
-#include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
@@ -60,7 +59,8 @@ namespace {
 
 // The main window's mod list drives the install engine; its buttons open the other windows.
 void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine,
-    const std::unique_ptr<options::OptionEngine> &optionEngine, xvm::XvmSettings &xvmSettings)
+    const std::unique_ptr<options::OptionEngine> &optionEngine, xvm::XvmSettings &xvmSettings,
+    skins::SkinManager &skinManager)
 {
     library::MainWindow *main = windows.main;
     QObject::connect(
@@ -104,9 +104,7 @@ void connectLibrary(WindowSet &windows, core::AppContext &context, library::Inst
         QWidget *options = windows.byClassName(QStringLiteral("TForm14"));
         return options && options->isVisible();
     };
-    // Loading a mod's upload template fills the incompatible-list editor with that mod's list.
-    hooks.loadUploadTemplate
-        = [&windows](const QString &modNumber) { windows.incompatibleEditor->loadTemplate(modNumber); };
+    connectAdminConsole(windows, context, skinManager, hooks);
     main->setHooks(hooks);
 }
 
@@ -256,7 +254,7 @@ int run(int argc, char **argv, core::Installation installation)
     installHooks.presetsInstallStarted = [&presets] { presets->installStarted(); };
     installHooks.presetsInstallFinished = [&presets] { presets->installFinished(); };
     library::InstallEngine engine(context, library, installWindows, installHooks);
-    connectLibrary(windows, context, engine, optionEngine, xvmSettings);
+    connectLibrary(windows, context, engine, optionEngine, xvmSettings, skinManager);
 
     SyncWindows syncWindows(windows);
     library::SyncHooks syncHooks;

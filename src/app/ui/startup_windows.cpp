@@ -1,5 +1,6 @@
 #include "app/ui/startup_windows.h"
 
+#include "admin/ui/admin_console_window.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
@@ -20,8 +21,8 @@
 
 namespace app {
 
-// The admin console, the skin manager and the bug report window come with their own
-// subsystems; until then the requests aimed at them only reach what exists.
+// The bug report window comes with its own subsystem; until then the requests aimed at it only
+// reach what exists.
 
 StartupWindows::StartupWindows(core::AppContext &context, WindowSet &windows)
     : m_context(context)
@@ -37,9 +38,12 @@ bool StartupWindows::askPassword(const QString &caption, const QString &label, c
     return m_windows.passwordPrompt->waitForPassword(expected);
 }
 
-void StartupWindows::applyAdminUi(AdminRole role, bool adminMode, bool)
+void StartupWindows::applyAdminUi(AdminRole role, bool, bool serverFileOnly)
 {
-    m_windows.main->setAdminRole(role, adminMode);
+    // AdminMode is not asked: the extended log raises it too, and that opens nothing.
+    const admin::AdminAccess access(role, role == AdminRole::Admin && !serverFileOnly);
+    m_windows.adminConsole->logic().setAccess(access);
+    m_windows.main->setAdminRole(role, access.fullAdministrator());
     // The "Development" tab stays hidden for every role.
     m_windows.settings->tabs()->setTabVisible(core::SettingsWindow::DevelopmentTab, false);
 }
@@ -145,8 +149,10 @@ void StartupWindows::setDiscordLink(const QString &link)
     m_windows.main->setDiscordLink(link);
 }
 
-void StartupWindows::showServerSettingsToAdmin(const QStringList &)
-{ }
+void StartupWindows::showServerSettingsToAdmin(const QStringList &serverSettings)
+{
+    m_windows.adminConsole->setServerSettings(serverSettings);
+}
 
 void StartupWindows::reportWrongGamePath()
 {

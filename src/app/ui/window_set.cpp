@@ -1,5 +1,6 @@
 #include "app/ui/window_set.h"
 
+#include "admin/ui/admin_console_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -12,9 +13,9 @@
 #include "maintenance/ui/race_mode_window.h"
 #include "maintenance/ui/replay_window.h"
 #include "options/ui/options_window.h"
-#include "xvm/ui/presets_window.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "xvm/ui/presets_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -109,6 +110,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
         QWidget *window = nullptr;
         if (className == QLatin1String("TVarnokStart"))
             window = set.welcome = new WelcomeWindow(context);
+        else if (className == QLatin1String("TForm4"))
+            window = set.adminConsole = new admin::AdminConsoleWindow(context);
         else if (className == QLatin1String("TLogForm"))
             window = set.log = new core::LogWindow(context);
         else if (className == QLatin1String("TMainForm"))

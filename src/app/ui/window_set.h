@@ -30,6 +30,10 @@ class SkinManagerWindow;
 class MyCollectionWindow;
 } // namespace skins
 
+namespace admin {
+class AdminConsoleWindow;
+}
+
 namespace library {
 struct LibraryState;
 class MainWindow;
@@ -79,6 +83,7 @@ struct WindowSet
     xvm::PresetsWindow *presets = nullptr;
     skins::SkinManagerWindow *skinManager = nullptr;
     skins::MyCollectionWindow *myCollection = nullptr;
+    admin::AdminConsoleWindow *adminConsole = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

@@ -1,5 +1,6 @@
 #include "app/ui/window_wiring.h"
 
+#include "admin/ui/admin_console_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -7,14 +8,15 @@
 #include "core/app_context.h"
 #include "core/ui/log_window.h"
 #include "core/ui/settings_window.h"
+#include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
-#include "xvm/ui/presets_window.h"
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "xvm/ui/presets_window.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -184,6 +186,7 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
             windows.welcome->activateWindow();
         }
     };
+    hooks.adminPageAllowed = [&windows] { return windows.adminConsole->logic().skinsPageReachable(); };
     manager.setHooks(hooks);
     QObject::connect(windows.welcome->skinButton, &QPushButton::clicked, &manager, [&manager] { manager.Open(); });
     QObject::connect(
@@ -191,6 +194,29 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
     QObject::connect(windows.skinManager, &skins::SkinManagerWindow::manageRequested, windows.myCollection, [&windows] {
         windows.myCollection->show();
         windows.myCollection->raise();
+    });
+}
+
+void connectAdminConsole(
+    WindowSet &windows, core::AppContext &context, skins::SkinManager &manager, library::MainWindowHooks &hooks)
+{
+    admin::AdminConsoleWindow *console = windows.adminConsole;
+    admin::AdminConsole &logic = console->logic();
+    hooks.openAdminConsole = [&windows, &logic] { logic.OpenAdminSettings(windows.main->categories()); };
+    // The click on the admin label also gives the incompatible-list editor that mod's list.
+    hooks.loadUploadTemplate = [&windows, &logic](const QString &modNumber) {
+        if (logic.LoadUploadTemplate(modNumber))
+            windows.incompatibleEditor->loadTemplate(modNumber);
+    };
+    hooks.openUserSupport = [&logic] { logic.OpenUserSupport(); };
+    hooks.openLanguageEditor = [&logic] { logic.OpenLanguageEditor(); };
+
+    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::adminPageRequested, console,
+        [&logic] { logic.OpenSkinsPage(); });
+    windows.skinManager->setAdminPageAvailable(true);
+    console->setClosedHook([&windows, &context, &manager] {
+        if (!windows.skinManager->isVisible() && !manager.busy())
+            context.connections.connection(net::ConnectionId::Skins).disconnect();
     });
 }
 

@@ -185,8 +185,8 @@ void MainWindow::connectControls()
     connect(panelBugReportButton, &QPushButton::clicked, bugReportButton, &QPushButton::click);
     connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
     connect(languageEditorButton, &QPushButton::clicked, this, [this] {
-        if (m_hooks.openAdminConsole)
-            m_hooks.openAdminConsole();
+        if (m_hooks.openLanguageEditor)
+            m_hooks.openLanguageEditor();
     });
 
     connect(startButton, &QToolButton::clicked, this, &MainWindow::StartGame);

@@ -45,10 +45,12 @@ struct MainWindowHooks
     // "XVM": the XVM settings window as after an XVM install. Without it nothing happens.
     std::function<void()> openXvmSettings;
     // The admin console: the title label's click loads the mod's upload template, its menu opens
-    // the console; the counter label opens the page "USER SUPPORT".
+    // the console; the counter label opens the page "USER SUPPORT"; "Language Editor" opens the
+    // console of the language administrator.
     std::function<void(const QString &modNumber)> loadUploadTemplate;
     std::function<void()> openAdminConsole;
     std::function<void()> openUserSupport;
+    std::function<void()> openLanguageEditor;
 };
 
 // The main window (TMainForm): the category strip, the mod list with its tick boxes, the details
@@ -71,6 +73,7 @@ public:
     void showTranslatedCategories(bool translated);
     void setCategoryColumns(int columns);
     QString selectedCategory() const;
+    const QStringList &categories() const { return m_categoryNames; }
     void selectCategory(int index);
 
     // The category group's click handler: the mod list of the selected category (the first one

@@ -32,7 +32,7 @@ public:
     explicit SkinManagerWindow(core::AppContext &context, QWidget *parent = nullptr);
 
     void setLogic(SkinManager *logic) { m_logic = logic; }
-    // The upload window and the admin console page answer the requests once they exist; until
+    // The upload window and the admin console answer the requests once they are wired; until
     // then their controls stay off.
     void setUploadAvailable(bool available);
     void setAdminPageAvailable(bool available);

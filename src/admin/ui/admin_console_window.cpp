@@ -1,0 +1,215 @@
+#include "admin/ui/admin_console_window.h"
+
+#include "admin/ui/admin_checklist_page.h"
+#include "admin/ui/admin_file_tools_page.h"
+#include "admin/ui/category_management_page.h"
+#include "admin/ui/delete_files_page.h"
+#include "admin/ui/language_page.h"
+#include "admin/ui/media_zip_page.h"
+#include "admin/ui/mods_management_page.h"
+#include "admin/ui/preset_page.h"
+#include "admin/ui/promo_server_log_page.h"
+#include "admin/ui/server_file_page.h"
+#include "admin/ui/server_message_page.h"
+#include "admin/ui/server_settings_page.h"
+#include "admin/ui/skins_page.h"
+#include "admin/ui/stat_page.h"
+#include "admin/ui/tank_race_page.h"
+#include "admin/ui/user_support_page.h"
+#include "admin/ui/voting_page.h"
+#include "admin/ui/xvm_options_page.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace admin {
+
+namespace {
+
+constexpr int TabsPerRow = 9; // 18 tabs make two rows at the console's width
+
+} // namespace
+
+AdminConsoleWindow::AdminConsoleWindow(core::AppContext &context)
+    : QWidget(nullptr, Qt::Window)
+    , Timer1(new QTimer(this))
+    , m_context(context)
+    , m_logic(context)
+    , m_tabRows(new QGridLayout)
+    , m_tabGroup(new QButtonGroup(this))
+    , m_tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("TForm4"));
+    setWindowTitle(QStringLiteral("Admin Form"));
+    resize(1032, 499);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(60000);
+    connect(Timer1, &QTimer::timeout, this, [this] { m_logic.SupportCounterTick(); });
+
+    // A tab bar shows one row; the console's many tabs wrap into rows of buttons instead.
+    m_tabs->tabBar()->hide();
+    m_tabRows->setSpacing(2);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(m_tabRows);
+    layout->addWidget(m_tabs, 1);
+    connect(m_tabGroup, &QButtonGroup::idClicked, m_tabs, &QTabWidget::setCurrentIndex);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (QAbstractButton *button = m_tabGroup->button(index))
+            button->setChecked(true);
+    });
+
+    m_logic.setView(this);
+}
+
+AdminPage *AdminConsoleWindow::createPage(Page page)
+{
+    switch (page) {
+    case Page::ServerSettings: {
+        auto *settings = new ServerSettingsPage(m_context);
+        settings->setServerSettings(m_serverSettings);
+        return settings;
+    }
+    case Page::ModsManagement:
+        return new ModsManagementPage(m_context);
+    case Page::CategoryManagement:
+        return new CategoryManagementPage(m_context);
+    case Page::PromoServerLog:
+        return new PromoServerLogPage(m_context);
+    case Page::ServerFile:
+        return new ServerFilePage(m_context);
+    case Page::ServerMessage:
+        return new ServerMessagePage(m_context);
+    case Page::XvmOptions:
+        return new XvmOptionsPage(m_context);
+    case Page::Language:
+        return new LanguagePage(m_context);
+    case Page::MediaZip:
+        return new MediaZipPage(m_context);
+    case Page::Voting:
+        return new VotingPage(m_context);
+    case Page::UserSupport:
+        return new UserSupportPage(m_context);
+    case Page::Skins: {
+        auto *skins = new SkinsPage(m_context);
+        connect(skins, &SkinsPage::stayOnTopChanged, this, &AdminConsoleWindow::setStayOnTop);
+        return skins;
+    }
+    case Page::Stat:
+        return new StatPage(m_context);
+    case Page::Preset:
+        return new PresetPage(m_context);
+    case Page::DeleteFilesOnUserPc:
+        return new DeleteFilesOnUserPcPage(m_context);
+    case Page::AdminFileTools:
+        return new AdminFileToolsPage(m_context);
+    case Page::TankRace:
+        return new TankRacePage(m_context);
+    case Page::AdminChecklist:
+        return new AdminChecklistPage(m_context);
+    }
+    return nullptr;
+}
+
+void AdminConsoleWindow::addPages(const QList<Page> &pages)
+{
+    for (Page page : pages) {
+        AdminPage *widget = createPage(page);
+        const int index = m_tabs->addTab(widget, pageCaption(page));
+        m_pages.append(widget);
+        auto *button = new QToolButton(this);
+        button->setText(pageCaption(page));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_tabGroup->addButton(button, index);
+        m_tabRows->addWidget(button, index / TabsPerRow, index % TabsPerRow);
+        m_tabButtons.append(button);
+    }
+    if (QAbstractButton *first = m_tabGroup->button(m_tabs->currentIndex()))
+        first->setChecked(true);
+}
+
+AdminPage *AdminConsoleWindow::page(Page page) const
+{
+    for (AdminPage *p : m_pages)
+        if (p->page() == page)
+            return p;
+    return nullptr;
+}
+
+void AdminConsoleWindow::setServerSettings(const QStringList &lines)
+{
+    m_serverSettings = lines;
+    if (auto *settings = page<ServerSettingsPage>())
+        settings->setServerSettings(lines);
+}
+
+void AdminConsoleWindow::startSupportCounter()
+{
+    Timer1->start();
+}
+
+void AdminConsoleWindow::preparePublishing(const PublishingStart &start)
+{
+    if (auto *mods = page<ModsManagementPage>())
+        mods->preparePublishing(start);
+}
+
+void AdminConsoleWindow::loadUploadTemplate(const QString &modNumber)
+{
+    if (auto *mods = page<ModsManagementPage>())
+        mods->loadUploadTemplate(modNumber);
+}
+
+void AdminConsoleWindow::showConsole(std::optional<Page> target)
+{
+    if (m_pages.isEmpty())
+        return;
+    if (target) {
+        if (AdminPage *widget = page(*target))
+            m_tabs->setCurrentWidget(widget);
+    }
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void AdminConsoleWindow::setStayOnTop(bool on)
+{
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on); // hides a shown window
+    if (visible) {
+        m_restyling = true; // the same showing goes on: the pages are not told again
+        show();
+        m_restyling = false;
+    }
+}
+
+void AdminConsoleWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_restyling)
+        return; // restored from the task bar, or shown again for "STAY ON TOP"
+    for (AdminPage *p : std::as_const(m_pages))
+        p->consoleShown();
+}
+
+void AdminConsoleWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    for (AdminPage *p : std::as_const(m_pages))
+        p->consoleClosed();
+    if (m_closedHook)
+        m_closedHook();
+}
+
+} // namespace admin

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "admin/admin_console.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QGridLayout;
+class QTabWidget;
+class QTimer;
+
+namespace core {
+struct AppContext;
+}
+
+namespace admin {
+
+class AdminPage;
+
+// The admin console (TForm4, "Admin Form"): one window with a page per maintenance tool, its tabs
+// in several rows. It has its own task-bar button. Only the pages the role allows are added,
+// once, when the role is known; a player's console has none and is never shown. Its logic,
+// which every way in goes through, is logic().
+class AdminConsoleWindow : public QWidget, private AdminConsoleView
+{
+    Q_OBJECT
+public:
+    explicit AdminConsoleWindow(core::AppContext &context);
+
+    AdminConsole &logic() { return m_logic; }
+    QTabWidget *tabs() const { return m_tabs; }
+    // The page when it was added, else nullptr.
+    AdminPage *page(Page page) const;
+    template <class T> T *page() const;
+    // The tab buttons, in rows.
+    const QList<QWidget *> &tabButtons() const { return m_tabButtons; }
+
+    // The server settings the start-up read, for the "SERVER Settings" page (kept when the page
+    // is not there).
+    void setServerSettings(const QStringList &lines);
+
+    // Runs after the pages' own tidying when the operator closes the console.
+    void setClosedHook(std::function<void()> hook) { m_closedHook = std::move(hook); }
+
+    // The user-support counter's timer: every 60 s for the full administrator.
+    QTimer *Timer1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void addPages(const QList<Page> &pages) override;
+    void startSupportCounter() override;
+    void preparePublishing(const PublishingStart &start) override;
+    void loadUploadTemplate(const QString &modNumber) override;
+    void showConsole(std::optional<Page> page) override;
+
+    AdminPage *createPage(Page page);
+    void setStayOnTop(bool on);
+
+    core::AppContext &m_context;
+    AdminConsole m_logic;
+    QGridLayout *m_tabRows;
+    QButtonGroup *m_tabGroup;
+    QList<QWidget *> m_tabButtons;
+    QTabWidget *m_tabs;
+    QList<AdminPage *> m_pages;
+    QStringList m_serverSettings;
+    std::function<void()> m_closedHook;
+    bool m_restyling = false;
+};
+
+using TForm4 = AdminConsoleWindow;
+
+template <class T> T *AdminConsoleWindow::page() const
+{
+    for (AdminPage *p : m_pages)
+        if (auto *typed = dynamic_cast<T *>(p))
+            return typed;
+    return nullptr;
+}
+
+} // namespace admin
