@@ -8,13 +8,13 @@
 #include "support/threads.h"
 #include "update/manifest.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace maintenance {
@@ -89,8 +89,8 @@ QString ExeUpdate::fetchAndStart(
         m_context.dataFile(QStringLiteral("ExePlace.txt")), {m_replacement.target()}, support::TextEncoding::Ansi);
     support::runOnUiThread([this] { m_context.log.LogLine(QStringLiteral("INFO: Varnok.exe Update available!")); });
 
-    const QList<QByteArray> keys = update::parsePublicKeys(
-        update::compiledPublicKeys() + QLatin1Char(',') + m_context.builtin.updatePublicKeys);
+    const QList<QByteArray> keys
+        = update::parsePublicKeys(update::compiledPublicKeys() + QLatin1Char(',') + m_context.builtin.updatePublicKeys);
     if (keys.isEmpty())
         return update::Refusal::NoKey;
 
@@ -112,10 +112,10 @@ QString ExeUpdate::fetchAndStart(
     main.get(manifestName, folder + manifestName);
     main.get(signatureName, folder + signatureName);
     // Checked as read: a file that grew on the server since its size was asked is still too big.
-    const update::ManifestCheck check = update::checkManifest(
-        readSmallFile(folder + manifestName, update::MaxManifestBytes + 1),
-        readSmallFile(folder + signatureName, update::MaxSignatureFileBytes), keys, kind, offeredVersion,
-        installedVersion);
+    const update::ManifestCheck check
+        = update::checkManifest(readSmallFile(folder + manifestName, update::MaxManifestBytes + 1),
+            readSmallFile(folder + signatureName, update::MaxSignatureFileBytes), keys, kind, offeredVersion,
+            installedVersion);
     if (!check.manifest)
         return check.refusal;
     const update::Manifest &manifest = *check.manifest;

@@ -53,7 +53,8 @@ QString stageCopy(const QString &source, const QString &folder, const QString &n
     qint64 read = 0;
     while ((read = in.read(piece.data(), piece.size())) > 0) {
         if (out.write(piece.constData(), read) != read)
-            throw support::Error(QStringLiteral("cannot write beside ") + name + QStringLiteral(": ") + out.errorString());
+            throw support::Error(
+                QStringLiteral("cannot write beside ") + name + QStringLiteral(": ") + out.errorString());
     }
     if (read < 0 || !out.flush() || ::fsync(out.handle()) != 0 || !out.setPermissions(mode))
         throw support::Error(QStringLiteral("cannot write beside ") + name + QStringLiteral(": ") + out.errorString());
@@ -113,8 +114,8 @@ void LinuxProgramReplacement::installAndStart(
     syncFolder(folder);
 
     const QStringList arguments = m_arguments
-        + QStringList {QStringLiteral("--after-update"), QString::number(QCoreApplication::applicationPid()),
-            handoverFile};
+        + QStringList {
+            QStringLiteral("--after-update"), QString::number(QCoreApplication::applicationPid()), handoverFile};
     m_startedPid = 0;
     if (!QProcess::startDetached(m_target, arguments, QString(), &m_startedPid)) {
         restorePrevious();
@@ -126,7 +127,6 @@ void LinuxProgramReplacement::restorePrevious()
 {
     if (m_startedPid > 0)
         ::kill(pid_t(m_startedPid), SIGTERM);
-    m_startedPid = 0;
     const QString previous = previousVersionPath(m_target);
     if (QFileInfo::exists(previous)
         && ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(m_target).constData()) == 0)

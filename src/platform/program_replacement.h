@@ -29,7 +29,8 @@ public:
     // Puts verifiedFile (checked against sha256) in place and starts the new program, which
     // writes handoverFile once it runs. Throws support::Error with the reason when nothing was
     // started; the target is then as before.
-    virtual void installAndStart(const QString &verifiedFile, const QByteArray &sha256, const QString &handoverFile) = 0;
+    virtual void installAndStart(const QString &verifiedFile, const QByteArray &sha256, const QString &handoverFile)
+        = 0;
     // The new program never answered: put the previous program back and stop the started one.
     virtual void restorePrevious() = 0;
 };

@@ -21,8 +21,8 @@ QString signatureFileName(const QString &kind)
 
 QByteArray formatManifest(const Manifest &manifest)
 {
-    return manifest.version.toUtf8() + "\r\n" + manifest.fileName.toUtf8() + "\r\n"
-        + QByteArray::number(manifest.size) + "\r\n" + manifest.sha256.toHex() + "\r\n";
+    return manifest.version.toUtf8() + "\r\n" + manifest.fileName.toUtf8() + "\r\n" + QByteArray::number(manifest.size)
+        + "\r\n" + manifest.sha256.toHex() + "\r\n";
 }
 
 std::optional<Manifest> parseManifest(const QByteArray &bytes)
@@ -49,7 +49,8 @@ bool isPlainFileName(const QString &name)
     if (name.isEmpty() || name.size() > 255 || name.count(QLatin1Char('.')) == name.size())
         return false;
     for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c.category() == QChar::Other_Control)
             return false;
     }
     return true;
@@ -128,9 +129,8 @@ ManifestCheck readSignedManifest(
     return check;
 }
 
-ManifestCheck checkManifest(const QByteArray &manifest, const QByteArray &signatureFile,
-    const QList<QByteArray> &keys, const QString &kind, const QString &offeredVersion,
-    const QString &installedVersion)
+ManifestCheck checkManifest(const QByteArray &manifest, const QByteArray &signatureFile, const QList<QByteArray> &keys,
+    const QString &kind, const QString &offeredVersion, const QString &installedVersion)
 {
     ManifestCheck check = readSignedManifest(manifest, signatureFile, keys);
     if (!check.manifest)

@@ -70,9 +70,8 @@ ManifestCheck readSignedManifest(
 // Accepts a description only when its signature verifies against one of keys, it is well
 // formed (the windows kind names Updater.exe), names offeredVersion and that is newer than
 // installedVersion.
-ManifestCheck checkManifest(const QByteArray &manifest, const QByteArray &signatureFile,
-    const QList<QByteArray> &keys, const QString &kind, const QString &offeredVersion,
-    const QString &installedVersion);
+ManifestCheck checkManifest(const QByteArray &manifest, const QByteArray &signatureFile, const QList<QByteArray> &keys,
+    const QString &kind, const QString &offeredVersion, const QString &installedVersion);
 
 // True when the file has the described size and SHA-256.
 bool fileMatches(const QString &path, const Manifest &manifest);

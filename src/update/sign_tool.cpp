@@ -77,8 +77,8 @@ std::optional<KeyPair> readKey(const QString &keyFile, QTextStream &err)
 }
 
 // Compares a signed description and its file; prints what is wrong.
-bool verifyFiles(const QString &manifestFile, const QString &file, const QList<QByteArray> &keys, QTextStream &out,
-    QTextStream &err)
+bool verifyFiles(
+    const QString &manifestFile, const QString &file, const QList<QByteArray> &keys, QTextStream &out, QTextStream &err)
 {
     QByteArray manifest;
     QByteArray signature;

@@ -14,6 +14,7 @@
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,8 +64,9 @@ struct UpdateWorld
         main.changeDirectory(context->ServerRoot);
         QDir().mkpath(programFolder);
         writeBytes(target, OldProgram);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(target,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther);
         useReplacement(std::make_unique<platform::LinuxProgramReplacement>(target, false, false));
     }
 
@@ -76,7 +78,10 @@ struct UpdateWorld
     }
 
     QString serverFolder() const { return server.root() + "/Brelan4/Varnok"; }
-    void serverFile(const QString &name, const QByteArray &bytes) const { writeBytes(serverFolder() + "/" + name, bytes); }
+    void serverFile(const QString &name, const QByteArray &bytes) const
+    {
+        writeBytes(serverFolder() + "/" + name, bytes);
+    }
 
     // The operator's upload: the program, its description and the signature of the description.
     void publish(const QByteArray &program, const QString &kind, const QString &name = "varnok",
@@ -162,7 +167,8 @@ struct RefusalCase
 };
 
 class ExeUpdateRefusal : public testing::TestWithParam<RefusalCase>
-{ };
+{
+};
 
 QByteArray otherProgram(QByteArray program, int at)
 {
@@ -184,7 +190,8 @@ TEST_P(ExeUpdateRefusal, LeavesTheProgramAndContinuesTheStartup)
     EXPECT_EQ(w.programFolderEntries(), QStringList {"varnok"}); // nothing started, no copy left
     EXPECT_EQ(w.continued, 1);
     EXPECT_EQ(endProgram.count(), 0);
-    EXPECT_TRUE(w.context->log.lines().contains("ERROR: Update refused: " + c.reason)) << w.context->log.lines().join("\n").toStdString();
+    EXPECT_TRUE(w.context->log.lines().contains("ERROR: Update refused: " + c.reason))
+        << w.context->log.lines().join("\n").toStdString();
     ASSERT_EQ(w.world.prompter.calls.size(), 1);
     EXPECT_EQ(w.world.prompter.calls[0].text,
         "The update was not installed: " + c.reason + "\r\nVarnok keeps running the installed version.");
@@ -192,8 +199,7 @@ TEST_P(ExeUpdateRefusal, LeavesTheProgramAndContinuesTheStartup)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExeUpdateRefusal,
-    testing::Values(
-        RefusalCase {"NoDescription", [](UpdateWorld &) {}, update::Refusal::NoSignedUpdate},
+    testing::Values(RefusalCase {"NoDescription", [](UpdateWorld &) {}, update::Refusal::NoSignedUpdate},
         RefusalCase {"NoSignature",
             [](UpdateWorld &w) {
                 w.publish(AnsweringProgram, LinuxKind);
@@ -239,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ExeUpdateRefusal,
                 w.serverFile(update::signatureFileName(LinuxKind), update::sign(manifest, w.key.seed).toBase64());
             },
             update::Refusal::BadDescription},
-        RefusalCase {"NoKey", [](UpdateWorld &w) { w.publish(AnsweringProgram, LinuxKind); }, update::Refusal::NoKey,
-            false},
+        RefusalCase {
+            "NoKey", [](UpdateWorld &w) { w.publish(AnsweringProgram, LinuxKind); }, update::Refusal::NoKey, false},
         RefusalCase {"LargeDescription",
             [](UpdateWorld &w) {
                 QByteArray manifest = update::formatManifest(
@@ -365,7 +371,7 @@ TEST(ExeUpdate, WindowsKindStartsOnlyAVerifiedUpdater)
     QSignalSpy endProgram(&w.context->requests, &core::UiRequests::endProgram);
     ASSERT_TRUE(w.run());
     EXPECT_EQ(readBytes(updater), "MZ updater 1.0.3");
-    ASSERT_TRUE(QFileInfo::exists(w.world.startedLog()));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(w.world.startedLog()); }));
     EXPECT_EQ(readBytes(w.world.startedLog()), (w.context->DataDir.chopped(1) + "|" + updater + "\n").toUtf8());
     EXPECT_EQ(readBytes(w.context->dataFile("ExePlace.txt")), exe.toUtf8() + "\r\n");
     EXPECT_EQ(endProgram.count(), 1);
@@ -375,5 +381,22 @@ TEST(ExeUpdate, WindowsKindStartsOnlyAVerifiedUpdater)
     QFile::remove(w.world.startedLog());
     QFile::remove(w.serverFolder() + "/Updater.exe");
     ASSERT_TRUE(w.run());
-    EXPECT_TRUE(QFileInfo::exists(w.world.startedLog()));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(w.world.startedLog()); }));
+}
+
+TEST(ExeUpdate, RealProgramAnswersOnceItsWindowsExist)
+{
+    UpdateWorld w;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    w.useReplacement(std::make_unique<platform::LinuxProgramReplacement>(
+        w.target, false, false, QStringList {"--config-dir", w.world.configFolder()}));
+    w.publish(readBytes(VARNOK_EXECUTABLE), LinuxKind);
+
+    ASSERT_TRUE(w.run());
+    const qint64 started = static_cast<platform::LinuxProgramReplacement &>(*w.replacement).startedPid();
+    EXPECT_EQ(readBytes(w.context->dataFile("Update/handover.txt")), QByteArray::number(started) + "\r\n");
+    // It waits for this process to end before its start-up, so it is ended here.
+    EXPECT_TRUE(platform::processAlive(started));
+    ::kill(pid_t(started), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return !platform::processAlive(started); }));
 }

@@ -17,9 +17,9 @@ TEST(Signing, KnownAnswers)
     const QByteArray seed = QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
     const QByteArray publicKey
         = QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
-    const QByteArray signature = QByteArray::fromHex(
-        "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24"
-        "655141438e7a100b");
+    const QByteArray signature = QByteArray::fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555"
+                                                     "fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24"
+                                                     "655141438e7a100b");
     EXPECT_EQ(keyPairFromSeed(seed).publicKey, publicKey);
     EXPECT_EQ(sign(QByteArray(), seed), signature);
     EXPECT_TRUE(verify(QByteArray(), signature, publicKey));
@@ -74,11 +74,12 @@ TEST(Manifest, Versions)
         const char *offered, *installed;
         bool newer;
     };
-    for (const Case &c : {Case {"Varnok v 1.0.3", "Varnok v 1.0.2", true}, Case {"Varnok v 1.0.2", "Varnok v 1.0.2", false},
-             Case {"Varnok v 1.0.1", "Varnok v 1.0.2", false}, Case {"Varnok v 1.0.10", "Varnok v 1.0.9", true},
-             Case {"Varnok v 1.1", "Varnok v 1.0.9", true}, Case {"Varnok v 1.0.2.0", "Varnok v 1.0.2", false},
-             Case {"Varnok v 2", "Varnok v 1.9.9", true}, Case {"Varnok beta", "Varnok v 1.0.2", false},
-             Case {"Varnok v 1.0.3", "Varnok", false}, Case {"Varnok v1.0.3", "Varnok v 1.0.2", false}})
+    for (const Case &c :
+        {Case {"Varnok v 1.0.3", "Varnok v 1.0.2", true}, Case {"Varnok v 1.0.2", "Varnok v 1.0.2", false},
+            Case {"Varnok v 1.0.1", "Varnok v 1.0.2", false}, Case {"Varnok v 1.0.10", "Varnok v 1.0.9", true},
+            Case {"Varnok v 1.1", "Varnok v 1.0.9", true}, Case {"Varnok v 1.0.2.0", "Varnok v 1.0.2", false},
+            Case {"Varnok v 2", "Varnok v 1.9.9", true}, Case {"Varnok beta", "Varnok v 1.0.2", false},
+            Case {"Varnok v 1.0.3", "Varnok", false}, Case {"Varnok v1.0.3", "Varnok v 1.0.2", false}})
         EXPECT_EQ(isNewerVersion(c.offered, c.installed), c.newer) << c.offered << " / " << c.installed;
 }
 
@@ -86,8 +87,9 @@ TEST(Manifest, CheckRefusesWhatIsNotSignedAndOffered)
 {
     const KeyPair key = generateKeyPair();
     const KeyPair other = generateKeyPair();
-    const QString linux = "linux-x86_64";
-    auto signedBy = [](const QByteArray &text, const KeyPair &pair) { return sign(text, pair.seed).toBase64() + "\r\n"; };
+    const QString linuxKind = "linux-x86_64";
+    auto signedBy
+        = [](const QByteArray &text, const KeyPair &pair) { return sign(text, pair.seed).toBase64() + "\r\n"; };
     const QByteArray good = formatManifest({"Varnok v 1.0.3", "varnok", 10, sha256("0123456789")});
     const QByteArray updater = formatManifest({"Varnok v 1.0.3", "Updater.exe", 10, sha256("0123456789")});
     const QByteArray older = formatManifest({"Varnok v 1.0.1", "varnok", 10, sha256("0123456789")});
@@ -104,17 +106,17 @@ TEST(Manifest, CheckRefusesWhatIsNotSignedAndOffered)
         QString refusal;
     };
     const QList<Case> cases {
-        {good, signedBy(good, key), {key.publicKey}, linux, "Varnok v 1.0.3", ""},
-        {good, signedBy(good, key), {other.publicKey, key.publicKey}, linux, "Varnok v 1.0.3", ""},
+        {good, signedBy(good, key), {key.publicKey}, linuxKind, "Varnok v 1.0.3", ""},
+        {good, signedBy(good, key), {other.publicKey, key.publicKey}, linuxKind, "Varnok v 1.0.3", ""},
         {updater, signedBy(updater, key), {key.publicKey}, "windows", "Varnok v 1.0.3", ""},
-        {good, signedBy(good, key), {}, linux, "Varnok v 1.0.3", Refusal::NoKey},
-        {good, signedBy(good, other), {key.publicKey}, linux, "Varnok v 1.0.3", Refusal::BadSignature},
-        {changed, signedBy(good, key), {key.publicKey}, linux, "Varnok v 1.0.3", Refusal::BadSignature},
-        {good, "not base64!", {key.publicKey}, linux, "Varnok v 1.0.3", Refusal::BadSignature},
-        {large, signedBy(large, key), {key.publicKey}, linux, "Varnok v 1.0.3", Refusal::BadDescription},
+        {good, signedBy(good, key), {}, linuxKind, "Varnok v 1.0.3", Refusal::NoKey},
+        {good, signedBy(good, other), {key.publicKey}, linuxKind, "Varnok v 1.0.3", Refusal::BadSignature},
+        {changed, signedBy(good, key), {key.publicKey}, linuxKind, "Varnok v 1.0.3", Refusal::BadSignature},
+        {good, "not base64!", {key.publicKey}, linuxKind, "Varnok v 1.0.3", Refusal::BadSignature},
+        {large, signedBy(large, key), {key.publicKey}, linuxKind, "Varnok v 1.0.3", Refusal::BadDescription},
         {good, signedBy(good, key), {key.publicKey}, "windows", "Varnok v 1.0.3", Refusal::BadDescription},
-        {good, signedBy(good, key), {key.publicKey}, linux, "Varnok v 1.0.4", Refusal::NotOffered},
-        {older, signedBy(older, key), {key.publicKey}, linux, "Varnok v 1.0.1", Refusal::NotNewer},
+        {good, signedBy(good, key), {key.publicKey}, linuxKind, "Varnok v 1.0.4", Refusal::NotOffered},
+        {older, signedBy(older, key), {key.publicKey}, linuxKind, "Varnok v 1.0.1", Refusal::NotNewer},
     };
     for (const Case &c : cases) {
         const ManifestCheck check = checkManifest(c.manifest, c.signature, c.keys, c.kind, c.offered, "Varnok v 1.0.2");
@@ -128,7 +130,8 @@ TEST(Manifest, PublicKeyList)
     const KeyPair a = generateKeyPair();
     const KeyPair b = generateKeyPair();
     QStringList problems;
-    const auto keys = parsePublicKeys(" " + a.publicKey.toBase64() + ",,short," + b.publicKey.toBase64() + " ", &problems);
+    const auto keys
+        = parsePublicKeys(" " + a.publicKey.toBase64() + ",,short," + b.publicKey.toBase64() + " ", &problems);
     EXPECT_EQ(keys, (QList<QByteArray> {a.publicKey, b.publicKey}));
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].contains("short"));
@@ -221,24 +224,24 @@ TEST(SignTool, RefusesWhatCannotBeInstalled)
     ASSERT_EQ(runTool({"keygen", keyFile}).code, 0);
     writeBytes(dir.filePath("varnok"), "program");
     writeBytes(dir.filePath("Updater.exe"), "updater");
-    EXPECT_EQ(runTool({"sign", "--key", keyFile, "--kind", "windows", "--version", "Varnok v 1.0.3",
-                  dir.filePath("varnok")})
-                  .code,
+    EXPECT_EQ(
+        runTool({"sign", "--key", keyFile, "--kind", "windows", "--version", "Varnok v 1.0.3", dir.filePath("varnok")})
+            .code,
         1); // the windows kind installs through Updater.exe
     EXPECT_EQ(runTool({"sign", "--key", keyFile, "--kind", "windows", "--version", "Varnok v 1.0.3",
-                  dir.filePath("Updater.exe")})
+                          dir.filePath("Updater.exe")})
                   .code,
         0);
-    EXPECT_EQ(runTool({"sign", "--key", keyFile, "--kind", "../x", "--version", "Varnok v 1.0.3",
-                  dir.filePath("varnok")})
-                  .code,
+    EXPECT_EQ(
+        runTool({"sign", "--key", keyFile, "--kind", "../x", "--version", "Varnok v 1.0.3", dir.filePath("varnok")})
+            .code,
         2);
-    EXPECT_EQ(runTool({"sign", "--key", dir.filePath("varnok"), "--kind", "linux-x86_64", "--version",
-                  "Varnok v 1.0.3", dir.filePath("varnok")})
+    EXPECT_EQ(runTool({"sign", "--key", dir.filePath("varnok"), "--kind", "linux-x86_64", "--version", "Varnok v 1.0.3",
+                          dir.filePath("varnok")})
                   .code,
         1); // not a key file
     EXPECT_EQ(runTool({"sign", "--key", keyFile, "--kind", "linux-x86_64", "--version", "Varnok v 1.0.3",
-                  dir.filePath("missing")})
+                          dir.filePath("missing")})
                   .code,
         1);
     EXPECT_EQ(runTool({"frobnicate"}).code, 2);
