@@ -67,7 +67,7 @@ case $check in
     [ "$(field Recommends)" = wine ] || fail "recommends: $(field Recommends)"
     # Computed by dpkg-shlibdeps from what the program links.
     depends=$(field Depends)
-    for library in libc6 libqt6core6 libqt6widgets6 libcurl4 libzip4; do
+    for library in libc6 libqt6core6 libqt6widgets6 libcurl4 libzip4 libsodium23; do
       grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
     done
     control=$(dpkg-deb --ctrl-tarfile "$package" | tar -t)
@@ -96,7 +96,9 @@ Installed by the system's package manager, which also updates it." ] \
     for option in --config-dir --log-stderr --screenshot --help --version; do
       grep -q -- "$option" <<<"$manual" || fail "the manual page does not describe $option"
     done
-    "$unpacked/usr/bin/varnok-sign" 2>&1 | grep -q 'varnok-sign keygen' || fail "varnok-sign does not show its usage"
+    # The signing tool runs too: without arguments it shows its usage (exit status 2).
+    usage=$("$unpacked/usr/bin/varnok-sign" 2>&1 || true)
+    grep -q 'varnok-sign keygen' <<<"$usage" || fail "varnok-sign does not show its usage: $usage"
     [ "$(desktop_key Exec)" = varnok ] || fail "the desktop entry starts '$(desktop_key Exec)'"
     [ "$(desktop_key Icon)" = "$id" ] || fail "the desktop entry's icon is '$(desktop_key Icon)'"
     echo "contents of $package as expected"
