@@ -183,6 +183,7 @@ void ExeUpdate::waitForHandover(const QString &handoverFile)
         } else if (deadline.hasExpired()) {
             timer->deleteLater();
             m_replacement.restorePrevious();
+            QDir(m_context.dataFile(QStringLiteral("Update"))).removeRecursively();
             m_context.log.LogLine(QStringLiteral("ERROR: ") + NotStartedText);
             m_context.prompter.message(NotStartedText, support::Prompter::Kind::Error);
             end(false);

@@ -292,6 +292,8 @@ TEST(ExeUpdate, WithoutAnAnswerThePreviousVersionIsRestored)
     EXPECT_EQ(w.continued, 1);
     EXPECT_EQ(endProgram.count(), 0);
     EXPECT_EQ(w.world.prompter.texts(), QStringList {maintenance::NotStartedText});
+    EXPECT_TRUE(w.context->log.lines().contains("ERROR: " + maintenance::NotStartedText));
+    EXPECT_FALSE(QFileInfo::exists(w.context->dataFile("Update")));
     // The started program is stopped.
     const qint64 started = static_cast<platform::LinuxProgramReplacement &>(*w.replacement).startedPid();
     ASSERT_GT(started, 0);
@@ -319,18 +321,18 @@ TEST(ExeUpdate, AppImageIsReplaced)
 
 TEST(ExeUpdate, PackageManagedCopyIsNotUpdated)
 {
-    // A copy built for a system package, and one whose folder this user cannot write.
+    // A copy built for a system package, and one in a folder this user cannot write: a folder
+    // made read-only, or for root, who may write those, a folder of the kernel's.
     for (const bool packageBuild : {true, false}) {
         UpdateWorld w;
-        if (!packageBuild) {
-            if (geteuid() == 0) {
-                // Root may write every folder; the package build above covers the message.
-                continue;
-            }
-            ::chmod(QFile::encodeName(w.programFolder).constData(), 0555);
-        } else {
+        if (packageBuild) {
             w.useReplacement(std::make_unique<platform::LinuxProgramReplacement>(w.target, false, true));
+        } else if (geteuid() == 0) {
+            w.useReplacement(std::make_unique<platform::LinuxProgramReplacement>("/proc/self/status", false, false));
+        } else {
+            ::chmod(QFile::encodeName(w.programFolder).constData(), 0555);
         }
+        ASSERT_FALSE(w.replacement->replaceable());
         w.publish(AnsweringProgram, LinuxKind);
         EXPECT_FALSE(w.run());
         ::chmod(QFile::encodeName(w.programFolder).constData(), 0755);
