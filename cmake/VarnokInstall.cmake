@@ -5,13 +5,13 @@ include(GNUInstallDirs)
 
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(generated ${CMAKE_BINARY_DIR}/dist)
-foreach(file varnok.desktop varnok.metainfo.xml varnok.1 copyright changelog)
+foreach(file varnok.desktop varnok.metainfo.xml varnok.1 varnok-sign.1 copyright changelog)
   configure_file(${dist}/${file}.in ${generated}/${file} @ONLY)
 endforeach()
 
 # Debian wants the manual page and the changelog compressed, at the highest level and without a
 # time stamp, so that the package is the same at every build.
-foreach(file varnok.1 changelog)
+foreach(file varnok.1 varnok-sign.1 changelog)
   add_custom_command(OUTPUT ${generated}/${file}.gz
     COMMAND gzip -9 -n -c ${generated}/${file} > ${generated}/${file}.gz
     DEPENDS ${generated}/${file} VERBATIM)
@@ -24,6 +24,8 @@ if(VARNOK_PACKAGED)
 else()
   install(TARGETS varnok RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The operator's signing tool for self-updates, beside the program.
+install(TARGETS varnok-sign RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${generated}/varnok.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         RENAME ${VARNOK_APP_ID}.desktop)
 install(FILES ${generated}/varnok.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
@@ -32,7 +34,7 @@ install(FILES ${dist}/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolo
         RENAME ${VARNOK_APP_ID}.svg)
 install(FILES ${dist}/icon-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
         RENAME ${VARNOK_APP_ID}.png)
-install(FILES ${generated}/varnok.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${generated}/varnok.1.gz ${generated}/varnok-sign.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(VARNOK_PACKAGED)
   # Why the package keeps its program in /usr/bin although its section is games.

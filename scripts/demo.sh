@@ -9,10 +9,13 @@
 #   --changed   the catalogue as the operator changed it later (demo/changed.json): one mod
 #               uploaded again, one taken off the server; the next start updates the library
 #   --skins-off the server switches skins off (no SKINS/Country.txt)
+#   --update    the server offers "Varnok v 1.0.3", signed with a key made in demo/run; Varnok
+#               runs from a copy in demo/run/bin, which the update replaces
+#   --update=tampered   the same, with the program changed after signing: the update is refused
 #   --screenshot FILE   once the library is up to date, save a picture of the main window to
 #               FILE (PNG, taken under Xvfb) and exit
 set -euo pipefail
-blocked=0 partner=0 changed=() skins=() screenshot=
+blocked=0 partner=0 changed=() skins=() screenshot= update=
 while (($#)); do
   arg=$1
   shift
@@ -22,7 +25,10 @@ while (($#)); do
     --partner) partner=1 ;;
     --changed) changed=(--changed) ;;
     --skins-off) skins=(--skins-off) ;;
-    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--screenshot FILE]" >&2; exit 2 ;;
+    --update) update=signed ;;
+    --update=tampered) update=tampered ;;
+    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--update[=tampered]] [--screenshot FILE]" >&2
+       exit 2 ;;
   esac
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -97,6 +103,23 @@ echo "wine stand-in: would start $* (working folder $PWD)" | tee -a "$(dirname "
 SH
 chmod +x "$run/wine-stand-in.sh"
 
+# The self-update: a key of the demo's own, and the running program signed as the next version.
+program=$build/src/varnok
+update_keys=
+if [ -n "$update" ]; then
+  sign=$build/src/varnok-sign
+  [ -f "$run/update.key" ] || "$sign" keygen "$run/update.key" > "$run/update.pub"
+  update_keys=$(sed -n 's/^publicKeys=//p' "$run/update.pub")
+  mkdir -p "$run/bin"
+  install -m 755 "$build/src/varnok" "$run/bin/varnok"
+  program=$run/bin/varnok
+  folder=$run/server/Brelan4/Varnok
+  cp "$build/src/varnok" "$folder/varnok"
+  "$sign" sign --key "$run/update.key" --kind "linux-$(uname -m)" --version "Varnok v 1.0.3" "$folder/varnok" >/dev/null
+  sed -i "2s/.*/Varnok v 1.0.3$(printf '\r')/" "$folder/Setting_Server.txt"
+  [ "$update" = tampered ] && printf 'changed after signing' >> "$folder/varnok"
+fi
+
 cat > "$run/config/varnok.ini" <<INI
 [server]
 host=127.0.0.1
@@ -108,6 +131,8 @@ backupHost=127.0.0.1
 backupPort=$((port + 1))
 [platform]
 runner=$runner
+[update]
+publicKeys=$update_keys
 INI
 
 # The server lives as long as this script; closing its input ends it.
@@ -115,15 +140,30 @@ exec 3> >(exec /usr/bin/python3 "$root/tests/support/ftp_server.py" "$run/server
              --port "$port" --user varnok --password varnok >/dev/null 2>"$run/ftp-server.log")
 sleep 1
 
+# Runs Varnok and, when a self-update handed over to a new program, waits for that one too, so
+# the demo server (and Xvfb) stay up while it runs.
+cat > "$run/run-varnok.sh" <<'SH'
+#!/bin/sh
+handover=$XDG_DATA_HOME/Varnok/Update/handover.txt
+rm -f "$handover"
+"$@" || exit
+if [ -s "$handover" ]; then
+  new=$(tr -dc 0-9 < "$handover")
+  echo "The updated Varnok runs on as process $new."
+  while kill -0 "$new" 2>/dev/null; do sleep 1; done
+fi
+SH
+chmod +x "$run/run-varnok.sh"
+
 export XDG_DATA_HOME=$run/data WINEPREFIX=$prefix
 args=(--config-dir "$run/config" --log-stderr)
 echo "Demo server on ftp://127.0.0.1:$port (log: $run/ftp-server.log), data in $run"
 if [ -n "$screenshot" ]; then
   # A fixed screen and font set, so the picture looks the same on every machine.
-  xvfb-run -a -s "-screen 0 1400x900x24" "$build/src/varnok" "${args[@]}" --screenshot "$screenshot"
+  xvfb-run -a -s "-screen 0 1400x900x24" "$run/run-varnok.sh" "$program" "${args[@]}" --screenshot "$screenshot"
 elif [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
-  "$build/src/varnok" "${args[@]}"
+  "$run/run-varnok.sh" "$program" "${args[@]}"
 else
   echo "No display found: running under Xvfb."
-  xvfb-run -a "$build/src/varnok" "${args[@]}"
+  xvfb-run -a "$run/run-varnok.sh" "$program" "${args[@]}"
 fi

@@ -15,7 +15,7 @@ build=${BUILD_DIR:-$root/build}
 if ! grep -qx 'VARNOK_PACKAGED:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -DVARNOK_PACKAGED=ON >&2
 fi
-cmake --build "$build" --target varnok_packaged varnok_dist >&2
+cmake --build "$build" --target varnok_packaged varnok-sign varnok_dist >&2
 
 out=$build/package
 rm -rf "$out"

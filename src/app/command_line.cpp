@@ -35,7 +35,25 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
     parser.addOption(configDir);
     parser.addOption(logStderr);
 
-    if (!parser.parse(arguments)) {
+    // A self-update starts the new program with the old one's options and, after them,
+    // "--after-update <pid> <hand-over file>": two values, which the parser cannot take.
+    QStringList rest = arguments;
+    qint64 afterUpdatePid = 0;
+    QString handoverFile;
+    const qsizetype afterUpdate = rest.indexOf(QStringLiteral("--after-update"));
+    if (afterUpdate >= 0) {
+        bool ok = false;
+        afterUpdatePid = rest.value(afterUpdate + 1).toLongLong(&ok);
+        handoverFile = rest.value(afterUpdate + 2);
+        if (!ok || afterUpdatePid <= 0 || handoverFile.isEmpty()) {
+            exitCode = 2;
+            output = QStringLiteral("--after-update needs the old program's process id and the hand-over file.\n");
+            return std::nullopt;
+        }
+        rest.remove(afterUpdate, 3);
+    }
+
+    if (!parser.parse(rest)) {
         exitCode = 2;
         output = parser.errorText() + QLatin1Char('\n') + parser.helpText();
         return std::nullopt;
@@ -61,6 +79,8 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
     }
     result.logToStderr = parser.isSet(logStderr);
     result.screenshot = parser.value(screenshot);
+    result.afterUpdatePid = afterUpdatePid;
+    result.handoverFile = handoverFile;
     return result;
 }
 

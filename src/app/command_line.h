@@ -14,6 +14,10 @@ struct CommandLine
     bool logToStderr = false;
     // Once the library is up to date: enter the main window, save a picture of it here, exit.
     QString screenshot;
+    // Started by a self-update ("--after-update <pid> <file>"): the old program's process id and
+    // the file to write once the windows exist. 0 and empty otherwise.
+    qint64 afterUpdatePid = 0;
+    QString handoverFile;
 };
 
 // Parses the program's arguments. Returns nullopt when the program should end at once

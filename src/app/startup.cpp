@@ -240,9 +240,18 @@ void Startup::OfferUpdate()
     const int answer = m_context.prompter.askWithButtons(text, support::Prompter::Kind::Confirmation,
         support::Prompter::YesButton | support::Prompter::NoButton, QString(), {});
     if (answer == support::Prompter::Yes && m_hooks.startExeUpdate) {
-        m_hooks.startExeUpdate();
+        QPointer<Startup> self(this);
+        m_hooks.startExeUpdate(setting(m_context, core::ProgramVersionLine), [self] {
+            if (self)
+                self->continueWithoutUpdate();
+        });
         return;
     }
+    continueWithoutUpdate();
+}
+
+void Startup::continueWithoutUpdate()
+{
     if (!m_view.raceModeShowing())
         ContinueStartup();
 }

@@ -66,7 +66,9 @@ struct StartupHooks
     std::function<bool(const QString &dataDir)> claimDataFolder; // one program per data folder
     std::function<void()> loadCatalogues; // server and local catalogue
     std::function<void()> updateSkinIncompatibility; // MCL.mcl
-    std::function<void()> startExeUpdate; // the self-update after "Yes"
+    // The self-update after "Yes", to the offered version; notUpdated continues the start-up as
+    // after "No" when it ends without handing over to the new program.
+    std::function<void(const QString &offeredVersion, std::function<void()> notUpdated)> startExeUpdate;
     std::function<void()> loadCategories;
     // The language thread's first step: the saved language, or else the language list. False
     // when the server could not be reached (or the program is ending): the thread ends there.
@@ -109,6 +111,7 @@ signals:
 
 private:
     bool runSteps();
+    void continueWithoutUpdate();
     void startSettingsThread();
     void startBlockedSettingsThread();
     // Downloads Setting_Server.txt on a worker (reconnecting first when asked) and, when it is

@@ -85,6 +85,8 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
                               .arg(i + 1)
                               .arg(name, s.xvmModpackSets.at(i));
     }
+    // QSettings reads a value with commas as a list.
+    s.updatePublicKeys = ini.value(QStringLiteral("update/publicKeys")).toStringList().join(QLatin1Char(','));
     text("platform/runner", s.runner);
     text("platform/codePage", s.codePage);
     return s;

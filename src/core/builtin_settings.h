@@ -33,6 +33,10 @@ struct BuiltinSettings
     // "Default".
     QStringList xvmModpackSets = {QStringLiteral("Modpack1"), QStringLiteral("Modpack2")};
 
+    // Ed25519 public keys (base64, comma-separated) whose signed updates are installed, beside
+    // the ones the build trusts.
+    QString updatePublicKeys;
+
     QString runner = QStringLiteral("wine");
     QString codePage = QStringLiteral("windows-1252");
 

@@ -50,3 +50,27 @@ TEST(CommandLine, VersionSaysWhoUpdatesThisCopy)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(output, "Varnok v 1.0.2\nInstalled by the system's package manager, which also updates it.\n");
 }
+
+TEST(CommandLine, AfterUpdateTakesTheOldProcessAndTheHandoverFile)
+{
+    QTemporaryDir dir;
+    int code = -1;
+    QString output;
+    auto started = app::parseCommandLine(
+        {"varnok", "--config-dir", dir.path(), "--after-update", "4242", "/data/Update/handover.txt"}, "/x", code,
+        output);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->configFolder, dir.path());
+    EXPECT_EQ(started->afterUpdatePid, 4242);
+    EXPECT_EQ(started->handoverFile, "/data/Update/handover.txt");
+
+    auto plain = app::parseCommandLine({"varnok"}, dir.path(), code, output);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->afterUpdatePid, 0);
+
+    for (const QStringList &bad : {QStringList {"varnok", "--after-update"}, {"varnok", "--after-update", "x", "/f"},
+             {"varnok", "--after-update", "-3", "/f"}, {"varnok", "--after-update", "12"}}) {
+        EXPECT_FALSE(app::parseCommandLine(bad, dir.path(), code, output)) << bad.join(' ').toStdString();
+        EXPECT_EQ(code, 2);
+    }
+}

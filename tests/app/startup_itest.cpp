@@ -115,6 +115,33 @@ TEST(Startup, OtherServerVersionOffersTheUpdateAndContinuesWhenDeclined)
     EXPECT_EQ(w.context->GameVersionDir, "1.25.0.0");
 }
 
+TEST(Startup, AcceptedUpdateThatDoesNotHandOverContinuesAsDeclined)
+{
+    for (const bool raceShowing : {false, true}) {
+        StartupWorld w;
+        w.setServerSettings(serverSettings("Varnok v 1.0.3", "1.25.0.0", ""));
+        w.world.prompter.queueAnswer(support::Prompter::Yes);
+        QString offered;
+        std::function<void()> notUpdated;
+        app::StartupHooks hooks;
+        hooks.startExeUpdate = [&](const QString &version, std::function<void()> next) {
+            offered = version;
+            notUpdated = std::move(next);
+        };
+        app::Startup startup(*w.context, w.view, hooks);
+        QSignalSpy continued(&startup, &app::Startup::continued);
+        ASSERT_TRUE(startup.run());
+        ASSERT_TRUE(waitFor(&startup, SIGNAL(settingsThreadEnded())));
+        processEvents();
+        EXPECT_EQ(offered, "Varnok v 1.0.3");
+        EXPECT_EQ(continued.count(), 0); // the start-up waits for the update
+        ASSERT_TRUE(notUpdated);
+        w.view.raceShowing = raceShowing;
+        notUpdated(); // refused or failed
+        EXPECT_EQ(continued.count(), raceShowing ? 0 : 1) << raceShowing;
+    }
+}
+
 TEST(Startup, ShortOrMissingServerSettingsEndTheThreadWithTheReason)
 {
     for (bool missing : {false, true}) {

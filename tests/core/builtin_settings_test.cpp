@@ -67,3 +67,15 @@ TEST(BuiltinSettings, XvmModpackSetsAreFolderNames)
     EXPECT_EQ(s.xvmModpackSets, QStringList({"Team Pack", defaults.xvmModpackSets.at(1)}));
     EXPECT_EQ(s.problems.size(), 1);
 }
+
+TEST(BuiltinSettings, UpdateKeysKeepTheirCommas)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(core::BuiltinSettings::load(dir.path()).updatePublicKeys.isEmpty());
+    const QByteArray a = QByteArray(32, 'a').toBase64(), b = QByteArray(32, 'b').toBase64();
+    // QSettings reads a value with commas as a list; the keys must come back as written.
+    writeBytes(dir.filePath("varnok.ini"), "[update]\npublicKeys=" + a + "," + b + "\n");
+    EXPECT_EQ(core::BuiltinSettings::load(dir.path()).updatePublicKeys, a + "," + b);
+    writeBytes(dir.filePath("varnok.ini"), "[update]\npublicKeys=" + a + "\n");
+    EXPECT_EQ(core::BuiltinSettings::load(dir.path()).updatePublicKeys, a);
+}

@@ -13,4 +13,5 @@ set(VARNOK_FUZZ_TARGETS
     archive # ZIP archives, listed and extracted
     safe_path # relative paths from the server and from files
     archive_layout # what a mod archive and the preview archive may hold
+    manifest # the signed description of a program update
 )

@@ -35,6 +35,7 @@ unpack() {
 expected_files() {
   printf '%s\n' \
     usr/bin/varnok \
+    usr/bin/varnok-sign \
     "usr/share/applications/$id.desktop" \
     usr/share/doc/varnok/changelog.gz \
     usr/share/doc/varnok/copyright \
@@ -42,6 +43,7 @@ expected_files() {
     "usr/share/icons/hicolor/256x256/apps/$id.png" \
     "usr/share/icons/hicolor/scalable/apps/$id.svg" \
     usr/share/man/man1/varnok.1.gz \
+    usr/share/man/man1/varnok-sign.1.gz \
     "usr/share/metainfo/$id.metainfo.xml"
 }
 
@@ -65,7 +67,7 @@ case $check in
     [ "$(field Recommends)" = wine ] || fail "recommends: $(field Recommends)"
     # Computed by dpkg-shlibdeps from what the program links.
     depends=$(field Depends)
-    for library in libc6 libqt6core6 libqt6widgets6 libcurl4 libzip4; do
+    for library in libc6 libqt6core6 libqt6widgets6 libcurl4 libzip4 libsodium23; do
       grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
     done
     control=$(dpkg-deb --ctrl-tarfile "$package" | tar -t)
@@ -94,6 +96,9 @@ Installed by the system's package manager, which also updates it." ] \
     for option in --config-dir --log-stderr --screenshot --help --version; do
       grep -q -- "$option" <<<"$manual" || fail "the manual page does not describe $option"
     done
+    # The signing tool runs too: without arguments it shows its usage (exit status 2).
+    usage=$("$unpacked/usr/bin/varnok-sign" 2>&1 || true)
+    grep -q 'varnok-sign keygen' <<<"$usage" || fail "varnok-sign does not show its usage: $usage"
     [ "$(desktop_key Exec)" = varnok ] || fail "the desktop entry starts '$(desktop_key Exec)'"
     [ "$(desktop_key Icon)" = "$id" ] || fail "the desktop entry's icon is '$(desktop_key Icon)'"
     echo "contents of $package as expected"

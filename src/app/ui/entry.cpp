@@ -23,18 +23,21 @@
 #include "library/startup_maintenance.h"
 #include "library/synchronisation.h"
 #include "library/ui/main_window.h"
+#include "maintenance/exe_update.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
 #include "options/option_engine.h"
 #include "options/ui/options_window.h"
 #include "platform/executable.h"
+#include "platform/program_replacement.h"
 #include "platform/single_instance.h"
 #include "skins/skin_files.h"
 #include "skins/skin_incompatibility.h"
 #include "skins/skin_manager.h"
 #include "support/error.h"
 #include "support/text_file.h"
+#include "support/threads.h"
 #include "support/ui/qt_prompter.h"
 #include "support/ui/style.h"
 #include "xvm/presets.h"
@@ -323,6 +326,16 @@ int run(int argc, char **argv, core::Installation installation)
         front->raise();
         front->activateWindow();
     });
+    // The self-update replaces this copy's program file (Windows: hands over to Updater.exe).
+    const std::unique_ptr<platform::ProgramReplacement> replacement
+        = platform::createProgramReplacement(*context.platform.shell, context.installedByPackageManager());
+    maintenance::ExeUpdate exeUpdate(context, *replacement, [&windows](qint64 bytes) {
+        windows.main->setSmallProgressMaximumBytes(bytes);
+        windows.main->setSmallProgressBytes(0);
+    });
+    hooks.startExeUpdate = [&exeUpdate](const QString &offeredVersion, std::function<void()> notUpdated) {
+        exeUpdate.start(VersionIdentity, offeredVersion, std::move(notUpdated));
+    };
     Startup startup(context, startupWindows, hooks);
     // The main window's donation button opens the server's donation link.
     QObject::connect(&startup, &Startup::continued, windows.main, [&windows, &context] {
@@ -342,8 +355,19 @@ int run(int argc, char **argv, core::Installation installation)
         started = true;
         // Queued, so the window is painted before the first connection attempt.
         QTimer::singleShot(0, &startup, [&] {
+            const bool afterUpdate = commandLine->afterUpdatePid > 0;
+            if (afterUpdate) {
+                // A self-update started this program: the windows exist, so the old program may
+                // end; it holds the data folder until it has, so the start-up waits for that.
+                maintenance::AnswerHandover(commandLine->handoverFile);
+                if (!support::waitUntil([&] { return !platform::processAlive(commandLine->afterUpdatePid); }))
+                    return;
+            }
             if (startup.run())
                 windows.welcome->fakeFocusButton->setFocus();
+            // Connected: this version works, so the kept previous one is no longer needed.
+            if (afterUpdate && context.flags.ConnectedFlag)
+                platform::removePreviousVersion(replacement->target());
         });
     });
     if (!commandLine->screenshot.isEmpty())
