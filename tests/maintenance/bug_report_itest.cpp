@@ -260,7 +260,7 @@ TEST(BugReport, NoSecretLeavesTheComputer)
     gcf.adminPassword = "GcfAdmin-5678";
     support::TextFile::write(config + "/default.gcf", core::buildServerConfigLines(gcf), support::TextEncoding::Ansi);
     const QStringList secrets = {"IniSecret-4711", "AdminSecret-0815", "TesterSecret-2222", "ftp.example.org",
-        "GcfSecret-1234", "gcf.example.net", "gcf-user", "GcfAdmin-5678", b.server.password(), "<password>"};
+        "GcfSecret-1234", "gcf.example.net", "gcf-user", "GcfAdmin-5678", b.server.password()};
     writeBytes(b.w.data("vnloghistory.log"), ("ERROR: login failed with " + secrets.join(" ")).toUtf8() + "\r\n");
     writeBytes(b.w.game + "/python.log", ("python: " + secrets.join(", ")).toUtf8() + "\r\n");
     writeBytes(b.w.caches + "/preferences.xml", "<root>\r\n\t<user>me</user><password>p</password>\r\n</root>\r\n");
@@ -278,6 +278,7 @@ TEST(BugReport, NoSecretLeavesTheComputer)
         EXPECT_FALSE(uploaded.contains(utf16(secret))) << secret.toStdString();
         EXPECT_FALSE(uploaded.contains(secret.toLatin1())) << secret.toStdString();
     }
+    EXPECT_FALSE(uploaded.contains(utf16("<password>")));
     EXPECT_TRUE(uploaded.contains(utf16("<user>me</user>")));
 }
 
@@ -298,6 +299,7 @@ TEST(BugReport, ACutArchiveUploadKeepsTheHistoryAndTheList)
     EXPECT_TRUE(QFileInfo::exists(b.w.data("vnloghistory.log")));
     EXPECT_EQ(readBytes(b.serverFile("pythoncat.txt")), list);
     EXPECT_FALSE(QFileInfo::exists(b.serverFile("Max.zip")));
+    EXPECT_TRUE(QFileInfo::exists(b.serverFile("Max.log"))); // what arrived before stays
 }
 
 // A report that cannot be kept as python.log goes out as python2.log, which is removed after.
