@@ -5,6 +5,7 @@
 #include "maintenance/deletions.h"
 #include "net/ping_display.h"
 #include "net/server_folder_sizes.h"
+#include "net/server_write.h"
 #include "support/archive.h"
 #include "support/error.h"
 #include "support/prompter.h"
@@ -277,7 +278,8 @@ void BugReport::addToTicketList(const QString &ticket)
     QStringList lines = support::TextFile::read(local).lines;
     lines.append(ticket);
     support::TextFile::write(local, lines, support::TextEncoding::Utf16LE);
-    ftp.put(local, TicketList); // FIXME: replaced by the atomic server write once it lands
+    // Cut off on the way, a half list would read as a function switched off for everyone.
+    net::putAtomically(ftp, local, TicketList, [this](const QString &line) { m_context.log.LogLine(line); });
 }
 
 void BugReport::finish(const Result &result)

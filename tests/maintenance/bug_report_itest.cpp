@@ -302,6 +302,25 @@ TEST(BugReport, ACutArchiveUploadKeepsTheHistoryAndTheList)
     EXPECT_TRUE(QFileInfo::exists(b.serverFile("Max.log"))); // what arrived before stays
 }
 
+// The list is replaced in one step, through a temporary name beside it; a server that will not
+// rename onto a file or not rename at all still gets the whole list.
+TEST(BugReport, TheTicketListIsReplacedWhole)
+{
+    for (const auto &[noRenameOver, noRename] : {std::pair {false, false}, {true, false}, {false, true}}) {
+        support::FtpServerOptions options;
+        options.noRenameOver = noRenameOver;
+        options.noRename = noRename;
+        BugReportWorld b(options);
+        ASSERT_TRUE(b.send(b.form("Max")));
+        ASSERT_TRUE(b.send(b.form("Max")));
+        EXPECT_EQ(b.serverLines("pythoncat.txt"), TicketListHead + QStringList({"Max", "Max  Ticket2"}));
+        EXPECT_EQ(b.serverFiles(),
+            QStringList({"Max  Ticket2.log", "Max  Ticket2.zip", "Max.log", "Max.zip", "pythoncat.txt"}));
+        if (!noRename)
+            EXPECT_TRUE(b.server.log().contains("RNTO /Brelan4/Varnok/pythoncat.txt")) << b.server.log().toStdString();
+    }
+}
+
 // A report that cannot be kept as python.log goes out as python2.log, which is removed after.
 TEST(BugReport, TheReportGoesThroughPython2WhenPythonLogCannotBeWritten)
 {
