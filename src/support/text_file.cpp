@@ -83,7 +83,99 @@ QString joinLines(const QStringList &lines)
     return text;
 }
 
+// Where a file's text starts and how its characters are stored, for reading it in pieces.
+struct UnitLayout
+{
+    qint64 bom = 0; // bytes of the byte-order mark
+    int width = 1; // bytes per unit: 1 for 8-bit and UTF-8, 2 for UTF-16
+    bool bigEndian = false;
+};
+
+UnitLayout layoutOf(const QByteArray &head)
+{
+    if (head.startsWith(utf8Bom))
+        return {utf8Bom.size(), 1, false};
+    if (head.startsWith(utf16LEBom))
+        return {utf16LEBom.size(), 2, false};
+    if (head.startsWith(utf16BEBom))
+        return {utf16BEBom.size(), 2, true};
+    return {};
+}
+
+char16_t unitAt(const QByteArray &bytes, qsizetype at, const UnitLayout &layout)
+{
+    const auto a = char16_t(uchar(bytes[at]));
+    if (layout.width == 1)
+        return a;
+    const auto b = char16_t(uchar(bytes[at + 1]));
+    return layout.bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+}
+
+// Counts the lines of the file's bytes [from, to) as splitLines would: CR LF, LF and a lone CR
+// end a line, and a last line without an ending counts too.
+qint64 countLines(QFile &file, qint64 from, qint64 to, const UnitLayout &layout)
+{
+    constexpr qint64 chunkBytes = qint64(1) << 20; // even, so no unit straddles two chunks
+    qint64 lines = 0;
+    char16_t last = u'\n'; // nothing read yet: no line begun
+    if (!file.seek(from))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    for (qint64 at = from; at < to;) {
+        const QByteArray chunk = file.read(std::min(chunkBytes, to - at));
+        if (chunk.isEmpty())
+            throw Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        for (qsizetype i = 0; i + layout.width <= chunk.size(); i += layout.width) {
+            const char16_t unit = unitAt(chunk, i, layout);
+            if (unit == u'\n' || (last == u'\r' && unit != u'\n'))
+                ++lines;
+            last = unit;
+        }
+        at += chunk.size();
+    }
+    if (last != u'\n')
+        ++lines;
+    return lines;
+}
+
 } // namespace
+
+TextTail readLastLines(const QString &path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray mark = file.peek(3);
+    const UnitLayout layout = layoutOf(mark);
+    const qint64 size = file.size();
+    if (size - layout.bom <= maxBytes)
+        return {TextFile::read(path).lines, 0};
+
+    // The text asked for starts at a whole unit; one unit more is read, which tells whether the
+    // first unit asked for begins a line.
+    const qint64 units = (size - maxBytes - layout.bom + layout.width - 1) / layout.width;
+    const qint64 from = layout.bom + (units - 1) * layout.width;
+    if (!file.seek(from))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray tail = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+
+    // The first whole line starts after the first line ending.
+    qsizetype cut = tail.size();
+    for (qsizetype i = 0; i + layout.width <= tail.size(); i += layout.width) {
+        const char16_t unit = unitAt(tail, i, layout);
+        if (unit != u'\n' && unit != u'\r')
+            continue;
+        cut = i + layout.width;
+        if (unit == u'\r' && cut + layout.width <= tail.size() && unitAt(tail, cut, layout) == u'\n')
+            cut += layout.width;
+        break;
+    }
+    TextTail result;
+    result.leftOutLines = countLines(file, layout.bom, from + cut, layout);
+    result.lines = TextFile::decode(mark.left(layout.bom) + tail.mid(cut)).lines;
+    return result;
+}
 
 QByteArray TextFile::encode(const QStringList &lines, TextEncoding encoding)
 {

@@ -39,6 +39,16 @@ struct TextFile
     static QByteArray encode(const QStringList &lines, TextEncoding encoding);
 };
 
+// The end of a file that grows without bound (a game or program log): its last whole lines, at
+// most maxBytes of them on disk, read without loading the rest; leftOutLines counts the lines
+// before them. The encoding follows the byte-order mark as with TextFile::read.
+struct TextTail
+{
+    QStringList lines;
+    qint64 leftOutLines = 0;
+};
+TextTail readLastLines(const QString &path, qint64 maxBytes);
+
 // The 8-bit code page for files without byte-order mark (a setting; default "windows-1252").
 void setCodePage(const QString &name);
 QString codePage();

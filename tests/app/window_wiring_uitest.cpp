@@ -51,8 +51,8 @@ TEST(ProgramWindows, AWindowNotBuiltYetReturnsThePlayerToTheWindowTheyCameFrom)
     ProgramWindows p;
     app::WindowSet &w = p.windows;
     w.welcome->show();
-    emit w.welcome->bugReportRequested();
-    QWidget *pending = w.byClassName("TForm9");
+    emit w.welcome->jobsButton->clicked();
+    QWidget *pending = w.byClassName("TForm8");
     EXPECT_TRUE(pending->isVisible());
     w.welcome->hide();
     pending->close();
@@ -62,7 +62,8 @@ TEST(ProgramWindows, AWindowNotBuiltYetReturnsThePlayerToTheWindowTheyCameFrom)
     // From the main window, which stays: closing the placeholder leaves it as it is.
     w.welcome->hide();
     w.main->show();
-    emit w.main->bugReportRequested();
+    emit w.main->serverChangesRequested();
+    pending = w.byClassName("TForm10");
     EXPECT_TRUE(pending->isVisible());
     pending->close();
     EXPECT_TRUE(w.main->isVisible());

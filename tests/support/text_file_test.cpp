@@ -3,6 +3,7 @@
 #include "support/text_file.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -166,6 +167,86 @@ TEST_F(TextFileTest, FailedWriteKeepsTheOldFile)
     // The folder of the target is missing, so nothing can be written there.
     EXPECT_THROW(TextFile::write(m_dir.filePath(QStringLiteral("no/such/file.txt")), {"x"}, TextEncoding::Ansi), Error);
     EXPECT_EQ(readBytes(), "old\r\n");
+}
+
+struct TailCase
+{
+    const char *name;
+    TextEncoding encoding;
+    const char *ending;
+    bool endingAfterLast;
+};
+
+void PrintTo(const TailCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextTailTest : public TextFileTest, public ::testing::WithParamInterface<TailCase>
+{
+};
+
+// For every limit, the tail holds exactly the lines that start within the last maxBytes (rounded
+// to whole characters), and counts the others: a line cut by the limit is never given in part.
+TEST_P(TextTailTest, GivesTheLinesThatStartWithinTheLimit)
+{
+    const TailCase &c = GetParam();
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines << QStringLiteral("line %1 ").arg(i) + QString(i % 4, QChar(u'\u00e9')) + QString(i % 3, u'x');
+    lines << QString() << QStringLiteral("after an empty line");
+
+    QByteArray bom;
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    switch (c.encoding) {
+    case TextEncoding::Ansi:
+        encoding = QStringConverter::Latin1; // windows-1252 agrees on these characters
+        break;
+    case TextEncoding::Utf8Bom:
+        bom = "\xEF\xBB\xBF";
+        break;
+    case TextEncoding::Utf16LE:
+        bom = "\xFF\xFE";
+        encoding = QStringConverter::Utf16LE;
+        break;
+    case TextEncoding::Utf16BE:
+        bom = "\xFE\xFF";
+        encoding = QStringConverter::Utf16BE;
+        break;
+    }
+    QByteArray bytes = bom;
+    QList<qint64> starts;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        starts << bytes.size();
+        const bool ended = i + 1 < lines.size() || c.endingAfterLast;
+        bytes += QStringEncoder(encoding).encode(lines[i] + (ended ? QString::fromLatin1(c.ending) : QString()));
+    }
+    writeBytes(bytes);
+    const int width = c.encoding == TextEncoding::Utf16LE || c.encoding == TextEncoding::Utf16BE ? 2 : 1;
+
+    for (qint64 maxBytes = 1; maxBytes <= bytes.size() + 2; ++maxBytes) {
+        qint64 windowStart = bytes.size() - maxBytes;
+        windowStart += (width - (windowStart - bom.size()) % width) % width;
+        qsizetype first = 0;
+        while (first < starts.size() && starts[first] < windowStart)
+            ++first;
+        const TextTail tail = readLastLines(path(), maxBytes);
+        ASSERT_EQ(tail.lines, lines.mid(first)) << "limit " << maxBytes;
+        ASSERT_EQ(tail.leftOutLines, first) << "limit " << maxBytes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, TextTailTest,
+    ::testing::Values(TailCase {"AnsiCrLf", TextEncoding::Ansi, "\r\n", true},
+        TailCase {"AnsiLfUnended", TextEncoding::Ansi, "\n", false},
+        TailCase {"AnsiCr", TextEncoding::Ansi, "\r", true}, TailCase {"Utf8CrLf", TextEncoding::Utf8Bom, "\r\n", true},
+        TailCase {"Utf16LECrLf", TextEncoding::Utf16LE, "\r\n", true},
+        TailCase {"Utf16LECrUnended", TextEncoding::Utf16LE, "\r", false},
+        TailCase {"Utf16BELf", TextEncoding::Utf16BE, "\n", true}));
+
+TEST_F(TextFileTest, TheTailOfAMissingFileThrows)
+{
+    EXPECT_THROW(readLastLines(m_dir.filePath(QStringLiteral("missing.txt")), 100), Error);
 }
 
 class CodePageTest : public TextFileTest

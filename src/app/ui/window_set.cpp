@@ -10,6 +10,7 @@
 #include "core/ui/settings_window.h"
 #include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
+#include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "maintenance/ui/replay_window.h"
 #include "options/ui/options_window.h"
@@ -140,6 +141,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else if (className == QLatin1String("TForm21"))
             window = set.replay = new maintenance::ReplayWindow(context);
+        else if (className == QLatin1String("TForm9"))
+            window = set.bugReport = new maintenance::BugReportWindow(context);
         else
             window = new PendingWindow(className, QString::fromUtf8(row.caption));
         set.all.append(window);

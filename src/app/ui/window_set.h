@@ -12,6 +12,7 @@ class SettingsWindow;
 } // namespace core
 
 namespace maintenance {
+class BugReportWindow;
 class RaceModeWindow;
 class ReplayWindow;
 } // namespace maintenance
@@ -77,6 +78,7 @@ struct WindowSet
     BusyOverlay *busy = nullptr;
     maintenance::RaceModeWindow *raceMode = nullptr;
     maintenance::ReplayWindow *replay = nullptr;
+    maintenance::BugReportWindow *bugReport = nullptr;
     library::IncompatibleListEditor *incompatibleEditor = nullptr;
     options::OptionsWindow *options = nullptr;
     xvm::XvmSettingsWindow *xvmSettings = nullptr;

@@ -11,6 +11,7 @@
 #include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
+#include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
 #include "skins/skin_manager.h"
@@ -122,6 +123,12 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
         [&windows] { windows.welcome->show(); });
     QObject::connect(windows.welcome, &WelcomeWindow::bugReportRequested,
         [&windows] { windows.open(QStringLiteral("TForm9"), windows.welcome); });
+    QObject::connect(windows.bugReport, &maintenance::BugReportWindow::progressResetRequested, windows.main,
+        [&windows] { windows.main->updateProgress->setValue(0); });
+    windows.bugReport->bugReport().setProgramHooks({
+        .versionCaption = [&windows] { return windows.main->windowTitle(); },
+        .refreshPing = [&windows] { windows.welcome->pingTimer->start(); },
+    });
     QObject::connect(windows.welcome->raceButton, &QPushButton::clicked, windows.raceMode, [&windows, &context] {
         windows.raceMode->showFor(maintenance::raceModeOn(context.GameDir),
             maintenance::raceVersionLabel(context.dataFile("RaceMod/res_mods/version.txt")));
