@@ -201,6 +201,12 @@ int main(int argc, char **argv)
         bench::FtpServer server(scratch / "server", scratch / "server.log", delayMs);
         Program program(server, scratch);
         skins::SkinManager &manager = program.manager;
+        // A choice is over once what it asked of the server has arrived, as the player sees it.
+        const auto settle = [&manager] { support::waitUntil([&manager] { return manager.settled(); }, 1); };
+        const auto chooseCountry = [&](const QString &name) { manager.ChooseCountry(name), settle(); };
+        const auto chooseType = [&](const QString &name) { manager.ChooseType(name), settle(); };
+        const auto chooseTank = [&](const QString &name) { manager.ChooseTank(name), settle(); };
+        const auto chooseSkin = [&](const QString &name) { manager.ChooseSkin(name), settle(); };
         bool met = true;
 
         // (a) The walk, with every preview already cached (copied from the tree as the server has them).
@@ -215,12 +221,12 @@ int main(int argc, char **argv)
         long tankCommands[2] = {};
         const long sizesBefore = server.count("SIZE");
         for (int c = 0; c < Countries; ++c) {
-            manager.ChooseCountry(QStringLiteral("C%1").arg(c));
+            chooseCountry(QStringLiteral("C%1").arg(c));
             for (int t = 0; t < Types; ++t) {
-                manager.ChooseType(QStringLiteral("T%1").arg(t));
+                chooseType(QStringLiteral("T%1").arg(t));
                 for (int k = 0; k < Tanks; ++k) {
                     const long before = server.commands();
-                    manager.ChooseTank(QStringLiteral("K%1").arg(k));
+                    chooseTank(QStringLiteral("K%1").arg(k));
                     if (c == 0 && t == 0 && k < 2)
                         tankCommands[k] = server.commands() - before;
                 }
@@ -245,11 +251,11 @@ int main(int argc, char **argv)
             timer.start();
             for (int i = 0; i < 60; ++i) {
                 const int c = i / 5, t = i % 5, k = 2 + i % 8;
-                manager.ChooseCountry(QStringLiteral("C%1").arg(c));
-                manager.ChooseType(QStringLiteral("T%1").arg(t));
-                manager.ChooseTank(QStringLiteral("K%1").arg(k));
+                chooseCountry(QStringLiteral("C%1").arg(c));
+                chooseType(QStringLiteral("T%1").arg(t));
+                chooseTank(QStringLiteral("K%1").arg(k));
                 for (const QString &skin : tanks.value(tankFolder(c, t, k)))
-                    manager.ChooseSkin(skin);
+                    chooseSkin(skin);
                 const std::string folder = tankFolder(c, t, k).toStdString() + "/IMG";
                 mirrors += "mirror --parallel=4 /Brelan4/Varnok/SKINS/" + folder + " "
                     + (scratch / "mirror" / folder).string() + "; ";
@@ -268,9 +274,9 @@ int main(int argc, char **argv)
 
         // (c) A 50 MB skin from the server, then from the cache, and a 30-skin collection.
         const fs::path game = scratch / "game/mods/1.0";
-        manager.ChooseCountry(QStringLiteral("C0"));
-        manager.ChooseType(QStringLiteral("T4"));
-        manager.ChooseTank(QStringLiteral("Big"));
+        chooseCountry(QStringLiteral("C0"));
+        chooseType(QStringLiteral("T4"));
+        chooseTank(QStringLiteral("Big"));
         clock.restart();
         program.install();
         const double fromServer = clock.elapsed() / 1000.0;
@@ -293,7 +299,7 @@ int main(int argc, char **argv)
             = run("cp -a " + (scratch / "data/Skins/Huge.wotmod").string() + " " + (tools / "game.wotmod").string());
         met &= report("    50 MB skin from the cache", fromCache, copy, 1.2);
 
-        manager.ChooseCountry(QStringLiteral("Collection"));
+        chooseCountry(QStringLiteral("Collection"));
         clock.restart();
         program.install();
         const double collection = clock.elapsed() / 1000.0;
