@@ -5,6 +5,7 @@
 #include "support/test_world.h"
 #include "support/threads.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
