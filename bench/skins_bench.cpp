@@ -227,7 +227,7 @@ int main(int argc, char **argv)
                 for (int k = 0; k < Tanks; ++k) {
                     const long before = server.commands();
                     chooseTank(QStringLiteral("K%1").arg(k));
-                    if (c == 0 && t == 0 && k < 2)
+                    if (c == 1 && t == 0 && k < 2) // once the browsing connections are in
                         tankCommands[k] = server.commands() - before;
                 }
             }

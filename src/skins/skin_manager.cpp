@@ -35,11 +35,6 @@ QString localSkinsFolder(const core::AppContext &context)
     return support::makePathCaseInsensitive(context.DataDir, QStringLiteral("Skins"));
 }
 
-QString localPreview(const core::AppContext &context, const QString &name)
-{
-    return support::resolveCaseInsensitive(context.DataDir, ImgFolder + QLatin1Char('/') + name);
-}
-
 const net::FtpEntry *findEntry(const QList<net::FtpEntry> &entries, const QString &name)
 {
     for (const net::FtpEntry &entry : entries) {
@@ -236,12 +231,14 @@ void SkinManager::showPreviews(
         return;
     }
     const QList<net::FtpEntry> entries = *listing;
+    if (!m_previewCache)
+        m_previewCache.emplace(m_context.DataDir, ImgFolder);
     for (int slot = description.isEmpty() ? 1 : 0; slot <= pictures.size(); ++slot) {
         const QString name = slot == 0 ? description : pictures.at(slot - 1);
-        const QString local = localPreview(m_context, name);
+        const QString local = m_previewCache->path(name);
         const net::FtpEntry *entry = findEntry(entries, name);
-        const QFileInfo cached(local);
-        if (cached.isFile() && (!entry || entry->size <= 0 || entry->size == cached.size())) {
+        const qint64 cachedSize = m_previewCache->size(name);
+        if (cachedSize >= 0 && (!entry || entry->size <= 0 || entry->size == cachedSize)) {
             presentPreview(slot, local, hideWhenAbsent);
             continue;
         }
@@ -250,7 +247,6 @@ void SkinManager::showPreviews(
             continue;
         }
         presentPreview(slot, {}, false);
-        support::makePathCaseInsensitive(m_context.DataDir, ImgFolder);
         pool().submit(
             SkinLane,
             [this, folder = skinsFolder(imgFolder), entries, name, local, slot, hideWhenAbsent](
@@ -258,8 +254,11 @@ void SkinManager::showPreviews(
                 const bool present = listedSize(ftp, entries, folder, name) > 0;
                 if (present)
                     ftp.get(folder + QLatin1Char('/') + name, local);
-                return [this, present, local, slot, hideWhenAbsent] {
-                    presentPreview(slot, present ? local : QString(), hideWhenAbsent);
+                const qint64 size = present ? QFileInfo(local).size() : -1;
+                return [this, name, size, local, slot, hideWhenAbsent] {
+                    if (size >= 0)
+                        m_previewCache->remember(name, size);
+                    presentPreview(slot, size >= 0 ? local : QString(), hideWhenAbsent);
                 };
             },
             [this, slot, hideWhenAbsent](const QString &error) {
@@ -288,8 +287,10 @@ void SkinManager::presentPreview(int slot, const QString &file, bool hideWhenAbs
                 lines.isEmpty() ? QStringLiteral("Author: NA") : QStringLiteral("Author: ") + lines.first());
         return;
     }
-    if (m_view && !m_view->showPicture(slot, file, hideWhenAbsent) && !file.isEmpty())
+    if (m_view && !m_view->showPicture(slot, file, hideWhenAbsent) && !file.isEmpty()) {
         QFile::remove(file); // the next choice fetches it again
+        m_previewCache->forget(QFileInfo(file).fileName());
+    }
 }
 
 void SkinManager::clearChoiceDisplay()
@@ -374,6 +375,7 @@ void SkinManager::Open()
         if (m_view)
             m_view->setCountries(m_countries);
     }
+    m_previewCache.reset(); // read again at the first preview: files may have gone meanwhile
     // Browsing has its own connections (opened by the first choice), with this account.
     m_pool = std::make_unique<net::FtpWorkerPool>(ftp().settings(), skinsFolder(), BrowsingConnections, int(LaneCount));
     ftp().disconnect();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/shared_downloads.h"
 #include "net/ftp_listing.h"
 #include "net/ftp_worker_pool.h"
 
@@ -187,6 +188,8 @@ private:
     QString m_authorLink;
     bool m_welcomeWasVisible = false;
     bool m_busy = false;
+    // DataDir/IMG, read once per opening: thousands of cached previews cost no folder scan per choice.
+    std::optional<library::LibraryFolder> m_previewCache;
     QHash<QString, QList<net::FtpEntry>> m_previewListings; // preview folder -> its listing, this run
     QSet<QString> m_previewListingsAsked; // on their way
     // The previews a choice shows once its preview folder's listing arrives.
