@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,7 +120,7 @@ double run(const std::string &command)
     clock.start();
     if (std::system(command.c_str()) != 0)
         throw support::Error(QStringLiteral("failed: ") + QString::fromStdString(command));
-    return clock.elapsed() / 1000.0;
+    return clock.nsecsElapsed() / 1e9;
 }
 
 std::string lftp(const bench::FtpServer &server, const std::string &commands)
@@ -290,13 +291,18 @@ int main(int argc, char **argv)
             = run(lftp(server, "get /Brelan4/Varnok/SKINS/C0/T4/Big/Huge.zip -o " + (tools / "Huge.zip").string())
                 + unzipAndCopy);
         met &= report("(c) 50 MB skin from the server", fromServer, toolFromServer, 1.3);
-        fs::remove(game / "Huge.wotmod");
-        clock.restart();
-        program.install();
-        const double fromCache = clock.elapsed() / 1000.0;
-        fs::remove(tools / "game.wotmod");
-        const double copy
-            = run("cp -a " + (scratch / "data/Skins/Huge.wotmod").string() + " " + (tools / "game.wotmod").string());
+        // Some tens of milliseconds each: the best of several runs, alternating, so that a moment
+        // of load on the machine decides neither side.
+        double fromCache = 1e9, copy = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            fs::remove(game / "Huge.wotmod");
+            clock.restart();
+            program.install();
+            fromCache = std::min(fromCache, clock.nsecsElapsed() / 1e9);
+            fs::remove(tools / "game.wotmod");
+            copy = std::min(copy,
+                run("cp -a " + (scratch / "data/Skins/Huge.wotmod").string() + " " + (tools / "game.wotmod").string()));
+        }
         met &= report("    50 MB skin from the cache", fromCache, copy, 1.2);
 
         chooseCountry(QStringLiteral("Collection"));

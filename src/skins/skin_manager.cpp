@@ -705,10 +705,12 @@ void SkinManager::finishSingleInstall(const QString &skin, const QStringList &ta
             installed = true;
             Favourites favourites(m_context);
             favourites.load();
+            const QStringList before = favourites.lines;
             for (const QString &other : tankSkins)
                 favourites.lines.removeAll(tankFolder + QLatin1Char('/') + other);
             favourites.lines.append(tankFolder + QLatin1Char('/') + skin);
-            favourites.save();
+            if (favourites.lines != before || !favourites.exists())
+                favourites.save();
         } catch (const support::Error &error) {
             m_context.log.LogLine(
                 QStringLiteral("ERROR: Skin ") + skin + QStringLiteral(" not installed: ") + error.text());
