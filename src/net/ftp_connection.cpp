@@ -430,6 +430,11 @@ void FtpConnection::makeDirectory(const QString &name)
     quote({"MKD " + absolutePath(name).toUtf8()});
 }
 
+void FtpConnection::removeDirectory(const QString &name)
+{
+    quote({"RMD " + absolutePath(name).toUtf8()});
+}
+
 void FtpConnection::rename(const QString &from, const QString &to)
 {
     quote({"RNFR " + absolutePath(from).toUtf8(), "RNTO " + absolutePath(to).toUtf8()});

@@ -111,6 +111,8 @@ public:
     void append(const QString &localPath, const QString &name);
     void remove(const QString &name);
     void makeDirectory(const QString &name);
+    // The folder must be empty.
+    void removeDirectory(const QString &name);
     void rename(const QString &from, const QString &to);
     // Empty folder = the current folder.
     QList<FtpEntry> list(const QString &folder = {});

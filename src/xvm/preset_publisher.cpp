@@ -4,6 +4,7 @@
 #include "core/server_link.h"
 #include "library/mod_record.h"
 #include "net/server_folder_sizes.h"
+#include "net/server_write.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/text_file.h"
@@ -48,7 +49,13 @@ void PresetPublisher::saveAndUpload(const QString &adminFile, const QStringList 
 {
     const QString local = adminPath(adminFile);
     support::TextFile::write(local, lines, support::TextEncoding::Ansi);
-    m_context.connections.main().put(local, serverName);
+    put(local, serverName);
+}
+
+void PresetPublisher::put(const QString &localPath, const QString &serverName)
+{
+    net::putAtomically(m_context.connections.main(), localPath, serverName,
+        [this](const QString &line) { m_context.log.LogLine(line); });
 }
 
 bool PresetPublisher::failed(const QString &problem)
@@ -184,7 +191,7 @@ bool PresetPublisher::uploadAllChoices(const QString &name)
             // Preset copies (<n><name>.opt3) lie here as well: only the player's own go.
             const QString n = file.completeBaseName();
             if (library::isModNumber(n))
-                m_context.connections.main().put(file.filePath(), n + name + QStringLiteral(".opt3"));
+                put(file.filePath(), n + name + QStringLiteral(".opt3"));
         }
     } catch (const support::Error &e) {
         return failed(e.text());
@@ -204,7 +211,7 @@ bool PresetPublisher::uploadChoiceFile(const QString &name, const QString &modNu
     if (!connectMain())
         return false;
     try {
-        m_context.connections.main().put(file, modNumber + name + QStringLiteral(".opt3"));
+        put(file, modNumber + name + QStringLiteral(".opt3"));
     } catch (const support::Error &e) {
         return failed(e.text());
     }
@@ -221,7 +228,7 @@ bool PresetPublisher::uploadXvmChoices(const QString &name, const QString &confi
     if (!isPresetName(config) || !QFileInfo(choices).isFile())
         return failed(QStringLiteral("No stored XVM choices for ") + config);
     try {
-        m_context.connections.main().put(choices, name + QStringLiteral(".xvm"));
+        put(choices, name + QStringLiteral(".xvm"));
     } catch (const support::Error &e) {
         return failed(e.text());
     }

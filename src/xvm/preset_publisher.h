@@ -60,6 +60,8 @@ private:
     QString adminPath(const QString &name) const;
     bool refuseName(const QString &name);
     void saveAndUpload(const QString &adminFile, const QStringList &lines, const QString &serverName);
+    // Every upload replaces the server's file at once (net::putAtomically).
+    void put(const QString &localPath, const QString &serverName);
     bool failed(const QString &problem);
     void done();
 

@@ -31,6 +31,18 @@ def parse_args():
                    help="reject every login")
     p.add_argument("--cut-after", type=int, default=-1, metavar="BYTES",
                    help="close the data connection of a download after BYTES")
+    p.add_argument("--cut-upload-after", type=int, default=-1,
+                   metavar="BYTES",
+                   help="close the data connection of an upload after BYTES, "
+                        "keeping what arrived, and answer 426")
+    p.add_argument("--no-rename-over", action="store_true",
+                   help="refuse RNTO onto an existing file, like servers on "
+                        "Windows")
+    p.add_argument("--no-rename", action="store_true",
+                   help="answer 500 to RNFR/RNTO")
+    p.add_argument("--no-mkd", action="store_true",
+                   help="refuse MKD, like an account without the right to "
+                        "make folders")
     p.add_argument("--no-mlsd", action="store_true",
                    help="answer 500 to MLSD/MLST, like older servers")
     p.add_argument("--no-epsv", action="store_true",
@@ -115,6 +127,33 @@ def make_handler(args, cert_folder):
 
         dtp = CuttingDtp
 
+    if args.cut_upload_after >= 0:
+        upload_limit = args.cut_upload_after
+
+        class CuttingUploadDtp(dtp):
+            def handle_read(self):
+                if not self.receive or self.file_obj is None:
+                    return super().handle_read()
+                try:
+                    chunk = self.recv(self.ac_in_buffer_size)
+                except Exception:
+                    return super().handle_error()
+                room = upload_limit - self.tot_bytes_received
+                self.tot_bytes_received += min(len(chunk), max(room, 0))
+                if not chunk:
+                    self.transfer_finished = True
+                    return
+                if room > 0:
+                    self.file_obj.write(chunk[:room])
+                if room < len(chunk):
+                    self._resp = ("426 Connection closed; transfer aborted.",
+                                  logging.info)
+                    self.close()
+
+            handle_read_event = handle_read
+
+        dtp = CuttingUploadDtp
+
     if args.lose_upload_tail > 0:
         lose = args.lose_upload_tail
         uploads_left_to_cut = [1]
@@ -137,6 +176,8 @@ def make_handler(args, cert_folder):
         del commands["MLSD"], commands["MLST"]
     if args.no_epsv:
         del commands["EPSV"]
+    if args.no_rename:
+        del commands["RNFR"], commands["RNTO"]
 
     class Handler(base_handler):
         dtp_handler = dtp
@@ -144,6 +185,14 @@ def make_handler(args, cert_folder):
         auth_failed_timeout = 0.1
         # sendfile() would bypass send() and so the cut
         use_sendfile = base_handler.use_sendfile and args.cut_after < 0
+
+        def ftp_RNTO(self, path):
+            if args.no_rename_over and self._rnfr and \
+                    self.fs.lexists(path):
+                self._rnfr = None
+                self.respond("550 File exists.")
+                return
+            return super().ftp_RNTO(path)
 
         def pre_process_command(self, line, cmd, arg):
             if args.drop_on and arg and \
@@ -164,7 +213,8 @@ def make_handler(args, cert_folder):
         Handler.tls_data_required = True
 
     authorizer = RefusingAuthorizer() if args.refuse_login else DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    perm = "elradfwMT" if args.no_mkd else "elradfmwMT"
+    authorizer.add_user(args.user, args.password, args.root, perm=perm)
     Handler.authorizer = authorizer
     return Handler
 

@@ -46,6 +46,14 @@ void FtpTestServer::startPyftpdlib()
         arguments << QStringLiteral("--refuse-login");
     if (m_options.cutAfter >= 0)
         arguments << QStringLiteral("--cut-after") << QString::number(m_options.cutAfter);
+    if (m_options.cutUploadAfter >= 0)
+        arguments << QStringLiteral("--cut-upload-after") << QString::number(m_options.cutUploadAfter);
+    if (m_options.noRenameOver)
+        arguments << QStringLiteral("--no-rename-over");
+    if (m_options.noRename)
+        arguments << QStringLiteral("--no-rename");
+    if (m_options.noMkd)
+        arguments << QStringLiteral("--no-mkd");
     if (m_options.noMlsd)
         arguments << QStringLiteral("--no-mlsd");
     if (m_options.noEpsv)

@@ -26,6 +26,10 @@ struct FtpServerOptions
     // any password (user() tells the name).
     bool refuseLogin = false;
     qint64 cutAfter = -1; // close download data connections after this many bytes
+    qint64 cutUploadAfter = -1; // close upload data connections after this many bytes (426)
+    bool noRenameOver = false; // refuse RNTO onto an existing file
+    bool noRename = false; // 500 to RNFR/RNTO
+    bool noMkd = false; // 550 to MKD: no right to make folders
     bool noMlsd = false; // 500 to MLSD, so clients fall back to LIST
     bool noEpsv = false; // 500 to EPSV, so clients fall back to PASV
     int delayMs = 0; // hold every command this long

@@ -1,0 +1,307 @@
+#include "net/server_write.h"
+
+#include "net/connection_budget.h"
+#include "net/ftp_connection.h"
+#include "support/error.h"
+#include "support/text_file.h"
+
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <optional>
+
+namespace net {
+
+using support::Error;
+
+namespace {
+
+void tell(const WriteLog &log, const QString &line)
+{
+    if (log)
+        log(line);
+}
+
+// "<name>.<8 hex digits>.<suffix>" in the target's folder: random, so two writers never share
+// one, with a fixed ending that no listing of the program's own files matches.
+QString besideName(const QString &name, const QString &suffix)
+{
+    return name + QStringLiteral(".%1.").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) + suffix;
+}
+
+bool tryRename(FtpConnection &ftp, const QString &from, const QString &to)
+{
+    try {
+        ftp.rename(from, to);
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+void removeQuietly(FtpConnection &ftp, const QString &name)
+{
+    try {
+        ftp.remove(name);
+    } catch (const Error &) {
+        // Nothing there, or the server refuses: nothing more can be done.
+    }
+}
+
+// A server that cuts an upload often costs the control connection too: the temporary file is
+// removed over a new one, which then returns to the folder the caller works in.
+void removeAfterFailure(FtpConnection &ftp, const QString &absoluteName)
+{
+    if (!ftp.isConnected()) {
+        const QString folder = ftp.currentDirectory();
+        try {
+            ftp.connect();
+            ftp.changeDirectory(folder);
+        } catch (const Error &) {
+            return;
+        }
+    }
+    removeQuietly(ftp, absoluteName);
+}
+
+QString absoluteName(const FtpConnection &ftp, const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    const QString folder = ftp.currentDirectory();
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Servers ("host:port") found refusing renames in this run: every further upload to them goes
+// in place at once instead of first sending the whole file under a name it cannot get.
+QMutex refusingServersMutex;
+QSet<QString> refusingServers;
+
+QString serverKey(const FtpConnection &ftp)
+{
+    return ftp.settings().host + QLatin1Char(':') + QString::number(ftp.settings().port);
+}
+
+bool refusesRenames(const FtpConnection &ftp)
+{
+    const QMutexLocker lock(&refusingServersMutex);
+    return refusingServers.contains(serverKey(ftp));
+}
+
+void putInPlace(FtpConnection &ftp, const QString &localPath, const QString &name, const WriteLog &log)
+{
+    tell(log, QStringLiteral("ADMIN INFO: The server refuses renames: %1 is uploaded in place").arg(name));
+    ftp.put(localPath, name);
+}
+
+} // namespace
+
+void putAtomically(FtpConnection &ftp, const QString &localPath, const QString &name, const WriteLog &log)
+{
+    if (refusesRenames(ftp))
+        return putInPlace(ftp, localPath, name, log);
+
+    const QString temporary = besideName(absoluteName(ftp, name), QStringLiteral("varnok-upload"));
+    bool temporaryGone = false;
+    const auto cleanUp = qScopeGuard([&] {
+        if (!temporaryGone)
+            removeAfterFailure(ftp, temporary);
+    });
+    ftp.put(localPath, temporary);
+    if (tryRename(ftp, temporary, name)) {
+        temporaryGone = true;
+        return;
+    }
+    if (!ftp.isConnected())
+        throw Error(QStringLiteral("The connection was lost while %1 was put in place").arg(name));
+
+    // Refused: some servers will not rename onto an existing file. The old one goes aside,
+    // the new one takes its name, and only then is the old one deleted; if the second rename
+    // fails the old one comes back.
+    if (ftp.size(name) >= 0) {
+        const QString aside = besideName(name, QStringLiteral("varnok-old"));
+        if (tryRename(ftp, name, aside)) {
+            if (!tryRename(ftp, temporary, name)) {
+                if (tryRename(ftp, aside, name))
+                    throw Error(QStringLiteral("The server refused to rename %1 to %2").arg(temporary, name));
+                throw Error(QStringLiteral("The server refused to rename %1 to %2; the old file is kept as %3")
+                                .arg(temporary, name, aside));
+            }
+            temporaryGone = true;
+            removeQuietly(ftp, aside);
+            return;
+        }
+    }
+
+    // Renames are refused altogether.
+    {
+        const QMutexLocker lock(&refusingServersMutex);
+        refusingServers.insert(serverKey(ftp));
+    }
+    removeQuietly(ftp, temporary);
+    temporaryGone = true;
+    putInPlace(ftp, localPath, name, log);
+}
+
+ServerLock::ServerLock(FtpConnection &ftp, WriteLog log, LockTiming timing)
+    : m_ftp(ftp)
+    , m_log(std::move(log))
+    , m_timing(std::move(timing))
+    , m_path(ftp.currentDirectory() + QLatin1Char('/') + Path)
+{
+    const QDateTime giveUpAt = now().addMSecs(m_timing.waitAtMost.count());
+    for (;;) {
+        switch (tryTake()) {
+        case Attempt::Taken:
+            m_held = true;
+            return;
+        case Attempt::NoRight:
+            tell(m_log,
+                QStringLiteral("ADMIN INFO: The server gives no right to make folders: going on without the lock %1")
+                    .arg(Path));
+            return;
+        case Attempt::Held:
+            break;
+        }
+        if (now() >= giveUpAt)
+            throw Error(QStringLiteral("Another operator is changing the server files (the lock %1 is held). Try again "
+                                       "in a moment; a lock that nobody releases is broken after %2 minutes.")
+                            .arg(Path)
+                            .arg(m_timing.staleAfter.count() / 60000));
+        if (m_timing.pause)
+            m_timing.pause(m_timing.retryEvery);
+        else
+            ConnectionBudget::pause(m_timing.retryEvery);
+    }
+}
+
+ServerLock::~ServerLock()
+{
+    release();
+}
+
+QDateTime ServerLock::now() const
+{
+    return m_timing.now ? m_timing.now() : QDateTime::currentDateTimeUtc();
+}
+
+namespace {
+
+bool tryMakeDirectory(FtpConnection &ftp, const QString &path)
+{
+    try {
+        ftp.makeDirectory(path);
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+// The lock folder's entry, or nothing when it is not there. Throws when its parent cannot be
+// listed (it is missing, or the connection failed).
+std::optional<FtpEntry> findLock(FtpConnection &ftp, const QString &lockPath)
+{
+    const int slash = int(lockPath.lastIndexOf(QLatin1Char('/')));
+    const QString name = lockPath.mid(slash + 1);
+    for (const FtpEntry &entry : ftp.list(lockPath.left(slash)))
+        if (entry.isDirectory && entry.name == name)
+            return entry;
+    return std::nullopt;
+}
+
+} // namespace
+
+ServerLock::Attempt ServerLock::tryTake()
+{
+    if (tryMakeDirectory(m_ftp, m_path))
+        return Attempt::Taken;
+    if (!m_ftp.isConnected())
+        throw Error(QStringLiteral("The connection was lost while taking the lock %1").arg(Path));
+
+    // Refused: the lock is there, its parent folder is missing, or folders may not be made.
+    std::optional<FtpEntry> lock;
+    try {
+        lock = findLock(m_ftp, m_path);
+    } catch (const Error &) {
+        if (!m_ftp.isConnected())
+            throw;
+        const QString parent = m_path.left(m_path.lastIndexOf(QLatin1Char('/')));
+        if (!tryMakeDirectory(m_ftp, parent))
+            return Attempt::NoRight;
+        return tryMakeDirectory(m_ftp, m_path) ? Attempt::Taken : Attempt::Held;
+    }
+    if (!lock) {
+        // Released in the meantime, or folders may not be made here: one more try tells.
+        if (tryMakeDirectory(m_ftp, m_path))
+            return Attempt::Taken;
+        return findLock(m_ftp, m_path) ? Attempt::Held : Attempt::NoRight;
+    }
+
+    // A listing without times cannot tell the lock's age: such a lock is waited for only.
+    if (lock->modified.isValid() && lock->modified.msecsTo(now()) > m_timing.staleAfter.count()) {
+        tell(m_log,
+            QStringLiteral("ADMIN INFO: Broke the lock %1 left since %2 UTC by a program that did not end its work")
+                .arg(Path, lock->modified.toString(Qt::ISODate)));
+        try {
+            m_ftp.removeDirectory(m_path);
+        } catch (const Error &) {
+            // Another waiter broke it first.
+        }
+        return tryMakeDirectory(m_ftp, m_path) ? Attempt::Taken : Attempt::Held;
+    }
+    return Attempt::Held;
+}
+
+void ServerLock::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    try {
+        // Others wait for this lock: a connection lost in the work is opened again to remove it.
+        if (!m_ftp.isConnected())
+            m_ftp.connect();
+        m_ftp.removeDirectory(m_path);
+    } catch (const Error &e) {
+        tell(m_log, QStringLiteral("ADMIN ERROR: The lock %1 could not be released: %2").arg(Path, e.text()));
+    }
+}
+
+namespace {
+
+support::TextFile downloadText(FtpConnection &ftp, const QString &name, const QString &localCopy)
+{
+    if (ftp.size(name) < 0)
+        return {};
+    ftp.get(name, localCopy);
+    return support::TextFile::read(localCopy);
+}
+
+} // namespace
+
+QStringList updateServerFile(FtpConnection &ftp, const QString &name, const QString &localCopy,
+    const ServerFileChange &change, const WriteLog &log)
+{
+    support::TextFile file = downloadText(ftp, name, localCopy);
+    for (int writes = 0;; ++writes) {
+        QStringList changed = file.lines;
+        change(changed);
+        if (changed == file.lines)
+            return file.lines; // the server's file carries the change
+        if (writes == 2)
+            throw Error(QStringLiteral("%1 was replaced by another writer twice while it was being changed; the "
+                                       "change is not on the server")
+                            .arg(name));
+        if (writes == 1)
+            tell(log,
+                QStringLiteral("ADMIN INFO: %1 was replaced by another writer meanwhile: the change is made again")
+                    .arg(name));
+        support::TextFile::write(localCopy, changed, file.encoding);
+        putAtomically(ftp, localCopy, name, log);
+        file = downloadText(ftp, name, localCopy);
+    }
+}
+
+} // namespace net
