@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,7 +120,7 @@ double run(const std::string &command)
     clock.start();
     if (std::system(command.c_str()) != 0)
         throw support::Error(QStringLiteral("failed: ") + QString::fromStdString(command));
-    return clock.elapsed() / 1000.0;
+    return clock.nsecsElapsed() / 1e9;
 }
 
 std::string lftp(const bench::FtpServer &server, const std::string &commands)
@@ -201,6 +202,12 @@ int main(int argc, char **argv)
         bench::FtpServer server(scratch / "server", scratch / "server.log", delayMs);
         Program program(server, scratch);
         skins::SkinManager &manager = program.manager;
+        // A choice is over once what it asked of the server has arrived, as the player sees it.
+        const auto settle = [&manager] { support::waitUntil([&manager] { return manager.settled(); }, 1); };
+        const auto chooseCountry = [&](const QString &name) { manager.ChooseCountry(name), settle(); };
+        const auto chooseType = [&](const QString &name) { manager.ChooseType(name), settle(); };
+        const auto chooseTank = [&](const QString &name) { manager.ChooseTank(name), settle(); };
+        const auto chooseSkin = [&](const QString &name) { manager.ChooseSkin(name), settle(); };
         bool met = true;
 
         // (a) The walk, with every preview already cached (copied from the tree as the server has them).
@@ -215,13 +222,13 @@ int main(int argc, char **argv)
         long tankCommands[2] = {};
         const long sizesBefore = server.count("SIZE");
         for (int c = 0; c < Countries; ++c) {
-            manager.ChooseCountry(QStringLiteral("C%1").arg(c));
+            chooseCountry(QStringLiteral("C%1").arg(c));
             for (int t = 0; t < Types; ++t) {
-                manager.ChooseType(QStringLiteral("T%1").arg(t));
+                chooseType(QStringLiteral("T%1").arg(t));
                 for (int k = 0; k < Tanks; ++k) {
                     const long before = server.commands();
-                    manager.ChooseTank(QStringLiteral("K%1").arg(k));
-                    if (c == 0 && t == 0 && k < 2)
+                    chooseTank(QStringLiteral("K%1").arg(k));
+                    if (c == 1 && t == 0 && k < 2) // once the browsing connections are in
                         tankCommands[k] = server.commands() - before;
                 }
             }
@@ -245,11 +252,11 @@ int main(int argc, char **argv)
             timer.start();
             for (int i = 0; i < 60; ++i) {
                 const int c = i / 5, t = i % 5, k = 2 + i % 8;
-                manager.ChooseCountry(QStringLiteral("C%1").arg(c));
-                manager.ChooseType(QStringLiteral("T%1").arg(t));
-                manager.ChooseTank(QStringLiteral("K%1").arg(k));
+                chooseCountry(QStringLiteral("C%1").arg(c));
+                chooseType(QStringLiteral("T%1").arg(t));
+                chooseTank(QStringLiteral("K%1").arg(k));
                 for (const QString &skin : tanks.value(tankFolder(c, t, k)))
-                    manager.ChooseSkin(skin);
+                    chooseSkin(skin);
                 const std::string folder = tankFolder(c, t, k).toStdString() + "/IMG";
                 mirrors += "mirror --parallel=4 /Brelan4/Varnok/SKINS/" + folder + " "
                     + (scratch / "mirror" / folder).string() + "; ";
@@ -268,9 +275,9 @@ int main(int argc, char **argv)
 
         // (c) A 50 MB skin from the server, then from the cache, and a 30-skin collection.
         const fs::path game = scratch / "game/mods/1.0";
-        manager.ChooseCountry(QStringLiteral("C0"));
-        manager.ChooseType(QStringLiteral("T4"));
-        manager.ChooseTank(QStringLiteral("Big"));
+        chooseCountry(QStringLiteral("C0"));
+        chooseType(QStringLiteral("T4"));
+        chooseTank(QStringLiteral("Big"));
         clock.restart();
         program.install();
         const double fromServer = clock.elapsed() / 1000.0;
@@ -284,16 +291,21 @@ int main(int argc, char **argv)
             = run(lftp(server, "get /Brelan4/Varnok/SKINS/C0/T4/Big/Huge.zip -o " + (tools / "Huge.zip").string())
                 + unzipAndCopy);
         met &= report("(c) 50 MB skin from the server", fromServer, toolFromServer, 1.3);
-        fs::remove(game / "Huge.wotmod");
-        clock.restart();
-        program.install();
-        const double fromCache = clock.elapsed() / 1000.0;
-        fs::remove(tools / "game.wotmod");
-        const double copy
-            = run("cp -a " + (scratch / "data/Skins/Huge.wotmod").string() + " " + (tools / "game.wotmod").string());
+        // Some tens of milliseconds each: the best of several runs, alternating, so that a moment
+        // of load on the machine decides neither side.
+        double fromCache = 1e9, copy = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            fs::remove(game / "Huge.wotmod");
+            clock.restart();
+            program.install();
+            fromCache = std::min(fromCache, clock.nsecsElapsed() / 1e9);
+            fs::remove(tools / "game.wotmod");
+            copy = std::min(copy,
+                run("cp -a " + (scratch / "data/Skins/Huge.wotmod").string() + " " + (tools / "game.wotmod").string()));
+        }
         met &= report("    50 MB skin from the cache", fromCache, copy, 1.2);
 
-        manager.ChooseCountry(QStringLiteral("Collection"));
+        chooseCountry(QStringLiteral("Collection"));
         clock.restart();
         program.install();
         const double collection = clock.elapsed() / 1000.0;

@@ -37,6 +37,21 @@ QString LibraryFolder::path(const QString &name) const
     return m_path + QLatin1Char('/') + m_spelling.value(name.toCaseFolded(), name);
 }
 
+void LibraryFolder::remember(const QString &name, qint64 size)
+{
+    const QString folded = name.toCaseFolded();
+    m_sizes.insert(folded, size);
+    if (!m_spelling.contains(folded))
+        m_spelling.insert(folded, name);
+}
+
+void LibraryFolder::forget(const QString &name)
+{
+    const QString folded = name.toCaseFolded();
+    m_sizes.remove(folded);
+    m_spelling.remove(folded);
+}
+
 FetchClaims::Claim::Claim(FetchClaims &claims, const QString &localPath)
     : m_claims(claims)
     , m_path(localPath.toCaseFolded())

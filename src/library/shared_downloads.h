@@ -26,6 +26,9 @@ public:
     qint64 size(const QString &name) const { return m_sizes.value(name.toCaseFolded(), -1); }
     // Where the file is (or would be created): the spelling found on disk, else name as given.
     QString path(const QString &name) const;
+    // Keep the index true to files its holder writes or deletes itself.
+    void remember(const QString &name, qint64 size);
+    void forget(const QString &name);
 
 private:
     QString m_path;

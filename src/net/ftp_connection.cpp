@@ -374,7 +374,28 @@ void FtpConnection::get(const QString &name, const QString &localPath)
 
 void FtpConnection::put(const QString &localPath, const QString &name)
 {
-    upload(localPath, name, false);
+    // Some servers lose the end of an upload and still confirm it (a TLS 1.3 data connection
+    // closed while the server's session tickets sit unread is reset, and what the server had
+    // not yet read is gone). The stored size tells; such an upload is sent once more. A server
+    // that does not tell the size (a drop folder) is taken at its word.
+    const qint64 expected = QFileInfo(localPath).size();
+    for (int attempt = 1;; ++attempt) {
+        upload(localPath, name, false);
+        qint64 stored = -1;
+        try {
+            stored = size(name);
+        } catch (const Error &) {
+            // Not told: taken at its word, like a server without SIZE.
+        }
+        if (stored < 0 || stored == expected)
+            return;
+        if (attempt == 2) {
+            throw Error(QStringLiteral("The server stored %1 of %2 bytes of %3")
+                            .arg(stored)
+                            .arg(expected)
+                            .arg(absolutePath(name)));
+        }
+    }
 }
 
 void FtpConnection::append(const QString &localPath, const QString &name)

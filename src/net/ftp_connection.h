@@ -105,6 +105,8 @@ public:
     qint64 size(const QString &name);
     // Replaces localPath only once the whole file has arrived.
     void get(const QString &name, const QString &localPath);
+    // Checks the size the server stored where it tells it: a short copy is sent once more,
+    // then fails.
     void put(const QString &localPath, const QString &name);
     void append(const QString &localPath, const QString &name);
     void remove(const QString &name);

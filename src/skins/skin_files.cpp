@@ -50,19 +50,9 @@ bool skinCached(const core::AppContext &context, const QString &skin)
 void copySkinToGame(const core::AppContext &context, const QString &skin)
 {
     support::makePathCaseInsensitive(context.GameDir, skinFolder(context));
-    // Copied beside the game file and renamed over it: the game never sees half a skin, and the
-    // copy is the system's own (no flush to the disk, as for any file the program installs).
-    const QString target = skinGameFile(context, skin);
-    const QString part = target + QStringLiteral(".varnok-part");
-    QFile::remove(part);
-    if (!QFile::copy(skinCacheFile(context, skin), part))
-        throw support::Error(target + QStringLiteral(": the skin could not be copied"));
-    std::error_code error;
-    std::filesystem::rename(part.toStdString(), target.toStdString(), error);
-    if (error) {
-        QFile::remove(part);
-        throw support::Error(target + QStringLiteral(": ") + QString::fromStdString(error.message()));
-    }
+    // Never seen half-written by the game, and not flushed (QFile::copy flushes, which costs more
+    // than the copy itself).
+    support::copyFileReplacing(skinCacheFile(context, skin), skinGameFile(context, skin));
 }
 
 bool removeFileIfPresent(const QString &path)

@@ -27,15 +27,12 @@ namespace skins {
 namespace {
 
 const QString ImgFolder = QStringLiteral("IMG");
+// Like a parallel mirror: enough to overlap the round trips of a skin's four preview files.
+constexpr int BrowsingConnections = 4;
 
 QString localSkinsFolder(const core::AppContext &context)
 {
     return support::makePathCaseInsensitive(context.DataDir, QStringLiteral("Skins"));
-}
-
-QString localPreview(const core::AppContext &context, const QString &name)
-{
-    return support::resolveCaseInsensitive(context.DataDir, ImgFolder + QLatin1Char('/') + name);
 }
 
 const net::FtpEntry *findEntry(const QList<net::FtpEntry> &entries, const QString &name)
@@ -147,78 +144,152 @@ QString SkinManager::skinsFolder(const QString &relative) const
     return relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
 }
 
-// The connection stays open between choices (a choice costs its listing, not a login); a session
-// the server ended meanwhile is opened again once.
-void SkinManager::onServer(const std::function<void()> &step)
+net::FtpWorkerPool &SkinManager::pool()
 {
-    if (ftp().isConnected()) {
-        try {
-            step();
-            return;
-        } catch (const support::Error &) {
-            ftp().disconnect();
-        }
+    if (!m_pool) {
+        m_pool = std::make_unique<net::FtpWorkerPool>(
+            ftp().settings(), skinsFolder(), BrowsingConnections, int(LaneCount));
     }
-    connectToSkins();
-    step();
+    return *m_pool;
 }
 
-QList<net::FtpEntry> SkinManager::listFolder(const QString &relative)
+// A choice at this level: what the earlier choice at it (or below) still waits for is dropped.
+void SkinManager::newChoice(Lane lane)
 {
-    QList<net::FtpEntry> entries;
-    onServer([this, &relative, &entries] { entries = ftp().list(skinsFolder(relative)); });
-    return entries;
+    pool().supersede(lane);
+    m_previewsWaitFor.clear();
+    m_showWaitingPreviews = nullptr;
 }
 
-const QList<net::FtpEntry> &SkinManager::previewListing(const QString &imgFolder)
+// Server errors end the choice with a log line; the window stays usable.
+void SkinManager::browse(Lane lane, net::FtpWorkerPool::Work work)
 {
-    auto found = m_previewListings.find(imgFolder);
-    if (found == m_previewListings.end()) {
-        QList<net::FtpEntry> entries;
-        try {
-            entries = listFolder(imgFolder);
-        } catch (const support::Error &) {
-            // A folder without previews: nothing to show, which the player sees.
-        }
-        found = m_previewListings.insert(imgFolder, entries);
-    }
-    return *found;
-}
-
-// The cached copy of a description or picture, fetched when the cache lacks it or holds a
-// copy of another size than the server's. Empty when the server has none.
-QString SkinManager::previewFile(const QString &imgFolder, const QString &name)
-{
-    const QList<net::FtpEntry> &entries = previewListing(imgFolder);
-    const QString local = localPreview(m_context, name);
-    const net::FtpEntry *entry = findEntry(entries, name);
-    const QFileInfo cached(local);
-    if (cached.isFile() && (!entry || entry->size <= 0 || entry->size == cached.size()))
-        return local;
-    if (!entry)
-        return {};
-    support::makePathCaseInsensitive(m_context.DataDir, ImgFolder);
-    bool fetched = false;
-    onServer([&] {
-        if (listedSize(ftp(), entries, skinsFolder(imgFolder), name) > 0) {
-            ftp().get(skinsFolder(imgFolder) + QLatin1Char('/') + name, local);
-            fetched = true;
-        }
+    pool().submit(lane, std::move(work), [this](const QString &error) {
+        m_context.log.LogLine(QStringLiteral("ERROR: Skin Manager: ") + error);
+        m_context.log.requestShow();
     });
-    return fetched ? local : QString();
 }
 
-void SkinManager::showPictures(const QString &imgFolder, const QStringList &names, bool hideWhenAbsent)
+// The safe names of the sub-folders of a folder, sorted.
+void SkinManager::browseFolders(
+    Lane lane, const QString &relative, const QString &what, const std::function<void(const QStringList &)> &show)
 {
-    for (int n = 1; n <= names.size(); ++n) {
-        QString file;
+    browse(lane, [this, folder = skinsFolder(relative), what, show](net::FtpConnection &ftp) {
+        QStringList names;
+        for (const net::FtpEntry &entry : ftp.list(folder)) {
+            if (entry.isDirectory)
+                names.append(entry.name);
+        }
+        return [this, names, what, show] {
+            QStringList safe = safeNames(names, what);
+            sortNames(safe);
+            show(safe);
+        };
+    });
+}
+
+void SkinManager::requestPreviewListing(const QString &imgFolder)
+{
+    if (m_previewListings.contains(imgFolder) || m_previewListingsAsked.contains(imgFolder))
+        return;
+    m_previewListingsAsked.insert(imgFolder);
+    // Kept whatever the player chooses meanwhile: it serves every later visit to the tank.
+    pool().submit(
+        net::FtpWorkerPool::KeptLane,
+        [this, folder = skinsFolder(imgFolder), imgFolder](net::FtpConnection &ftp) {
+            const QList<net::FtpEntry> entries = ftp.list(folder);
+            return [this, imgFolder, entries] { previewListingArrived(imgFolder, entries); };
+        },
+        // A folder without previews: nothing to show, which the player sees.
+        [this, imgFolder](const QString &) { previewListingArrived(imgFolder, {}); });
+}
+
+void SkinManager::previewListingArrived(const QString &imgFolder, const QList<net::FtpEntry> &entries)
+{
+    m_previewListingsAsked.remove(imgFolder);
+    m_previewListings.insert(imgFolder, entries);
+    if (m_previewsWaitFor == imgFolder && m_showWaitingPreviews) {
+        const std::function<void()> show = std::move(m_showWaitingPreviews);
+        m_previewsWaitFor.clear();
+        m_showWaitingPreviews = nullptr;
+        show();
+    }
+}
+
+void SkinManager::showPreviews(
+    const QString &imgFolder, const QString &description, const QStringList &pictures, bool hideWhenAbsent)
+{
+    const auto listing = m_previewListings.constFind(imgFolder);
+    if (listing == m_previewListings.cend()) {
+        for (int n = 1; n <= pictures.size(); ++n)
+            presentPreview(n, {}, false); // no stale pictures of the previous choice meanwhile
+        m_previewsWaitFor = imgFolder;
+        m_showWaitingPreviews = [this, imgFolder, description, pictures, hideWhenAbsent] {
+            showPreviews(imgFolder, description, pictures, hideWhenAbsent);
+        };
+        requestPreviewListing(imgFolder);
+        return;
+    }
+    const QList<net::FtpEntry> entries = *listing;
+    if (!m_previewCache)
+        m_previewCache.emplace(m_context.DataDir, ImgFolder);
+    for (int slot = description.isEmpty() ? 1 : 0; slot <= pictures.size(); ++slot) {
+        const QString name = slot == 0 ? description : pictures.at(slot - 1);
+        const QString local = m_previewCache->path(name);
+        const net::FtpEntry *entry = findEntry(entries, name);
+        const qint64 cachedSize = m_previewCache->size(name);
+        if (cachedSize >= 0 && (!entry || entry->size <= 0 || entry->size == cachedSize)) {
+            presentPreview(slot, local, hideWhenAbsent);
+            continue;
+        }
+        if (!entry) {
+            presentPreview(slot, {}, hideWhenAbsent);
+            continue;
+        }
+        presentPreview(slot, {}, false);
+        pool().submit(
+            SkinLane,
+            [this, folder = skinsFolder(imgFolder), entries, name, local, slot, hideWhenAbsent](
+                net::FtpConnection &ftp) {
+                const bool present = listedSize(ftp, entries, folder, name) > 0;
+                if (present)
+                    ftp.get(folder + QLatin1Char('/') + name, local);
+                const qint64 size = present ? QFileInfo(local).size() : -1;
+                return [this, name, size, local, slot, hideWhenAbsent] {
+                    if (size >= 0)
+                        m_previewCache->remember(name, size);
+                    presentPreview(slot, size >= 0 ? local : QString(), hideWhenAbsent);
+                };
+            },
+            [this, slot, hideWhenAbsent](const QString &error) {
+                m_context.log.LogLine(QStringLiteral("ERROR: ") + error);
+                presentPreview(slot, {}, hideWhenAbsent);
+            });
+    }
+    if (m_view)
+        m_view->scrollToTop();
+}
+
+// Slot 0 is the description (author and link), 1 to 3 the pictures.
+void SkinManager::presentPreview(int slot, const QString &file, bool hideWhenAbsent)
+{
+    if (slot == 0) {
+        QStringList lines;
         try {
-            file = previewFile(imgFolder, names.at(n - 1));
+            if (!file.isEmpty())
+                lines = support::TextFile::read(file).lines;
         } catch (const support::Error &error) {
             m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
         }
-        if (m_view && !m_view->showPicture(n, file, hideWhenAbsent) && !file.isEmpty())
-            QFile::remove(file); // the next choice fetches it again
+        m_authorLink = lines.isEmpty() ? QString() : lines.value(1).trimmed();
+        if (m_view)
+            m_view->setAuthor(
+                lines.isEmpty() ? QStringLiteral("Author: NA") : QStringLiteral("Author: ") + lines.first());
+        return;
+    }
+    if (m_view && !m_view->showPicture(slot, file, hideWhenAbsent) && !file.isEmpty()) {
+        QFile::remove(file); // the next choice fetches it again
+        m_previewCache->forget(QFileInfo(file).fileName());
     }
 }
 
@@ -244,18 +315,6 @@ QStringList SkinManager::safeNames(const QStringList &names, const QString &what
                 QStringLiteral("ERROR: Skipped ") + what + QStringLiteral(" with a bad name: ") + name);
     }
     return safe;
-}
-
-// Server errors inside a choice end that choice with a log line; the window stays usable.
-void SkinManager::runGuarded(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const support::Error &error) {
-        m_context.log.LogLine(QStringLiteral("ERROR: Skin Manager: ") + error.text());
-        m_context.log.requestShow();
-        ftp().disconnect();
-    }
 }
 
 QString SkinManager::chosenSkinPath() const
@@ -317,12 +376,20 @@ void SkinManager::Open()
         if (m_view)
             m_view->setCountries(m_countries);
     }
+    m_previewCache.reset(); // read again at the first preview: files may have gone meanwhile
+    // Browsing has its own connections (opened by the first choice), with this account.
+    m_pool = std::make_unique<net::FtpWorkerPool>(ftp().settings(), skinsFolder(), BrowsingConnections, int(LaneCount));
+    ftp().disconnect();
     if (m_view)
         m_view->showWindow();
 }
 
 void SkinManager::Close()
 {
+    m_pool.reset();
+    m_previewsWaitFor.clear();
+    m_showWaitingPreviews = nullptr;
+    m_previewListingsAsked.clear();
     ftp().disconnect();
     if (m_view)
         m_view->closeWindow();
@@ -334,6 +401,7 @@ void SkinManager::ChooseCountry(const QString &country)
 {
     if (country.isEmpty())
         return;
+    newChoice(CountryLane);
     m_country = country;
     m_type.clear();
     m_tank.clear();
@@ -349,86 +417,86 @@ void SkinManager::ChooseCountry(const QString &country)
         m_view->setTanks({});
         m_view->setSkins({}, {});
     }
-    if (collectionMode()) {
-        runGuarded([this] {
-            const QString list = skinsFolder(QStringLiteral("Collection/Collections.skin"));
-            qint64 size = -1;
-            onServer([this, &list, &size] { size = ftp().size(list); });
-            if (size <= 0) {
-                m_context.log.LogLine(QStringLiteral("ERROR: Collection.skin not found on Server"));
-                m_context.log.requestShow();
-                return;
-            }
-            const QString local = m_context.dataFile(QStringLiteral("Collections.skin"));
-            ftp().get(list, local);
-            m_skins = safeNames(support::TextFile::read(local).lines, QStringLiteral("collection"));
-            sortNames(m_skins);
+    if (!collectionMode()) {
+        browseFolders(CountryLane, m_country, QStringLiteral("type"), [this](const QStringList &types) {
             if (m_view)
-                m_view->setSkins(m_skins, m_skins.value(0));
-            if (!m_skins.isEmpty())
-                ChooseSkin(m_skins.first());
+                m_view->setTypes(types);
         });
         return;
     }
-    runGuarded([this] {
-        QStringList types;
-        for (const net::FtpEntry &entry : listFolder(m_country)) {
-            if (entry.isDirectory)
-                types.append(entry.name);
-        }
-        types = safeNames(types, QStringLiteral("type"));
-        sortNames(types);
-        if (m_view)
-            m_view->setTypes(types);
-    });
+    const QString local = m_context.dataFile(QStringLiteral("Collections.skin"));
+    browse(CountryLane,
+        [this, list = skinsFolder(QStringLiteral("Collection/Collections.skin")), local](
+            net::FtpConnection &ftp) -> std::function<void()> {
+            if (ftp.size(list) <= 0) {
+                return [this] {
+                    m_context.log.LogLine(QStringLiteral("ERROR: Collection.skin not found on Server"));
+                    m_context.log.requestShow();
+                };
+            }
+            ftp.get(list, local);
+            const QStringList names = support::TextFile::read(local).lines;
+            return [this, names] {
+                m_skins = safeNames(names, QStringLiteral("collection"));
+                sortNames(m_skins);
+                if (m_view)
+                    m_view->setSkins(m_skins, m_skins.value(0));
+                if (!m_skins.isEmpty())
+                    ChooseSkin(m_skins.first());
+            };
+        });
 }
 
 void SkinManager::ChooseType(const QString &type)
 {
     if (type.isEmpty() || collectionMode())
         return;
+    newChoice(TypeLane);
     m_type = type;
     m_tank.clear();
     m_skin.clear();
     m_skins.clear();
     clearChoiceDisplay();
-    if (m_view)
+    if (m_view) {
+        m_view->setTanks({});
         m_view->setSkins({}, {});
-    runGuarded([this] {
-        QStringList tanks;
-        for (const net::FtpEntry &entry : listFolder(m_country + QLatin1Char('/') + m_type)) {
-            if (entry.isDirectory)
-                tanks.append(entry.name);
-        }
-        tanks = safeNames(tanks, QStringLiteral("tank"));
-        sortNames(tanks);
-        if (m_view)
-            m_view->setTanks(tanks);
-    });
+    }
+    browseFolders(
+        TypeLane, m_country + QLatin1Char('/') + m_type, QStringLiteral("tank"), [this](const QStringList &tanks) {
+            if (m_view)
+                m_view->setTanks(tanks);
+        });
 }
 
 void SkinManager::ChooseTank(const QString &tank)
 {
     if (tank.isEmpty() || collectionMode())
         return;
+    newChoice(TankLane);
     m_tank = tank;
     m_skin.clear();
     m_skins.clear();
     clearChoiceDisplay();
-    runGuarded([this] {
+    if (m_view)
+        m_view->setSkins({}, {});
+    const QString tankFolder = SkinPath {m_country, m_type, m_tank, {}}.tankFolder();
+    requestPreviewListing(tankFolder + QLatin1Char('/') + ImgFolder); // beside the tank's listing
+    browse(TankLane, [this, folder = skinsFolder(tankFolder)](net::FtpConnection &ftp) {
         // Everything but the preview folder is a skin archive "<Skin>.zip".
         QStringList skins;
-        for (const net::FtpEntry &entry : listFolder(SkinPath {m_country, m_type, m_tank, {}}.tankFolder())) {
+        for (const net::FtpEntry &entry : ftp.list(folder)) {
             if (entry.name == ImgFolder || entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
                 continue;
             skins.append(entry.name.chopped(std::min<qsizetype>(4, entry.name.size())));
         }
-        m_skins = safeNames(skins, QStringLiteral("skin"));
-        sortNames(m_skins);
-        if (m_view)
-            m_view->setSkins(m_skins, m_skins.value(0));
-        if (!m_skins.isEmpty())
-            ChooseSkin(m_skins.first());
+        return [this, skins] {
+            m_skins = safeNames(skins, QStringLiteral("skin"));
+            sortNames(m_skins);
+            if (m_view)
+                m_view->setSkins(m_skins, m_skins.value(0));
+            if (!m_skins.isEmpty())
+                ChooseSkin(m_skins.first());
+        };
     });
 }
 
@@ -442,42 +510,27 @@ void SkinManager::ChooseSkin(const QString &skin)
     }
     if (m_tank.isEmpty() || !library::isSkinNamePart(skin))
         return;
+    newChoice(SkinLane);
     m_skin = skin;
     if (m_view) {
         m_view->showButtons(true, true);
         m_view->showEntries(false);
         m_view->setStatus(skinInstalled(m_context, skin) ? InstallStatus::Yes : InstallStatus::No);
     }
-    runGuarded([this, skin] {
-        const QString imgFolder = SkinPath {m_country, m_type, m_tank, {}}.tankFolder() + QLatin1Char('/') + ImgFolder;
-        const QString description = previewFile(imgFolder, skin + QStringLiteral(".zip.txt"));
-        QStringList lines;
-        if (!description.isEmpty())
-            lines = support::TextFile::read(description).lines;
-        if (lines.isEmpty()) {
-            m_authorLink.clear();
-            if (m_view)
-                m_view->setAuthor(QStringLiteral("Author: NA"));
-        } else {
-            m_authorLink = lines.value(1).trimmed();
-            if (m_view)
-                m_view->setAuthor(QStringLiteral("Author: ") + lines.first());
-        }
-        const QString base = skin + QStringLiteral(".zip-");
-        showPictures(imgFolder, {base + "1.jpg", base + "2.jpg", base + "3.jpg"}, true);
-        if (m_view)
-            m_view->scrollToTop();
-    });
+    const QString base = skin + QStringLiteral(".zip-");
+    showPreviews(SkinPath {m_country, m_type, m_tank, {}}.tankFolder() + QLatin1Char('/') + ImgFolder,
+        skin + QStringLiteral(".zip.txt"), {base + "1.jpg", base + "2.jpg", base + "3.jpg"}, true);
 }
 
-QList<SkinPath> SkinManager::readCollection(const QString &name)
+// The entries of a collection's list; any thread.
+QList<SkinPath> SkinManager::fetchCollection(net::FtpConnection &ftp, const QString &name) const
 {
     QList<SkinPath> entries;
     const QString list = skinsFolder(QStringLiteral("Collection/") + name + QStringLiteral(".sklst"));
-    if (ftp().size(list) <= 0)
+    if (ftp.size(list) <= 0)
         return entries;
     const QString local = localSkinsFolder(m_context) + QLatin1Char('/') + name + QStringLiteral(".sklst");
-    ftp().get(list, local);
+    ftp.get(list, local);
     for (const QString &line : support::TextFile::read(local).lines) {
         if (line.trimmed().isEmpty())
             continue;
@@ -493,6 +546,7 @@ void SkinManager::ChooseCollection(const QString &name)
 {
     if (!library::isSkinNamePart(name))
         return;
+    newChoice(SkinLane);
     m_skin = name;
     m_entries.clear();
     if (m_view) {
@@ -500,18 +554,19 @@ void SkinManager::ChooseCollection(const QString &name)
         m_view->showButtons(true, true);
         m_view->setEntries({});
     }
-    runGuarded([this, name] {
-        onServer([this, &name] { m_entries = readCollection(name); });
-        QStringList texts;
-        for (const SkinPath &entry : m_entries)
-            texts.append(entry.text());
-        if (m_view) {
-            m_view->setEntries(texts);
-            m_view->setStatus(allInstalled(m_context, m_entries) ? InstallStatus::Yes : InstallStatus::NotComplete);
-        }
-        showPictures(QStringLiteral("Collection/IMG"), {name + "1.jpg", name + "2.jpg", name + "3.jpg"}, false);
-        if (m_view)
-            m_view->scrollToTop();
+    browse(SkinLane, [this, name](net::FtpConnection &ftp) {
+        const QList<SkinPath> entries = fetchCollection(ftp, name);
+        return [this, name, entries] {
+            m_entries = entries;
+            QStringList texts;
+            for (const SkinPath &entry : m_entries)
+                texts.append(entry.text());
+            if (m_view) {
+                m_view->setEntries(texts);
+                m_view->setStatus(allInstalled(m_context, m_entries) ? InstallStatus::Yes : InstallStatus::NotComplete);
+            }
+            showPreviews(QStringLiteral("Collection/IMG"), {}, {name + "1.jpg", name + "2.jpg", name + "3.jpg"}, false);
+        };
     });
 }
 
@@ -520,12 +575,10 @@ void SkinManager::ChooseCollectionEntry(const QString &skinPath)
     const std::optional<SkinPath> entry = SkinPath::parse(skinPath);
     if (!entry)
         return;
-    runGuarded([this, entry] {
-        const QString base = entry->skin + QStringLiteral(".zip-");
-        showPictures(entry->tankFolder() + QLatin1Char('/') + ImgFolder,
-            {base + "1.jpg", base + "2.jpg", base + "3.jpg"}, false);
-        ftp().disconnect();
-    });
+    newChoice(SkinLane);
+    const QString base = entry->skin + QStringLiteral(".zip-");
+    showPreviews(entry->tankFolder() + QLatin1Char('/') + ImgFolder, {},
+        {base + "1.jpg", base + "2.jpg", base + "3.jpg"}, false);
 }
 
 void SkinManager::OpenAuthorLink()
@@ -653,10 +706,12 @@ void SkinManager::finishSingleInstall(const QString &skin, const QStringList &ta
             installed = true;
             Favourites favourites(m_context);
             favourites.load();
+            const QStringList before = favourites.lines;
             for (const QString &other : tankSkins)
                 favourites.lines.removeAll(tankFolder + QLatin1Char('/') + other);
             favourites.lines.append(tankFolder + QLatin1Char('/') + skin);
-            favourites.save();
+            if (favourites.lines != before || !favourites.exists())
+                favourites.save();
         } catch (const support::Error &error) {
             m_context.log.LogLine(
                 QStringLiteral("ERROR: Skin ") + skin + QStringLiteral(" not installed: ") + error.text());
@@ -685,7 +740,7 @@ void SkinManager::InstallCollection()
         QList<SkinPath> entries;
         try {
             core::OpenAtServerRoot(context, net::ConnectionId::Skins);
-            support::runOnUiThread([this, name, &entries] { entries = readCollection(name); });
+            entries = fetchCollection(connection, name);
             QHash<QString, QList<net::FtpEntry>> tankListings; // one listing per tank folder
             for (qsizetype i = 0; i < entries.size(); ++i) {
                 const SkinPath &entry = entries.at(i);

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "library/shared_downloads.h"
 #include "net/ftp_listing.h"
+#include "net/ftp_worker_pool.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -95,6 +99,10 @@ struct SkinManagerHooks
 // accepted it; others are skipped with an "ERROR: " line. A tank's preview folder is listed once
 // per run: its sizes tell which descriptions and pictures exist and whether a cached copy is
 // still the server's.
+//
+// Choices never wait for the server: listings and previews run on a few browsing connections
+// (net::FtpWorkerPool), a skin's description and pictures in parallel, each shown as it arrives.
+// A later choice supersedes what an earlier one still waits for.
 class SkinManager : public QObject
 {
     Q_OBJECT
@@ -127,6 +135,8 @@ public:
     QString chosenSkinPath() const;
     QString chosenTank() const { return m_tank; }
     bool busy() const { return m_busy; }
+    // Every choice's listings and previews have arrived (or were superseded).
+    bool settled() const { return !m_pool || m_pool->idle(); }
 
     static inline const QString CollectionCountry = QStringLiteral("Collection");
 
@@ -136,20 +146,29 @@ signals:
     void installFinished(); // an install ended, completed or not
 
 private:
+    // The levels of choice, each superseding what the ones below it still wait for.
+    enum Lane { CountryLane, TypeLane, TankLane, SkinLane, LaneCount };
+
     net::FtpConnection &ftp();
     void connectToSkins();
     QString skinsFolder(const QString &relative = {}) const;
-    void onServer(const std::function<void()> &step);
-    QList<net::FtpEntry> listFolder(const QString &relative);
-    const QList<net::FtpEntry> &previewListing(const QString &imgFolder);
-    QString previewFile(const QString &imgFolder, const QString &name);
-    void showPictures(const QString &imgFolder, const QStringList &names, bool hideWhenAbsent);
+    net::FtpWorkerPool &pool();
+    void newChoice(Lane lane);
+    void browse(Lane lane, net::FtpWorkerPool::Work work);
+    void browseFolders(Lane lane, const QString &relative, const QString &what,
+        const std::function<void(const QStringList &names)> &show);
+    void requestPreviewListing(const QString &imgFolder);
+    void previewListingArrived(const QString &imgFolder, const QList<net::FtpEntry> &entries);
+    // The description (slot 0, none when empty) and pictures 1 to 3 of names: cached copies at
+    // once, the rest fetched in parallel.
+    void showPreviews(
+        const QString &imgFolder, const QString &description, const QStringList &pictures, bool hideWhenAbsent);
+    void presentPreview(int slot, const QString &file, bool hideWhenAbsent);
     void clearChoiceDisplay();
     QStringList safeNames(const QStringList &names, const QString &what);
-    void runGuarded(const std::function<void()> &step);
 
     void ChooseCollection(const QString &name);
-    QList<SkinPath> readCollection(const QString &name);
+    QList<SkinPath> fetchCollection(net::FtpConnection &ftp, const QString &name) const;
     void InstallSkin();
     void InstallCollection();
     void RemoveSkin();
@@ -172,7 +191,14 @@ private:
     QString m_authorLink;
     bool m_welcomeWasVisible = false;
     bool m_busy = false;
+    // DataDir/IMG, read once per opening: thousands of cached previews cost no folder scan per choice.
+    std::optional<library::LibraryFolder> m_previewCache;
     QHash<QString, QList<net::FtpEntry>> m_previewListings; // preview folder -> its listing, this run
+    QSet<QString> m_previewListingsAsked; // on their way
+    // The previews a choice shows once its preview folder's listing arrives.
+    QString m_previewsWaitFor;
+    std::function<void()> m_showWaitingPreviews;
+    std::unique_ptr<net::FtpWorkerPool> m_pool; // while the window is open
 };
 
 using TForm16Logic = SkinManager;

@@ -249,6 +249,11 @@ QList<Item> treeItems(const QString &sourceDir)
 
 } // namespace
 
+void copyFileReplacing(const QString &source, const QString &target)
+{
+    copyFile(source, target, true);
+}
+
 QString resolveCaseInsensitive(const QString &base, const QString &relative)
 {
     QString path = QDir::cleanPath(QDir(base).absolutePath());

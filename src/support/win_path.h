@@ -22,6 +22,11 @@ QString resolveCaseInsensitive(const QString &base, const QString &relative);
 // Returns the resolved folder path. Throws support::Error when it cannot be created.
 QString makePathCaseInsensitive(const QString &base, const QString &relative);
 
+// Copies one file inside the kernel and without a flush to the disk, as cp does; an existing
+// target is replaced through a file beside it that is renamed over it when complete (so it is
+// never seen half-written) and keeps its permissions. Throws support::Error.
+void copyFileReplacing(const QString &source, const QString &target);
+
 // Copies the tree sourceDir into targetDir, merging into existing folders and overwriting
 // existing files whose names differ only in letter case. Throws support::Error on failure.
 // The whole tree is checked first (a file where the other side has a folder, links in the

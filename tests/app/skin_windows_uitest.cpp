@@ -25,9 +25,9 @@ TEST(SkinWindows, AnInstallKeepsTheWindowsAroundItWaitingAndTheWelcomeWindowCome
     windows.skinManager->manageButton->click();
     EXPECT_TRUE(windows.myCollection->isVisible());
 
-    w.manager->ChooseCountry("Germany");
-    w.manager->ChooseType("Heavy");
-    w.manager->ChooseTank("Tiger");
+    w.chooseCountry("Germany");
+    w.chooseType("Heavy");
+    w.chooseTank("Tiger");
     QSignalSpy finished(w.manager.get(), &skins::SkinManager::installFinished);
     windows.skinManager->installButton->click();
     // The download's finish waits for the event loop, so the install is still running here.

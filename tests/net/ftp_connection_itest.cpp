@@ -510,3 +510,17 @@ TEST(FtpConnectionTest, SettingsApplyAtTheNextConnect)
     EXPECT_EQ(connection.size(QStringLiteral("keep.txt")), -1);
     EXPECT_TRUE(primary.log().contains(QStringLiteral("<- QUIT")));
 }
+
+TEST(FtpConnectionTest, AnUploadTheServerStoredShortIsSentAgainAndTheServerLogsBothTries)
+{
+    FtpTestServer::Options options;
+    options.loseUploadTail = 1000;
+    FtpTestServer server(options);
+    QTemporaryDir local;
+    const QByteArray content = binaryContent(50000);
+    writeFile(local.filePath(QStringLiteral("up.bin")), content);
+    auto connection = server.connect();
+    connection->put(local.filePath(QStringLiteral("up.bin")), QStringLiteral("/file.bin"));
+    EXPECT_EQ(readFile(server.root() + QStringLiteral("/file.bin")), content);
+    EXPECT_EQ(server.log().count(QStringLiteral("<- STOR")), 2);
+}

@@ -41,8 +41,11 @@ public:
     void setCollectionMode(bool on) override { collectionMode = on; }
     void setTypes(const QStringList &t) override { types = t; }
     void setTanks(const QStringList &t) override { tanks = t; }
+    QList<QStringList> skinLists; // every list shown, in order
+    QStringList pictureHistory; // every picture file shown, in order
     void setSkins(const QStringList &s, const QString &sel) override
     {
+        skinLists << s;
         skins = s;
         selected = sel;
     }
@@ -58,6 +61,8 @@ public:
     bool showPicture(int n, const QString &file, bool hideWhenAbsent) override
     {
         pictures[n] = file;
+        if (!file.isEmpty())
+            pictureHistory << file;
         pictureHidden[n] = file.isEmpty() && hideWhenAbsent;
         return file.isEmpty() || !QImage(file).isNull();
     }
@@ -170,14 +175,28 @@ struct SkinWorld
         support::TextFile::write(skins("Collection/" + name + ".sklst"), entries, support::TextEncoding::Ansi);
     }
 
+    // Waits until what the choices asked of the server has arrived.
+    void settle() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        support::waitUntil([&] { return manager->settled() || waited.hasExpired(30000); }, 5);
+        ASSERT_TRUE(manager->settled()) << "the choices did not settle";
+    }
+    // The player's choices, each waited for.
+    void chooseCountry(const QString &name) { manager->ChooseCountry(name), settle(); }
+    void chooseType(const QString &name) { manager->ChooseType(name), settle(); }
+    void chooseTank(const QString &name) { manager->ChooseTank(name), settle(); }
+    void chooseSkin(const QString &name) { manager->ChooseSkin(name), settle(); }
+    void chooseCollectionEntry(const QString &path) { manager->ChooseCollectionEntry(path), settle(); }
     // Opens the manager and walks to a tank.
     void openTank(const QString &tankFolder)
     {
         manager->Open();
         const QStringList parts = tankFolder.split('/');
-        manager->ChooseCountry(parts.at(0));
-        manager->ChooseType(parts.at(1));
-        manager->ChooseTank(parts.at(2));
+        chooseCountry(parts.at(0));
+        chooseType(parts.at(1));
+        chooseTank(parts.at(2));
     }
     // Runs an install to its end.
     void install()

@@ -74,11 +74,11 @@ TEST(BrowseSkins, ATankListsEveryEntryButItsPreviewFolderWithTheExtensionCut)
     writeBytes(w.skins(Tiger + "/Odd.rar"), "x");
     QDir().mkpath(w.skins("Germany/Medium/Panther"));
     w.manager->Open();
-    w.manager->ChooseCountry("Germany");
+    w.chooseCountry("Germany");
     EXPECT_EQ(w.view.types, QStringList({"Heavy", "Medium"}));
-    w.manager->ChooseType("Heavy");
+    w.chooseType("Heavy");
     EXPECT_EQ(w.view.tanks, QStringList({"Tiger"}));
-    w.manager->ChooseTank("Tiger");
+    w.chooseTank("Tiger");
     EXPECT_EQ(w.view.skins, QStringList({"Desert", "Odd", "Stripes", "Winter"}));
 
     // The first skin is chosen: its description and two pictures; the third is hidden.
@@ -91,13 +91,13 @@ TEST(BrowseSkins, ATankListsEveryEntryButItsPreviewFolderWithTheExtensionCut)
     EXPECT_TRUE(w.view.installButton && w.view.removeButton);
     EXPECT_EQ(w.manager->chosenSkinPath(), Tiger + "/Desert");
 
-    w.manager->ChooseSkin("Winter");
+    w.chooseSkin("Winter");
     EXPECT_EQ(w.view.author, "Author: NA");
     EXPECT_TRUE(w.view.pictures[1].isEmpty());
 
     // Back to the first: everything from the cache, the preview folder not listed again.
     const int retrs = w.count("RETR"), lists = w.count("MLSD") + w.count("LIST"), sizes = w.count("SIZE");
-    w.manager->ChooseSkin("Desert");
+    w.chooseSkin("Desert");
     EXPECT_EQ(w.count("RETR"), retrs);
     EXPECT_EQ(w.count("MLSD") + w.count("LIST"), lists);
     EXPECT_EQ(w.count("SIZE"), sizes);
@@ -115,7 +115,7 @@ TEST(BrowseSkins, ACachedPictureThatIsDamagedOrNoLongerTheServersIsFetchedAgain)
     EXPECT_EQ(readBytes(w.data("IMG/Desert.zip-1.jpg")), jpeg(Qt::yellow)); // its size differs
     // Same size but unreadable: dropped, so the next choice fetches it.
     EXPECT_FALSE(QFileInfo::exists(w.data("IMG/Desert.zip-2.jpg")));
-    w.manager->ChooseSkin("Desert");
+    w.chooseSkin("Desert");
     EXPECT_EQ(readBytes(w.data("IMG/Desert.zip-2.jpg")), red);
 }
 
@@ -138,7 +138,7 @@ TEST(BrowseSkins, TheAuthorLinkOpensOnlyWebAddresses)
     w.describe(Tiger + "/Winter", {"Eve", "file:///bin/sh"});
     w.openTank(Tiger);
     w.manager->OpenAuthorLink();
-    w.manager->ChooseSkin("Winter");
+    w.chooseSkin("Winter");
     w.manager->OpenAuthorLink();
     EXPECT_EQ(recording->opened, QStringList({"https://example.org/hans"}));
 }
@@ -158,7 +158,7 @@ TEST(InstallSkin, OneSkinPerTankTheChosenOneInTheFavouritesAndACachedSkinWithout
     EXPECT_TRUE(w.context->flags.WelcomeReshown);
     EXPECT_EQ(w.installed->InstalledSkins(), QStringList({"Desert.wotmod"}));
 
-    w.manager->ChooseSkin("Winter");
+    w.chooseSkin("Winter");
     w.install();
     EXPECT_FALSE(QFileInfo::exists(w.gameFile("Desert")));
     EXPECT_EQ(readBytes(w.gameFile("Winter")), "skin Winter");
@@ -179,7 +179,7 @@ TEST(InstallSkin, ASkinTheServerLacksCostsNothingInstalled)
     w.install(); // Desert
     const QStringList favourites = w.favourites();
     QFile::remove(w.skins(Tiger + "/Winter.zip"));
-    w.manager->ChooseSkin("Winter");
+    w.chooseSkin("Winter");
     w.install();
     EXPECT_TRUE(w.logLines().contains("Skin not found on Server : Winter.zip"));
     EXPECT_EQ(w.view.status, skins::InstallStatus::No);
@@ -197,9 +197,9 @@ TEST(InstallSkin, NothingChosenOrAnIncompatibleModInstalledRefusesBeforeAnything
     w.state.ServerCatalogue = {"Big Sight,12,Sights,1", "Damage Panel,40,Panels,1"};
     writeBytes(w.data("MCL.mcl"), "12\r\nnot a number\r\n40\r\n");
     writeBytes(w.data("INF_ACTIVE/40.inf"), "x");
-    w.manager->ChooseCountry("Germany");
-    w.manager->ChooseType("Heavy");
-    w.manager->ChooseTank("Tiger");
+    w.chooseCountry("Germany");
+    w.chooseType("Heavy");
+    w.chooseTank("Tiger");
     w.manager->Install();
     EXPECT_EQ(w.messages().last(), "SKINS ARE INCOMPATIBLE WITH: Damage Panel [Panels]");
     EXPECT_FALSE(w.view.busy);
@@ -219,11 +219,11 @@ TEST(InstallCollection, InstallsWhatIsMissingCountsTheFetchesAndKeepsEachFavouri
     writeBytes(w.data("Skins/B.wotmod"), "skin B");
     writeBytes(w.data("Fav.skin"), "Germany/Heavy/Tiger/A\r\n");
     w.manager->Open();
-    w.manager->ChooseCountry("Collection");
+    w.chooseCountry("Collection");
     EXPECT_TRUE(w.view.collectionMode);
     EXPECT_EQ(w.view.skins, QStringList({"Broken", "Desert Pack"}));
     EXPECT_EQ(w.view.selected, "Broken");
-    w.manager->ChooseSkin("Desert Pack");
+    w.chooseSkin("Desert Pack");
     EXPECT_EQ(w.view.entries.size(), 4);
     EXPECT_EQ(w.view.status, skins::InstallStatus::NotComplete);
 
@@ -237,13 +237,13 @@ TEST(InstallCollection, InstallsWhatIsMissingCountsTheFetchesAndKeepsEachFavouri
     EXPECT_EQ(w.view.status, skins::InstallStatus::Yes);
     EXPECT_TRUE(QFileInfo::exists(w.data("Skins/C.wotmod")));
 
-    w.manager->ChooseSkin("Broken");
+    w.chooseSkin("Broken");
     w.install();
     EXPECT_TRUE(w.logLines().contains("Skin not found on Server : Gone.zip"));
     EXPECT_EQ(w.view.status, skins::InstallStatus::NotComplete);
 
     // Removing the collection takes its entries out of the game, the cache and the favourites.
-    w.manager->ChooseSkin("Desert Pack");
+    w.chooseSkin("Desert Pack");
     w.manager->Remove();
     for (const QString &skin : QStringList {"A", "B", "C", "D"})
         EXPECT_FALSE(QFileInfo::exists(w.gameFile(skin)));
@@ -369,11 +369,11 @@ TEST(BadSkinNames, NamesThatWouldLeadElsewhereAreSkippedWithAnErrorLine)
     w.collection("Pack", {"Germany/Heavy/Tiger/Good", "a/../../x/y", "Germany/Heavy/Tiger/Desert"});
     w.manager->Open();
     EXPECT_EQ(w.view.countries, QStringList({"Germany", "Collection"}));
-    w.manager->ChooseCountry("Germany");
-    w.manager->ChooseType("Heavy");
-    w.manager->ChooseTank("Tiger");
+    w.chooseCountry("Germany");
+    w.chooseType("Heavy");
+    w.chooseTank("Tiger");
     EXPECT_EQ(w.view.skins, QStringList({"Desert", "Good"}));
-    w.manager->ChooseCountry("Collection");
+    w.chooseCountry("Collection");
     EXPECT_EQ(w.view.entries, QStringList({"Germany/Heavy/Tiger/Good", "Germany/Heavy/Tiger/Desert"}));
     w.install();
     EXPECT_TRUE(QFileInfo::exists(w.gameFile("Good")));
@@ -410,7 +410,7 @@ TEST(ServerFaults, ADownloadCutShortInstallsNothingAndKeepsTheInstalledSkin)
     w.openTank(Tiger);
     w.install(); // Desert, small enough
     ASSERT_TRUE(QFileInfo::exists(w.gameFile("Desert")));
-    w.manager->ChooseSkin("Winter");
+    w.chooseSkin("Winter");
     w.install();
     EXPECT_TRUE(w.logLines().filter("ERROR: Skin Winter not installed: ").size() == 1)
         << w.logLines().join("\n").toStdString();
@@ -418,4 +418,69 @@ TEST(ServerFaults, ADownloadCutShortInstallsNothingAndKeepsTheInstalledSkin)
     EXPECT_FALSE(QFileInfo::exists(w.gameFile("Winter")));
     EXPECT_FALSE(QFileInfo::exists(w.data("Skins/Winter.zip")));
     EXPECT_EQ(w.favourites(), QStringList({Tiger + "/Desert"}));
+}
+
+TEST(ServerFaults, AServerAllowingTwoConnectionsStillBrowsesAndInstalls)
+{
+    support::FtpServerOptions options;
+    options.maxConsPerIp = 2;
+    TigerWorld w(options);
+    w.openTank(Tiger);
+    EXPECT_EQ(w.view.author, "Author: Hans");
+    EXPECT_EQ(readBytes(w.view.pictures[1]), jpeg(Qt::yellow));
+    EXPECT_EQ(readBytes(w.view.pictures[2]), jpeg(Qt::red));
+    w.install();
+    EXPECT_EQ(readBytes(w.gameFile("Desert")), "skin Desert");
+    w.chooseSkin("Winter");
+    EXPECT_EQ(w.view.author, "Author: NA");
+    EXPECT_TRUE(w.logLines().filter("ERROR: ").isEmpty()) << w.logLines().join("\n").toStdString();
+}
+
+TEST(ServerFaults, AConnectionDroppedOnAPictureCostsThatPictureOnly)
+{
+    support::FtpServerOptions options;
+    options.dropOn = "Desert.zip-2.jpg";
+    TigerWorld w(options);
+    w.openTank(Tiger);
+    EXPECT_EQ(w.view.author, "Author: Hans");
+    EXPECT_EQ(readBytes(w.view.pictures[1]), jpeg(Qt::yellow));
+    EXPECT_TRUE(w.view.pictures[2].isEmpty());
+    EXPECT_EQ(w.logLines().filter("ERROR: ").size(), 1) << w.logLines().join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(w.data("IMG/Desert.zip-2.jpg")));
+    w.chooseSkin("Winter");
+    EXPECT_EQ(w.view.author, "Author: NA");
+    w.install();
+    EXPECT_EQ(readBytes(w.gameFile("Winter")), "skin Winter");
+}
+
+TEST(BrowseSkins, ALaterChoiceSupersedesWhatAnEarlierOneStillWaitsFor)
+{
+    support::FtpServerOptions options;
+    options.delayMs = 20;
+    TigerWorld w(options);
+    w.picture(Tiger + "/Winter", 1, jpeg(Qt::blue));
+    w.serveSkin("Germany/Heavy/Maus/Grey");
+    w.describe("Germany/Heavy/Maus/Grey", {"Otto"});
+    w.manager->Open();
+    w.chooseCountry("Germany");
+    w.chooseType("Heavy");
+    // Quick clicks: what the first choice asked is still on its way; none of it may show.
+    w.manager->ChooseTank("Tiger");
+    w.manager->ChooseTank("Maus");
+    w.settle();
+    EXPECT_FALSE(w.view.skinLists.contains(QStringList({"Desert", "Winter"}))); // the Tiger's list never showed
+    EXPECT_EQ(w.view.skins, QStringList({"Grey"}));
+    EXPECT_EQ(w.view.author, "Author: Otto");
+    EXPECT_EQ(w.manager->chosenSkinPath(), "Germany/Heavy/Maus/Grey");
+
+    w.chooseTank("Tiger");
+    w.view.pictureHistory.clear();
+    w.manager->ChooseSkin("Winter");
+    w.manager->ChooseSkin("Desert");
+    w.settle();
+    EXPECT_EQ(w.view.pictureHistory.filter("Winter").size(), 0);
+    EXPECT_EQ(w.view.author, "Author: Hans");
+    EXPECT_EQ(readBytes(w.view.pictures[1]), jpeg(Qt::yellow));
+    w.chooseSkin("Winter"); // the superseded fetch left nothing half done
+    EXPECT_EQ(readBytes(w.view.pictures[1]), jpeg(Qt::blue));
 }

@@ -88,7 +88,7 @@ TEST(SkinManagerWindow, ChoicesShowTheirListsCaptionsStatusAndPictures)
     EXPECT_TRUE(w.window.isEnabled());
     EXPECT_FALSE(w.window.busyPanel->isVisible());
 
-    w.manager->ChooseCountry("Collection");
+    w.chooseCountry("Collection");
     EXPECT_FALSE(w.window.typeList->isVisible());
     EXPECT_FALSE(w.window.tankList->isVisible());
     EXPECT_EQ(w.window.installButton->text(), "Install Collect.");
@@ -98,7 +98,7 @@ TEST(SkinManagerWindow, ChoicesShowTheirListsCaptionsStatusAndPictures)
     EXPECT_EQ(w.window.entryList->count(), 2);
     EXPECT_EQ(w.window.statusLabel->text(), "Installed: Not or not complete");
 
-    w.manager->ChooseCountry("Germany");
+    w.chooseCountry("Germany");
     EXPECT_TRUE(w.window.typeList->isVisible());
     EXPECT_FALSE(w.window.entryList->isVisible());
     EXPECT_EQ(w.window.installButton->text(), "Install Skin");

@@ -57,6 +57,9 @@ def parse_args():
     p.add_argument("--drop-on", default="", metavar="NAME",
                    help="close the control connection, without a reply, on "
                         "any command whose argument names the file NAME")
+    p.add_argument("--lose-upload-tail", type=int, default=0, metavar="BYTES",
+                   help="the first upload is confirmed but stored without its "
+                        "last BYTES, as servers losing a reset TLS stream do")
     return p.parse_args()
 
 
@@ -150,6 +153,23 @@ def make_handler(args, cert_folder):
             handle_read_event = handle_read
 
         dtp = CuttingUploadDtp
+
+    if args.lose_upload_tail > 0:
+        lose = args.lose_upload_tail
+        uploads_left_to_cut = [1]
+
+        class TailLosingDtp(dtp):
+            def close(self):
+                stored = self.file_obj
+                if not self._closed and self.receive and \
+                        self.transfer_finished and stored is not None and \
+                        not stored.closed and uploads_left_to_cut[0] > 0:
+                    uploads_left_to_cut[0] -= 1
+                    stored.flush()
+                    stored.truncate(max(0, stored.tell() - lose))
+                super().close()
+
+        dtp = TailLosingDtp
 
     commands = base_handler.proto_cmds.copy()
     if args.no_mlsd:

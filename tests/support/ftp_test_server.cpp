@@ -66,6 +66,8 @@ void FtpTestServer::startPyftpdlib()
         arguments << QStringLiteral("--max-cons-per-ip") << QString::number(m_options.maxConsPerIp);
     if (!m_options.dropOn.isEmpty())
         arguments << QStringLiteral("--drop-on") << m_options.dropOn;
+    if (m_options.loseUploadTail > 0)
+        arguments << QStringLiteral("--lose-upload-tail") << QString::number(m_options.loseUploadTail);
 
     // The log goes to a file: a pipe nobody reads while a test blocks in a
     // transfer would fill up and stall the server.

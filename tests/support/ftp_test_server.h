@@ -36,6 +36,7 @@ struct FtpServerOptions
     bool tls = false; // explicit FTPS, required; self-signed certificate (pyftpdlib, vsftpd)
     int maxConsPerIp = 0; // 0 = unlimited (all)
     QString dropOn; // drop the control connection on commands naming this file
+    qint64 loseUploadTail = 0; // the first upload is confirmed but stored without this many last bytes
 };
 
 // A real pyftpdlib server (tests/support/ftp_server.py) on an ephemeral
