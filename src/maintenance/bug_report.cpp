@@ -131,6 +131,10 @@ void BugReport::Send(const BugReportForm &form)
         m_view.dropDownCategories();
         return;
     }
+    if (m_mainConnectionInUse && m_mainConnectionInUse()) {
+        prompter.message(busyRefusal());
+        return;
+    }
     m_sending = true;
     m_view.setSending(true);
     if (!core::ConnectMain(m_context, net::FallbackVariant::FV)) {

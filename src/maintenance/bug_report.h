@@ -77,6 +77,9 @@ public:
         std::function<void()> refreshPing; // starts the welcome window's ping timer
     };
     void setProgramHooks(ProgramHooks hooks) { m_hooks = std::move(hooks); }
+    // True while another activity holds the main connection on its own thread (an install):
+    // sending then waits, as the connection serves one thread at a time.
+    void setMainConnectionInUse(std::function<bool()> inUse) { m_mainConnectionInUse = std::move(inUse); }
 
     void Send(const BugReportForm &form);
     bool sending() const { return m_sending; }
@@ -104,6 +107,7 @@ private:
     core::AppContext &m_context;
     BugReportView &m_view;
     ProgramHooks m_hooks;
+    std::function<bool()> m_mainConnectionInUse;
     std::atomic_bool m_sending {false};
 };
 

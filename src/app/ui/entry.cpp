@@ -307,6 +307,7 @@ int run(int argc, char **argv, core::Installation installation)
         },
         [&engine] { engine.startInstalledStateScan(); });
     connectMaintenance(windows, context, maintenanceWindows);
+    windows.bugReport->bugReport().setMainConnectionInUse([&library] { return library.InstallRunning; });
 
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
