@@ -25,6 +25,7 @@
 #include "library/ui/main_window.h"
 #include "maintenance/exe_update.h"
 #include "maintenance/race_mode.h"
+#include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
 #include "options/option_engine.h"
@@ -307,7 +308,7 @@ int run(int argc, char **argv, core::Installation installation)
         },
         [&engine] { engine.startInstalledStateScan(); });
     connectMaintenance(windows, context, maintenanceWindows);
-    windows.bugReport->bugReport().setMainConnectionInUse([&library] { return library.InstallRunning; });
+    windows.bugReport->bugReport().setMainConnectionInUse([&library] { return library.InstallRunning.load(); });
 
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
