@@ -81,11 +81,13 @@ void FtpWorkerPool::serve(int index)
 {
     FtpConnection &ftp = *m_connections.at(size_t(index));
     if (index > 0) {
-        // Extra connections only join once the first one is in: on a server with room for one
-        // they must not take the place it waits for.
+        // The connections join one after another: on a server with room for one the extras must
+        // not take the place the first waits for, and a server's limit is learnt right only from
+        // a refusal while no other login is on its way.
         std::unique_lock lock(m_shared->mutex);
-        m_wake.wait(lock, [this] { return m_stopping || m_firstConnected; });
+        m_wake.wait(lock, [this, index] { return m_stopping || m_joined >= index; });
     }
+    bool joined = false;
     Job job;
     while (takeJob(job)) {
         std::function<void()> apply;
@@ -98,9 +100,23 @@ void FtpWorkerPool::serve(int index)
                 ftp.changeDirectory(m_folder);
                 connected = true;
             }
-            apply = job.work(ftp);
         } catch (const support::Error &failure) {
             error = failure.text();
+        }
+        if (!joined) {
+            joined = true;
+            {
+                std::lock_guard lock(m_shared->mutex);
+                ++m_joined;
+            }
+            m_wake.notify_all();
+        }
+        if (connected) {
+            try {
+                apply = job.work(ftp);
+            } catch (const support::Error &failure) {
+                error = failure.text();
+            }
         }
         if (!connected && index > 0) {
             // An extra connection the server has no room for: the others take its jobs.
@@ -128,13 +144,6 @@ void FtpWorkerPool::serve(int index)
         }
         if (!error.isNull())
             ftp.disconnect();
-        if (index == 0 && ftp.isConnected() && !m_firstConnected) {
-            {
-                std::lock_guard lock(m_shared->mutex);
-                m_firstConnected = true;
-            }
-            m_wake.notify_all();
-        }
         support::postToUiThread([shared = m_shared, lane = job.lane, generation = job.generation,
                                     apply = std::move(apply), failed = std::move(job.failed), error] {
             if (shared->closed)

@@ -77,7 +77,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_queue; // under m_shared->mutex, in submission order
     bool m_stopping = false;
-    bool m_firstConnected = false; // the extra connections wait for it
+    int m_joined = 0; // connections that made their first login attempt; the next waits for it
     std::vector<std::unique_ptr<FtpConnection>> m_connections;
     std::vector<std::thread> m_threads;
 };
