@@ -76,6 +76,7 @@ bool OptionEditor::open(const EditedMod &mod)
     }
     m_mod = mod;
     m_mod.modsFolder = folder;
+    m_opened = false;
     // Another mod's choice must never be saved into this one.
     m_option = 0;
     m_alternative = 0;
@@ -125,13 +126,15 @@ std::optional<OptionEditor::Shown> OptionEditor::show()
         m_context.prompter.message(e.text(), support::Prompter::Kind::Error);
         return std::nullopt;
     }
+    m_opened = true;
     return Shown {m_definition.enabled(),
         QStringLiteral("YOU EDIT: ") + m_mod.modNumber + QStringLiteral(".opt3    /    ") + m_mod.modName};
 }
 
 QString OptionEditor::selectOption(int o)
 {
-    if (o < 1 || o > OptionCount)
+    // Before a mod is open there is no file to write and no folder for replacement files.
+    if (!opened() || o < 1 || o > OptionCount)
         return {};
     m_option = o;
     m_alternative = 0;
@@ -157,6 +160,8 @@ QString OptionEditor::picturePath() const
 
 bool OptionEditor::save(bool enabled, const EditorBlock &fields)
 {
+    if (!opened())
+        return false;
     try {
         m_definition.setLine(0, enabled ? EnabledState : DisabledState);
         if (m_option != 0 && m_alternative != 0)
@@ -244,7 +249,7 @@ bool OptionEditor::removePicture()
 
 void OptionEditor::removeOptionsFromServer()
 {
-    if (!library::isModNumber(m_mod.modNumber) || !connectMain())
+    if (!opened() || !connectMain())
         return;
     const QString name = m_mod.modNumber + QStringLiteral(".opt3");
     try {

@@ -76,6 +76,8 @@ public:
     // The preview of the chosen alternative: the local picture, empty when there is none.
     QString picturePath() const;
 
+    // True once show() has the mod's definition; until then every action does nothing.
+    bool opened() const { return m_opened; }
     int option() const { return m_option; }
     int alternative() const { return m_alternative; }
     const EditedMod &mod() const { return m_mod; }
@@ -112,6 +114,7 @@ private:
     core::AppContext &m_context;
     EditedMod m_mod;
     OptionDefinition m_definition;
+    bool m_opened = false;
     int m_option = 0; // 0: none chosen
     int m_alternative = 0;
 };

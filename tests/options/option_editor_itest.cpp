@@ -8,6 +8,9 @@ TEST(OptionEditor, OpeningMakesTheReplacementTreeAndAFreshTemplate)
 {
     EditorWorld w;
     options::OptionEditor editor(*w.context);
+    EXPECT_EQ(editor.selectOption(1), ""); // nothing open yet: no option to choose
+    EXPECT_EQ(editor.option(), 0);
+    EXPECT_FALSE(editor.save(true, {}));
     ASSERT_TRUE(editor.open(w.mod));
     EXPECT_TRUE(QFileInfo(w.publish + "/BreConfig/F2R").isDir());
     EXPECT_TRUE(QFileInfo(w.publish + "/BreConfig/S2R").isDir());
@@ -222,5 +225,6 @@ TEST(OptionEditor, ARemovalThatFailsOnTheServerShowsNothing)
     EXPECT_FALSE(editor.removePicture());
     EXPECT_FALSE(w.messages().contains("OK"));
     EXPECT_TRUE(QFileInfo::exists(w.serverFolder + "/517-OPT11.jpg"));
+    processEvents();
     EXPECT_TRUE(w.context->log.lines().last().startsWith("ERROR: "));
 }

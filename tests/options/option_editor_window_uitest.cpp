@@ -48,8 +48,10 @@ TEST(OptionEditorWindow, OneOptionPageWithNothingChosenUntilAnOptionIs)
     EXPECT_EQ(window.pages->tabText(0), "OPT V3");
     EXPECT_EQ(window.optionSelector->count(), 20);
     EXPECT_EQ(window.preselection->itemText(0), "NON DEFAULT");
+    EXPECT_FALSE(window.pages->widget(0)->isEnabled()); // no mod yet
 
     ASSERT_TRUE(w.open("517"));
+    EXPECT_TRUE(window.pages->widget(0)->isEnabled());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.youEditLabel->text(), "YOU EDIT: 517.opt3    /    Mod 517");
     EXPECT_TRUE(window.enabledBox->isChecked());

@@ -165,6 +165,7 @@ OptionEditorWindow::OptionEditorWindow(core::AppContext &context, QWidget *paren
     connect(removeFromServerButton, &QPushButton::clicked, this, [this] { m_editor.removeOptionsFromServer(); });
 
     resetSelection();
+    page->setEnabled(false); // until a mod is open
 }
 
 bool OptionEditorWindow::openFor(const EditedMod &mod)
@@ -175,6 +176,7 @@ bool OptionEditorWindow::openFor(const EditedMod &mod)
     if (!shown)
         return false;
     resetSelection();
+    pages->widget(0)->setEnabled(true);
     enabledBox->setChecked(shown->enabled);
     youEditLabel->setText(shown->youEdit);
     show();
