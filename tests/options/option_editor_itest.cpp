@@ -56,6 +56,7 @@ TEST(OptionEditor, SavingOneBlockWritesItsLinesOnlyAndReadsBack)
     for (int line = 3745; line <= 3796; ++line) // option 8, alternative 3
         existing.setLine(line, "keep " + QString::number(line));
     existing.setLine(3849 + 40, "reserved, cleared");
+    QDir().mkpath(w.data("Admin/Templates"));
     existing.save(w.templateOf("517"));
 
     options::OptionEditor editor(*w.context);
