@@ -113,6 +113,8 @@ QString OptionEditor::pictureName() const
 
 std::optional<OptionEditor::Shown> OptionEditor::show()
 {
+    if (m_mod.modNumber.isEmpty()) // open() has not taken a mod
+        return std::nullopt;
     try {
         const QString path = templatePath();
         if (QFileInfo::exists(path)) {

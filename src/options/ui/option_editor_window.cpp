@@ -173,10 +173,10 @@ bool OptionEditorWindow::openFor(const EditedMod &mod)
     if (!m_editor.open(mod))
         return false;
     const std::optional<OptionEditor::Shown> shown = m_editor.show();
+    resetSelection();
+    pages->widget(0)->setEnabled(bool(shown));
     if (!shown)
         return false;
-    resetSelection();
-    pages->widget(0)->setEnabled(true);
     enabledBox->setChecked(shown->enabled);
     youEditLabel->setText(shown->youEdit);
     show();
