@@ -13,6 +13,7 @@
 #include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "maintenance/ui/replay_window.h"
+#include "options/ui/option_editor_window.h"
 #include "options/ui/options_window.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
@@ -127,6 +128,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.busy = new BusyOverlay;
         else if (className == QLatin1String("TForm14"))
             window = set.options = new options::OptionsWindow(context);
+        else if (className == QLatin1String("TForm13"))
+            window = set.optionEditor = new options::OptionEditorWindow(context);
         else if (className == QLatin1String("TForm23"))
             window = set.incompatibleEditor = new library::IncompatibleListEditor(context);
         else if (className == QLatin1String("TForm6"))

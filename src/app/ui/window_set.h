@@ -19,7 +19,8 @@ class ReplayWindow;
 
 namespace options {
 class OptionsWindow;
-}
+class OptionEditorWindow;
+} // namespace options
 
 namespace xvm {
 class XvmSettingsWindow;
@@ -81,6 +82,7 @@ struct WindowSet
     maintenance::BugReportWindow *bugReport = nullptr;
     library::IncompatibleListEditor *incompatibleEditor = nullptr;
     options::OptionsWindow *options = nullptr;
+    options::OptionEditorWindow *optionEditor = nullptr;
     xvm::XvmSettingsWindow *xvmSettings = nullptr;
     xvm::PresetsWindow *presets = nullptr;
     skins::SkinManagerWindow *skinManager = nullptr;
