@@ -17,7 +17,13 @@ namespace core {
 struct AppContext;
 }
 
+namespace net {
+class FtpConnection;
+}
+
 namespace admin {
+
+struct ModPackage;
 
 // The fields of the "Mods Manag." page as an upload reads them.
 struct PublishForm
@@ -133,6 +139,24 @@ signals:
     void templateLoaded(const QString &modNumber, const std::optional<LoadedTemplate> &loaded);
 
 private:
+    struct OptionTemplateUpload
+    {
+        QString upload; // the definition the server gets as <n>.opt3; empty: none (deleted there)
+    };
+
+    bool start(const QString &name, std::function<void(net::FtpConnection &)> action);
+    void onUi(const std::function<void()> &fn);
+    void step(const QString &name);
+    void message(const QString &text);
+    net::WriteLog writeLog() const;
+    net::FtpConnection &openServer(net::FtpConnection &ftp);
+    qint64 reserveNumber(net::FtpConnection &ftp);
+    void raiseCounter(net::FtpConnection &ftp, const std::function<qint64(qint64 counter)> &next);
+    void publish(net::FtpConnection &ftp, const PublishForm &form, const QString &uploadFolder);
+    OptionTemplateUpload prepareOptionTemplate(const PublishForm &form, ModPackage &package);
+    void addResetLine(net::FtpConnection &ftp, const QString &key);
+    std::optional<LoadedTemplate> loadTemplate(net::FtpConnection &ftp, const QString &modNumber);
+
     core::AppContext &m_context;
     net::LockTiming m_lockTiming;
     std::atomic_bool m_busy {false};
