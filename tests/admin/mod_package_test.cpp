@@ -55,6 +55,7 @@ struct ModOnDisk
 
     QStringList otherModList(const QString &n, const QStringList &paths) const
     {
+        QDir().mkpath(multiUse);
         TextFile::write(multiUse + "/" + n + ".inf", paths, TextEncoding::Ansi);
         return paths;
     }
