@@ -77,8 +77,11 @@ AdminPage *AdminConsoleWindow::createPage(Page page)
         settings->setServerSettings(m_serverSettings);
         return settings;
     }
-    case Page::ModsManagement:
-        return new ModsManagementPage(m_context);
+    case Page::ModsManagement: {
+        auto *mods = new ModsManagementPage(m_context);
+        mods->setHooks(m_modsHooks);
+        return mods;
+    }
     case Page::CategoryManagement:
         return new CategoryManagementPage(m_context);
     case Page::PromoServerLog:
@@ -150,6 +153,13 @@ void AdminConsoleWindow::setServerSettings(const QStringList &lines)
     m_serverSettings = lines;
     if (auto *settings = page<ServerSettingsPage>())
         settings->setServerSettings(lines);
+}
+
+void AdminConsoleWindow::setModsManagementHooks(const ModsManagementHooks &hooks)
+{
+    m_modsHooks = hooks;
+    if (auto *mods = page<ModsManagementPage>())
+        mods->setHooks(hooks);
 }
 
 void AdminConsoleWindow::startSupportCounter()

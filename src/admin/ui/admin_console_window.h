@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/admin_console.h"
+#include "admin/ui/mods_management_page.h"
 
 #include <QList>
 #include <QWidget>
@@ -42,6 +43,10 @@ public:
     // is not there).
     void setServerSettings(const QStringList &lines);
 
+    // What the publishing page needs from the rest of the program (kept when the page is not
+    // there).
+    void setModsManagementHooks(const ModsManagementHooks &hooks);
+
     // Runs after the pages' own tidying when the operator closes the console.
     void setClosedHook(std::function<void()> hook) { m_closedHook = std::move(hook); }
 
@@ -70,6 +75,7 @@ private:
     QTabWidget *m_tabs;
     QList<AdminPage *> m_pages;
     QStringList m_serverSettings;
+    ModsManagementHooks m_modsHooks;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
 };
