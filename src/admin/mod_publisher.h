@@ -17,7 +17,13 @@ namespace core {
 struct AppContext;
 }
 
+namespace net {
+class FtpConnection;
+}
+
 namespace admin {
+
+struct ModPackage;
 
 // The fields of the "Mods Manag." page as an upload reads them.
 struct PublishForm
@@ -57,10 +63,13 @@ QString CheckPublishForm(PublishForm &form);
 // The catalogue line: name, number, category, stamp, "Optional=JA"/"Optional=NEIN".
 QString CatalogueLine(const QString &modName, const QString &modNumber, const QString &category,
     const QString &stamp, bool optional);
-// The catalogue change of an upload: the last line of the mod's number goes, the new line is
-// appended. Idempotent: when the last line of that number is already the new line at the end,
-// nothing changes. With an empty newLine (deletion) it removes the last line of the number.
-void ReplaceCatalogueLine(QStringList &lines, const QString &modNumber, const QString &newLine);
+// The catalogue change of an upload, for net::updateServerFile: the last line of the mod's
+// number goes and newLine is appended; with an empty newLine (a deletion) the last line of the
+// number just goes. Running it again on its own result changes nothing: an upload finds its
+// line as the number's last, a deletion counts the number's lines the first time it runs.
+net::ServerFileChange CatalogueChange(const QString &modNumber, const QString &newLine);
+// The highest mod number the catalogue lines hold; 0 when none.
+qint64 HighestModNumber(const QStringList &catalogueLines);
 
 // The template that loading a mod onto the page gives: the upload template, and what lies
 // beside it.
@@ -123,11 +132,31 @@ signals:
     void busyChanged(bool busy);
     void stepStarted(const QString &step); // "Step 1", "Step 2a", ... "Step 16 Finish"
     void numberReserved(const QString &modNumber);
+    // The undefined multi-use check added names to the page's multi-use list.
+    void multiUseListChanged(const QStringList &multiUseList);
     void uploadFinished(bool uploaded, const QString &modNumber);
     void deleteFinished(bool deleted, const QString &modNumber);
     void templateLoaded(const QString &modNumber, const std::optional<LoadedTemplate> &loaded);
 
 private:
+    struct OptionTemplateUpload
+    {
+        QString upload; // the definition the server gets as <n>.opt3; empty: none (deleted there)
+    };
+
+    bool start(const QString &name, std::function<void(net::FtpConnection &)> action);
+    void onUi(const std::function<void()> &fn);
+    void step(const QString &name);
+    void message(const QString &text);
+    net::WriteLog writeLog() const;
+    net::FtpConnection &openServer(net::FtpConnection &ftp);
+    qint64 reserveNumber(net::FtpConnection &ftp);
+    void raiseCounter(net::FtpConnection &ftp, const std::function<qint64(qint64 counter)> &next);
+    void publish(net::FtpConnection &ftp, const PublishForm &form, const QString &uploadFolder);
+    OptionTemplateUpload prepareOptionTemplate(const PublishForm &form, ModPackage &package);
+    void addResetLine(net::FtpConnection &ftp, const QString &key);
+    std::optional<LoadedTemplate> loadTemplate(net::FtpConnection &ftp, const QString &modNumber);
+
     core::AppContext &m_context;
     net::LockTiming m_lockTiming;
     std::atomic_bool m_busy {false};
