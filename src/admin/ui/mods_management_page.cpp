@@ -65,7 +65,8 @@ void ModsManagementPage::buildControls()
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
     ComboBox1->setPlaceholderText(QStringLiteral("Select Cat..."));
     ComboBox1->setToolTip(QStringLiteral("Select Cat..."));
-    CheckBox6 = named(new QCheckBox(QStringLiteral("Do not generate a new mod nr (for cat change)"), this), "CheckBox6");
+    CheckBox6
+        = named(new QCheckBox(QStringLiteral("Do not generate a new mod nr (for cat change)"), this), "CheckBox6");
     Edit3 = lineEdit(this, "Edit3", QStringLiteral("Uploader Name (you)"));
     Edit4 = lineEdit(this, "Edit4", QStringLiteral("Name of Developer"));
     Edit5 = lineEdit(this, "Edit5", QStringLiteral("URL Link of Developer/Source"));
@@ -255,6 +256,8 @@ void ModsManagementPage::connectPublisher()
     connect(m_publisher, &ModPublisher::busyChanged, this, &ModsManagementPage::refreshButtons);
     connect(m_publisher, &ModPublisher::stepStarted, Label9, &QLabel::setText);
     connect(m_publisher, &ModPublisher::numberReserved, Edit9, &QLineEdit::setText);
+    connect(m_publisher, &ModPublisher::multiUseListChanged, this,
+        [this](const QStringList &list) { Memo1->setPlainText(list.join(QLatin1Char('\n'))); });
     connect(m_publisher, &ModPublisher::uploadFinished, this,
         [this](bool uploaded, const QString &) { uploadFinished(uploaded); });
     connect(m_publisher, &ModPublisher::deleteFinished, this, [this](bool deleted, const QString &modNumber) {
@@ -351,8 +354,8 @@ void ModsManagementPage::choosePicture(int index)
         return;
     setPicture(index, file);
     if (m_pictureFiles[index].isEmpty())
-        m_context.prompter.message(
-            QStringLiteral("The picture cannot be read: ") + QDir::toNativeSeparators(file), support::Prompter::Kind::Error);
+        m_context.prompter.message(QStringLiteral("The picture cannot be read: ") + QDir::toNativeSeparators(file),
+            support::Prompter::Kind::Error);
 }
 
 // An empty or unreadable file leaves the picture empty.
@@ -565,8 +568,8 @@ void ModsManagementPage::deleteMod()
         RadioGroup7->setItemIndex(int(LogCategory::Remove));
         logCategoryChosen(int(LogCategory::Remove));
     }
-    m_publisher->DeleteMod(Edit9->text(), Edit1->text(), ComboBox1->currentText(),
-        LogCategory(RadioGroup7->itemIndex()), Edit56->text());
+    m_publisher->DeleteMod(
+        Edit9->text(), Edit1->text(), ComboBox1->currentText(), LogCategory(RadioGroup7->itemIndex()), Edit56->text());
 }
 
 void ModsManagementPage::replaceSound()

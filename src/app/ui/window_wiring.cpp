@@ -22,8 +22,8 @@
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
