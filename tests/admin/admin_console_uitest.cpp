@@ -19,6 +19,7 @@
 #include "support/text_file.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>

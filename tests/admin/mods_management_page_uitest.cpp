@@ -162,8 +162,9 @@ TEST(ModsManagementPage, XvmBoxesKeepTheirMarkerInTheOptionDefinition)
         const options::OptionDefinition written = options::OptionDefinition::load(w.opt3("57"));
         EXPECT_EQ(written.line(options::XvmFlagLine), c.line) << c.name;
         EXPECT_EQ(written.enabled(), c.templateExists) << c.name << ": the rest stays";
-        if (!c.templateExists)
+        if (!c.templateExists) {
             EXPECT_EQ(written.lines.size(), options::EditorLineCount) << c.name;
+        }
         // Opening the XVM window leaves the mod without options of its own.
         EXPECT_EQ(p.RadioGroup1->itemIndex(), c.checkbox1 && c.checked ? 0 : 1) << c.name;
         EXPECT_EQ(p.RadioGroup1->isEnabled(), !(c.checkbox1 && c.checked)) << c.name;
@@ -240,8 +241,9 @@ TEST(ModsManagementPage, FolderChoiceTakesOnlyModsOrResMods)
         ASSERT_EQ(w.world.prompter.calls.size(), refused ? 2 : 1);
         EXPECT_EQ(w.world.prompter.calls.first().caption, "Bitte ein Verzeichnis auswählen");
         EXPECT_EQ(QDir::fromNativeSeparators(p.Edit7->text()), field) << picked.toStdString();
-        if (refused)
+        if (refused) {
             EXPECT_EQ(w.world.prompter.calls.last().text, "res_mods or mods Folder not found");
+        }
     }
 }
 
@@ -345,7 +347,8 @@ TEST(ModsManagementPage, PicturesAreChosenByClicking)
 
 // The page against a real server: the category choice reserves the number, "Upload" publishes
 // (the button off meanwhile), the page is ready for the next mod; with "REUPLOAD FULL CAT" the
-// chosen mod's template is loaded and published again, and the end of the list is announced.
+// chosen mod's template is loaded and published again, and the end of the list is announced;
+// the sound preview goes up and "Delete this Mod" takes the mod away.
 TEST(ModsManagementPage, PublishesThroughTheServerAndRepublishesACategory)
 {
     PublishWorld w;
@@ -412,6 +415,35 @@ TEST(ModsManagementPage, PublishesThroughTheServerAndRepublishesACategory)
     const QStringList serverLog = w.serverLines("ServerLog.log");
     EXPECT_EQ(serverLog.count("Updated: Battle Sound [Sounds]"), 2) << "one entry for each upload";
     EXPECT_EQ(w.serverLines("Modlist_Server.txt").filter(",43,").size(), 1);
+
+    // The sound preview, then "Delete this Mod" without a log category: it logs the removal.
+    w.waitIdle();
+    writeBytes(w.publish + "/preview.mp3", "ID3 sound");
+    w.world.prompter.queuePick(w.publish + "/preview.mp3");
+    page.Button54->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.messages().contains("OK... uploaded as: 43.mp3"); }, 30000));
+    EXPECT_EQ(w.serverBytes("43.mp3"), "ID3 sound");
+    w.waitIdle();
+    loaded.clear();
+    page.loadUploadTemplate("43");
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_EQ(page.Edit62->text(), "MP3 Available");
+    w.waitIdle();
+    page.RadioGroup7->setItemIndex(-1);
+    QStringList removed;
+    hooks.removeDeletedMod = [&removed](const QString &n) { removed << n; };
+    page.setHooks(hooks);
+    QSignalSpy deleted(&page.publisher(), &admin::ModPublisher::deleteFinished);
+    ASSERT_TRUE(page.Button6->isEnabled());
+    page.Button6->click();
+    ASSERT_TRUE(deleted.wait(30000));
+    EXPECT_TRUE(deleted.first().first().toBool());
+    EXPECT_EQ(page.Edit56->text(), "Removed: Battle Sound [Sounds]");
+    EXPECT_EQ(removed, QStringList({"43"}));
+    EXPECT_FALSE(page.Button6->isEnabled());
+    EXPECT_TRUE(w.serverLines("Modlist_Server.txt").filter(",43,").isEmpty());
+    EXPECT_FALSE(w.serverFiles().contains("43.mp3"));
+    EXPECT_EQ(w.serverLines("ServerLog.log").last(), "Removed: Battle Sound [Sounds]");
 }
 
 } // namespace

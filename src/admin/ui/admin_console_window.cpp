@@ -69,6 +69,11 @@ AdminConsoleWindow::AdminConsoleWindow(core::AppContext &context)
     m_logic.setView(this);
 }
 
+AdminConsoleWindow::~AdminConsoleWindow()
+{
+    qDeleteAll(m_pages);
+}
+
 AdminPage *AdminConsoleWindow::createPage(Page page)
 {
     switch (page) {

@@ -30,6 +30,8 @@ class AdminConsoleWindow : public QWidget, private AdminConsoleView
     Q_OBJECT
 public:
     explicit AdminConsoleWindow(core::AppContext &context);
+    // The pages go first, while the window is whole: a page may wait for its server action.
+    ~AdminConsoleWindow() override;
 
     AdminConsole &logic() { return m_logic; }
     QTabWidget *tabs() const { return m_tabs; }

@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "library/ui/picture_view.h"
 #include "support/error.h"
+#include "support/prompter.h"
 #include "support/ui/choice_group.h"
 #include "support/win_path.h"
 
@@ -57,6 +58,12 @@ ModsManagementPage::ModsManagementPage(core::AppContext &context, QWidget *paren
     connectControls();
     connectPublisher();
     refreshButtons();
+}
+
+ModsManagementPage::~ModsManagementPage()
+{
+    m_publisher->disconnect();
+    delete m_publisher;
 }
 
 void ModsManagementPage::buildControls()

@@ -61,6 +61,8 @@ class ModsManagementPage : public AdminPage
     Q_OBJECT
 public:
     explicit ModsManagementPage(core::AppContext &context, QWidget *parent = nullptr);
+    // Waits for a running server action, whose results no longer reach the page.
+    ~ModsManagementPage() override;
 
     void setHooks(ModsManagementHooks hooks) { m_hooks = std::move(hooks); }
     ModPublisher &publisher() { return *m_publisher; }

@@ -8,6 +8,7 @@
 #include "core/app_context.h"
 #include "core/ui/log_window.h"
 #include "core/ui/settings_window.h"
+#include "library/library_state.h"
 #include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
