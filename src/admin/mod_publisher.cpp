@@ -45,9 +45,9 @@ QString uploadStamp()
 QString resetStamp()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return (QLocale::system().toString(now.date(), QLocale::ShortFormat)
-               + now.time().toString(QStringLiteral("HH:mm:ss")))
-        .remove(QLatin1Char(','));
+    QString stamp = QLocale::system().toString(now.date(), QLocale::ShortFormat)
+        + now.time().toString(QStringLiteral("HH:mm:ss"));
+    return stamp.remove(QLatin1Char(','));
 }
 
 qint64 numberValue(const QString &text)
@@ -177,8 +177,10 @@ QString adminPath(const core::AppContext &context, const QString &relative = {})
 
 } // namespace
 
-// Runs one server action on a worker with the Admin connection; false when another runs.
-bool ModPublisher::start(const QString &name, std::function<void(net::FtpConnection &)> action)
+// Runs one server action on a worker with the Admin connection; false when another runs. What
+// the action returns runs on the UI thread once the publisher is free again, so that whoever
+// hears the result may start the next action at once.
+bool ModPublisher::start(const QString &name, std::function<Report(net::FtpConnection &)> action)
 {
     if (m_busy)
         return false;
@@ -186,10 +188,12 @@ bool ModPublisher::start(const QString &name, std::function<void(net::FtpConnect
     emit busyChanged(true);
     support::startWorker(name, [this, action = std::move(action)] {
         net::FtpConnection &ftp = m_context.connections.connection(net::ConnectionId::Admin);
-        action(ftp);
-        support::runOnUiThread([this] {
+        const Report report = action(ftp);
+        support::runOnUiThread([this, report] {
             m_busy = false;
             emit busyChanged(false);
+            if (report)
+                report();
         });
     });
     return true;
@@ -235,7 +239,7 @@ void ModPublisher::ReserveModNumber(const QString &previousNumber)
             m_context.log.LogLine(QStringLiteral("ERROR: No mod number reserved: ") + e.text());
             message(QStringLiteral("No mod number reserved: ") + e.text());
         }
-        onUi([this, reserved] {
+        return Report([this, reserved] {
             if (!reserved.isEmpty() && m_context.ServerSettings.size() > core::ModNumberCounterLine)
                 m_context.ServerSettings[core::ModNumberCounterLine] = reserved;
             emit numberReserved(reserved);
@@ -319,7 +323,7 @@ bool ModPublisher::Upload(PublishForm form, bool quiet)
         }
         if (uploaded && !quiet)
             message(QStringLiteral("OK, Uploaded"));
-        onUi([this, uploaded, modNumber] { emit uploadFinished(uploaded, modNumber); });
+        return Report([this, uploaded, modNumber] { emit uploadFinished(uploaded, modNumber); });
     });
 }
 
@@ -541,7 +545,7 @@ void ModPublisher::DeleteMod(const QString &modNumber, const QString &modName, c
         }
         if (deleted)
             message(QStringLiteral("OK, Deleted"));
-        onUi([this, deleted, modNumber] { emit deleteFinished(deleted, modNumber); });
+        return Report([this, deleted, modNumber] { emit deleteFinished(deleted, modNumber); });
     });
     if (!started)
         emit deleteFinished(false, modNumber);
@@ -563,6 +567,7 @@ void ModPublisher::ReplaceSound(const QString &modNumber, const QString &file)
         } catch (const Error &e) {
             message(e.text());
         }
+        return Report();
     });
 }
 
@@ -580,6 +585,7 @@ void ModPublisher::DeleteSound(const QString &modNumber)
             // Nothing to delete is as good as deleted.
         }
         message(QStringLiteral("OK"));
+        return Report();
     });
 }
 
@@ -598,7 +604,7 @@ void ModPublisher::LoadTemplate(const QString &modNumber)
             m_context.log.LogLine(QStringLiteral("ERROR: Template of mod ") + modNumber + QStringLiteral(": ") + e.text());
             message(e.text());
         }
-        onUi([this, modNumber, loaded] { emit templateLoaded(modNumber, loaded); });
+        return Report([this, modNumber, loaded] { emit templateLoaded(modNumber, loaded); });
     });
     if (!started)
         emit templateLoaded(modNumber, std::nullopt);

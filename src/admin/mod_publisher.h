@@ -144,7 +144,8 @@ private:
         QString upload; // the definition the server gets as <n>.opt3; empty: none (deleted there)
     };
 
-    bool start(const QString &name, std::function<void(net::FtpConnection &)> action);
+    using Report = std::function<void()>;
+    bool start(const QString &name, std::function<Report(net::FtpConnection &)> action);
     void onUi(const std::function<void()> &fn);
     void step(const QString &name);
     void message(const QString &text);

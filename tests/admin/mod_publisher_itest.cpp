@@ -257,6 +257,7 @@ TEST(ModPublisher, TwoOperatorsPublishingAtOnceGetTwoNumbersAndTwoLines)
     f.withOptions = false;
     admin::PublishForm g = first.form(b);
     g.modName = "Other Sound";
+    g.logText = admin::ModLogEntry(admin::LogCategory::NewMod, g.modName, g.category);
     g.withOptions = false;
     QSignalSpy firstDone(first.publisher.get(), &admin::ModPublisher::uploadFinished);
     QSignalSpy otherDone(&otherPublisher, &admin::ModPublisher::uploadFinished);

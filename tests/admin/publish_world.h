@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 // An operator's world: a server with settings and a catalogue, a data folder, and a mod to
 // publish in publish/: a res_mods tree, a second mods folder, the option replacement tree
@@ -119,7 +120,10 @@ struct PublishWorld
         if (!publisher->Upload(f, quiet))
             return false;
         EXPECT_TRUE(finished.wait(60000));
-        return !finished.isEmpty() && finished.first().first().toBool();
+        const bool published = !finished.isEmpty() && finished.first().first().toBool();
+        if (!published) // the reason is in the log
+            std::cerr << context->log.lines().join("\n").toStdString() << std::endl;
+        return published;
     }
 
     bool deleteMod(const QString &n, admin::LogCategory category, const QString &text)
