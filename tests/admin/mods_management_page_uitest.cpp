@@ -360,6 +360,7 @@ TEST(ModsManagementPage, PublishesThroughTheServerAndRepublishesACategory)
     hooks.chooseNextMod = [&nextMods] { return nextMods.isEmpty() ? QString() : nextMods.takeFirst(); };
     hooks.playSound = [&played](const QString &file) { played << file; };
     page.setHooks(hooks);
+    const auto idle = [&page] { return QTest::qWaitFor([&page] { return !page.publisher().busy(); }, 30000); };
     page.preparePublishing({{"shared.dds"}, {"Sounds", "Maps"}, {}});
 
     QSignalSpy reserved(&page.publisher(), &admin::ModPublisher::numberReserved);
@@ -380,7 +381,7 @@ TEST(ModsManagementPage, PublishesThroughTheServerAndRepublishesACategory)
     EXPECT_FALSE(page.Button2->isEnabled());
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_TRUE(finished.first().first().toBool());
-    w.waitIdle();
+    ASSERT_TRUE(idle());
     processEvents();
     EXPECT_TRUE(page.Button2->isEnabled());
     EXPECT_EQ(page.Label9->text(), "Step 16 Finish");
@@ -403,7 +404,7 @@ TEST(ModsManagementPage, PublishesThroughTheServerAndRepublishesACategory)
     page.loadUploadTemplate("43");
     ASSERT_TRUE(loaded.wait(30000));
     ASSERT_EQ(page.Edit1->text(), "Battle Sound");
-    w.waitIdle();
+    ASSERT_TRUE(idle());
     w.world.prompter.calls.clear();
     choose(page.RadioGroup7, "update");
     page.CheckBox4->setChecked(true);
@@ -417,18 +418,18 @@ TEST(ModsManagementPage, PublishesThroughTheServerAndRepublishesACategory)
     EXPECT_EQ(w.serverLines("Modlist_Server.txt").filter(",43,").size(), 1);
 
     // The sound preview, then "Delete this Mod" without a log category: it logs the removal.
-    w.waitIdle();
+    ASSERT_TRUE(idle());
     writeBytes(w.publish + "/preview.mp3", "ID3 sound");
     w.world.prompter.queuePick(w.publish + "/preview.mp3");
     page.Button54->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.messages().contains("OK... uploaded as: 43.mp3"); }, 30000));
     EXPECT_EQ(w.serverBytes("43.mp3"), "ID3 sound");
-    w.waitIdle();
+    ASSERT_TRUE(idle());
     loaded.clear();
     page.loadUploadTemplate("43");
     ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(page.Edit62->text(), "MP3 Available");
-    w.waitIdle();
+    ASSERT_TRUE(idle());
     page.RadioGroup7->setItemIndex(-1);
     QStringList removed;
     hooks.removeDeletedMod = [&removed](const QString &n) { removed << n; };
