@@ -86,7 +86,8 @@ struct LoadedTemplate
 // mod, the sound preview and loading upload templates. Every server action runs on a worker
 // thread with the Admin connection (the main connection's account, in ServerRoot); one action
 // at a time (busy()). Results and messages reach the UI thread through the signals and the
-// prompter. The context must outlive the object; destroying it while busy waits for the
+// prompter; an action's result signal comes once the publisher is free again, so a listener may
+// start the next action at once. The context must outlive the object; destroying it while busy waits for the
 // action to end.
 class ModPublisher : public QObject
 {

@@ -3,6 +3,7 @@
 #include "admin/template_xvm_marker.h"
 #include "core/app_context.h"
 #include "library/ui/picture_view.h"
+#include "options/option_definition.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/ui/choice_group.h"
@@ -27,8 +28,6 @@ namespace admin {
 
 namespace {
 
-const QString NoXvmMarker = QStringLiteral("NOT_XVM_COMP");
-const QString OpenXvmMarker = QStringLiteral("OPEN_XVM");
 constexpr int NormalMod = 0, OptionalMod = 1; // RadioGroup2
 constexpr int NoOptions = 0, WithOptions = 1; // RadioGroup1
 
@@ -228,8 +227,8 @@ void ModsManagementPage::connectControls()
     });
     // Only the operator's clicks write the markers: a template or the reset after an upload sets
     // the boxes without touching the option definition.
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { xvmBoxClicked(CheckBox2, NoXvmMarker); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { xvmBoxClicked(CheckBox1, OpenXvmMarker); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { xvmBoxClicked(CheckBox2, options::NotXvmCompatibleFlag); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { xvmBoxClicked(CheckBox1, options::OpenXvmFlag); });
     connect(CheckBox8, &QCheckBox::toggled, this, &ModsManagementPage::resetCommandToggled);
     connect(CheckBox9, &QCheckBox::toggled, this, [this](bool on) {
         ComboBox10->setEnabled(on);
@@ -493,7 +492,8 @@ void ModsManagementPage::stopChain()
     m_chainMod.clear();
 }
 
-// The publisher reports the end of an action before it is idle again; the next action waits.
+// The next action starts from the event loop, once every listener of this result has run and
+// the publisher is free.
 void ModsManagementPage::whenIdle(std::function<void()> action)
 {
     if (!m_publisher->busy()) {
