@@ -12,22 +12,33 @@
 #   --update    the server offers "Varnok v 1.0.3", signed with a key made in demo/run; Varnok
 #               runs from a copy in demo/run/bin, which the update replaces
 #   --update=tampered   the same, with the program changed after signing: the update is refused
+#   --admin [full|skin|language]   start as that administrator (Admin.txt in the data folder):
+#               prints the admin password (kept in demo/run/admin-password, set as
+#               [secrets] adminPassword) and puts a sample mod to publish in demo/run/publish/;
+#               a start without --admin removes Admin.txt again
+#   --keep-server   serve the server tree as the last run left it (what an operator published
+#               stays), instead of a fresh copy of the sample
 #   --screenshot FILE   once the library is up to date, save a picture of the main window to
 #               FILE (PNG, taken under Xvfb) and exit
 set -euo pipefail
-blocked=0 partner=0 changed=() skins=() screenshot= update=
+keep_server=0 blocked=0 partner=0 changed=() skins=() screenshot= update= admin=
 while (($#)); do
   arg=$1
   shift
   case $arg in
     --screenshot) screenshot=$(realpath -m "${1:?--screenshot needs a file}"); shift ;;
     --blocked) blocked=1 ;;
+    --keep-server) keep_server=1 ;;
     --partner) partner=1 ;;
     --changed) changed=(--changed) ;;
     --skins-off) skins=(--skins-off) ;;
     --update) update=signed ;;
     --update=tampered) update=tampered ;;
-    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--update[=tampered]] [--screenshot FILE]" >&2
+    --admin)
+      admin=full
+      case ${1:-} in full|skin|language) admin=$1; shift ;; esac ;;
+    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--update[=tampered]]" \
+            "[--admin [full|skin|language]] [--keep-server] [--screenshot FILE]" >&2
        exit 2 ;;
   esac
 done
@@ -40,10 +51,12 @@ port=${VARNOK_DEMO_PORT:-7891}
 mkdir -p "$run/config" "$run/data" "$run/server"
 
 # A fresh copy of the sample server tree each time, so uploads in the demo never change the repo.
-rm -rf "$run/server" && cp -r "$root/demo/server" "$run/server"
-# The mod archives and preview pictures are built from their description, not kept in the repo.
-/usr/bin/python3 "$root/demo/make_catalogue.py" "$run/server/Brelan4/Varnok" "${changed[@]}"
-/usr/bin/python3 "$root/demo/make_skins.py" "$run/server/Brelan4/Varnok" "${skins[@]}"
+if ! ((keep_server)) || [ ! -d "$run/server" ]; then
+  rm -rf "$run/server" && cp -r "$root/demo/server" "$run/server"
+  # The mod archives and preview pictures are built from their description, not kept in the repo.
+  /usr/bin/python3 "$root/demo/make_catalogue.py" "$run/server/Brelan4/Varnok" "${changed[@]}"
+  /usr/bin/python3 "$root/demo/make_skins.py" "$run/server/Brelan4/Varnok" "${skins[@]}"
+fi
 if ((blocked)); then
   printf '%s\r\n' "The demo server is down for maintenance." "Tick the box below to hear when it is back." \
     "BLOCK" "" > "$run/server/Brelan4/Varnok/startmessage.txt"
@@ -120,6 +133,32 @@ if [ -n "$update" ]; then
   [ "$update" = tampered ] && printf 'changed after signing' >> "$folder/varnok"
 fi
 
+# The administrator: the role in Admin.txt, a password of the demo's own, and a mod to publish
+# (a res_mods tree, two pictures, and a replacement file for an option).
+data=$run/data/Varnok
+admin_password=
+if [ -n "$admin" ]; then
+  mkdir -p "$data"
+  case $admin in full) role=Admin ;; skin) role=SkinAdmin ;; language) role=LanguageAdmin ;; esac
+  printf '%s\r\n' "$role" > "$data/Admin.txt"
+  [ -s "$run/admin-password" ] || (umask 077 && head -c 9 /dev/urandom | base64 | tr '+/' 'xy' > "$run/admin-password")
+  admin_password=$(cat "$run/admin-password")
+  publish=$run/publish
+  mkdir -p "$publish/res_mods/1.24.0.0/gui/flash" "$publish/replacements"
+  printf '<battleTimer colour="white"/>\r\n' > "$publish/res_mods/1.24.0.0/gui/flash/demo_battle_timer.xml"
+  printf '<battleTimer colour="red"/>\r\n' > "$publish/replacements/demo_battle_timer.xml"
+  /usr/bin/python3 - "$publish" "$root/demo" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from preview_pictures import preview_picture
+for index in (0, 1):
+    with open(f"{sys.argv[1]}/picture-{index}.jpg", "wb") as picture:
+        picture.write(preview_picture("900", index))
+PY
+else
+  rm -f "$data/Admin.txt"
+fi
+
 cat > "$run/config/varnok.ini" <<INI
 [server]
 host=127.0.0.1
@@ -133,7 +172,12 @@ backupPort=$((port + 1))
 runner=$runner
 [update]
 publicKeys=$update_keys
+[secrets]
+adminPassword=$admin_password
 INI
+if [ -n "$admin" ]; then
+  echo "Administrator ($role): the admin password is $admin_password; a mod to publish is in $run/publish"
+fi
 
 # The server lives as long as this script; closing its input ends it.
 exec 3> >(exec /usr/bin/python3 "$root/tests/support/ftp_server.py" "$run/server" \

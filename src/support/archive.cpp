@@ -277,7 +277,10 @@ void createArchive(const QString &zipPath, const QList<std::pair<QString, QStrin
 {
     QList<NewEntry> entries;
     for (const auto &[source, name] : files) {
-        if (!QFileInfo(source).isFile())
+        // libzip opens the sources only when it writes the archive, and its error then names
+        // none of them.
+        const QFileInfo info(source);
+        if (!info.isFile() || !info.isReadable())
             throw Error(QStringLiteral("Cannot create archive %1: %2 is not a readable file").arg(zipPath, source));
         entries.append({source, checkedEntryName(name)});
     }

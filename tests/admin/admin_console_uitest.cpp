@@ -9,6 +9,7 @@
 #include "app/ui/window_wiring.h"
 #include "core/ui/password_prompt.h"
 #include "library/library_state.h"
+#include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "skins/skin_files.h"
 #include "skins/skin_manager.h"
@@ -18,9 +19,11 @@
 #include "support/text_file.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -182,6 +185,8 @@ TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
     EXPECT_EQ(console->size(), QSize(1032, 499));
     EXPECT_EQ(console->Timer1->interval(), 60000);
     for (int i = 0; i < admin::PageCount; ++i) {
+        if (admin::Page(i) == admin::Page::ModsManagement)
+            continue; // it has its tools
         auto *label = console->tabs()->widget(i)->findChild<QLabel *>("notAvailable");
         ASSERT_NE(label, nullptr) << i;
         EXPECT_EQ(label->text(), "This page is not available in this version yet.");
@@ -214,6 +219,9 @@ TEST(AdminConsole, OpenAdminSettingsPreparesThePublishingPage)
     EXPECT_EQ(mods->publishingStart().multiUseList, QStringList({"res_mods/shared.xml", "mods/shared.wotmod"}));
     EXPECT_EQ(mods->publishingStart().categories, QStringList({"Sound", "Maps"}));
     EXPECT_EQ(mods->publishingStart().templates, QStringList({"512", "77"}));
+    EXPECT_EQ(mods->Memo1->toPlainText(), "res_mods/shared.xml\nmods/shared.wotmod");
+    EXPECT_EQ(mods->ComboBox1->count(), 2);
+    EXPECT_EQ(mods->ComboBox3->itemText(1), "77");
     EXPECT_EQ(w.console()->page<admin::ServerSettingsPage>()->serverSettings(), QStringList({"v", "1.0"}));
 
     // A missing list is no error.
@@ -227,6 +235,26 @@ TEST(AdminConsole, OpenAdminSettingsPreparesThePublishingPage)
     EXPECT_FALSE(w.console()->isVisible());
     w.hooks.loadUploadTemplate("77");
     EXPECT_EQ(mods->templateMod(), "77");
+}
+
+// The publishing page reaches the other windows through the hooks the console is given:
+// "Incompatible" opens the incompatible-list editor on the page's number.
+TEST(AdminConsole, PublishingPageOpensTheIncompatibleListEditorOnItsNumber)
+{
+    ConsoleWorld w;
+    w.decideRole("Admin\r\n", true);
+    auto *mods = w.console()->page<admin::ModsManagementPage>();
+    QDir(w.context->DataDir).mkpath("Admin/Templates");
+    writeBytes(w.context->DataDir + "Admin/Templates/77.inc", "12\r\n31\r\n");
+    mods->Edit9->setText("77");
+    mods->Button94->click();
+    EXPECT_TRUE(w.windows.incompatibleEditor->isVisible());
+    EXPECT_EQ(w.windows.incompatibleEditor->modNumber(), "77");
+    EXPECT_EQ(w.windows.incompatibleEditor->numbers->toPlainText(), "12\n31");
+    // Unsaved work on the same mod stays when it is opened again.
+    w.windows.incompatibleEditor->numbers->setPlainText("12");
+    mods->Button94->click();
+    EXPECT_EQ(w.windows.incompatibleEditor->numbers->toPlainText(), "12");
 }
 
 // "STAY ON TOP" keeps the console above other windows while checked.

@@ -172,3 +172,17 @@ TEST(PasswordPrompt, LooksAsDesignedAndTakesTheAdminTexts)
     EXPECT_EQ(prompt.windowTitle(), "Admin MODE !!!");
     EXPECT_EQ(prompt.label()->text(), "ADMIN Password required !");
 }
+
+TEST(PasswordPrompt, AnEmptyPasswordNeverOpens)
+{
+    // An empty expected password would match the empty field at once.
+    PromptFixture f;
+    bool stillWaiting = false;
+    f.after(300, [&f, &stillWaiting] {
+        stillWaiting = f.prompt.isVisible();
+        f.prompt.cancelButton()->click();
+    });
+    EXPECT_FALSE(f.prompt.waitForPassword(""));
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_TRUE(f.prompt.cancelled());
+}

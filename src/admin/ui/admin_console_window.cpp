@@ -69,6 +69,11 @@ AdminConsoleWindow::AdminConsoleWindow(core::AppContext &context)
     m_logic.setView(this);
 }
 
+AdminConsoleWindow::~AdminConsoleWindow()
+{
+    qDeleteAll(m_pages);
+}
+
 AdminPage *AdminConsoleWindow::createPage(Page page)
 {
     switch (page) {
@@ -77,8 +82,11 @@ AdminPage *AdminConsoleWindow::createPage(Page page)
         settings->setServerSettings(m_serverSettings);
         return settings;
     }
-    case Page::ModsManagement:
-        return new ModsManagementPage(m_context);
+    case Page::ModsManagement: {
+        auto *mods = new ModsManagementPage(m_context);
+        mods->setHooks(m_modsHooks);
+        return mods;
+    }
     case Page::CategoryManagement:
         return new CategoryManagementPage(m_context);
     case Page::PromoServerLog:
@@ -150,6 +158,13 @@ void AdminConsoleWindow::setServerSettings(const QStringList &lines)
     m_serverSettings = lines;
     if (auto *settings = page<ServerSettingsPage>())
         settings->setServerSettings(lines);
+}
+
+void AdminConsoleWindow::setModsManagementHooks(const ModsManagementHooks &hooks)
+{
+    m_modsHooks = hooks;
+    if (auto *mods = page<ModsManagementPage>())
+        mods->setHooks(hooks);
 }
 
 void AdminConsoleWindow::startSupportCounter()

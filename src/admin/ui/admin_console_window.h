@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/admin_console.h"
+#include "admin/ui/mods_management_page.h"
 
 #include <QList>
 #include <QWidget>
@@ -29,6 +30,8 @@ class AdminConsoleWindow : public QWidget, private AdminConsoleView
     Q_OBJECT
 public:
     explicit AdminConsoleWindow(core::AppContext &context);
+    // The pages go first, while the window is whole: a page may wait for its server action.
+    ~AdminConsoleWindow() override;
 
     AdminConsole &logic() { return m_logic; }
     QTabWidget *tabs() const { return m_tabs; }
@@ -41,6 +44,10 @@ public:
     // The server settings the start-up read, for the "SERVER Settings" page (kept when the page
     // is not there).
     void setServerSettings(const QStringList &lines);
+
+    // What the publishing page needs from the rest of the program (kept when the page is not
+    // there).
+    void setModsManagementHooks(const ModsManagementHooks &hooks);
 
     // Runs after the pages' own tidying when the operator closes the console.
     void setClosedHook(std::function<void()> hook) { m_closedHook = std::move(hook); }
@@ -70,6 +77,7 @@ private:
     QTabWidget *m_tabs;
     QList<AdminPage *> m_pages;
     QStringList m_serverSettings;
+    ModsManagementHooks m_modsHooks;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
 };

@@ -17,4 +17,10 @@ AdminPage::AdminPage(core::AppContext &context, Page page, QWidget *parent)
     m_layout->addWidget(m_notAvailable);
 }
 
+void AdminPage::setAvailable()
+{
+    delete m_notAvailable;
+    m_notAvailable = nullptr;
+}
+
 } // namespace admin

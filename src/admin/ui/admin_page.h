@@ -30,6 +30,8 @@ public:
 
 protected:
     QVBoxLayout *pageLayout() const { return m_layout; }
+    // The page has its tools: the "not available" notice goes.
+    void setAvailable();
 
     core::AppContext &m_context;
 

@@ -8,19 +8,23 @@
 #include "core/app_context.h"
 #include "core/ui/log_window.h"
 #include "core/ui/settings_window.h"
+#include "library/library_state.h"
 #include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
+#include "options/ui/option_editor_window.h"
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
 #include "xvm/ui/presets_window.h"
+#include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -204,17 +208,59 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
     });
 }
 
+namespace {
+
+// The publishing page reaches the main window (its mod-number label, list and sound), the
+// incompatible-list editor and the option editor only through these hooks.
+void connectPublishingPage(WindowSet &windows, core::AppContext &context, admin::AdminConsole &logic)
+{
+    library::MainWindow *main = windows.main;
+    library::IncompatibleListEditor *incompatible = windows.incompatibleEditor;
+    admin::ModsManagementHooks mods;
+    mods.runModNumberLabel = [main, &logic](const QString &modNumber) {
+        main->titleLabel->setText(modNumber);
+        logic.LoadUploadTemplate(modNumber);
+    };
+    mods.chooseNextMod = [main] {
+        const int next = main->modList->currentRow() + 1;
+        if (next == 0 || next >= main->modList->count())
+            return QString();
+        main->modList->setCurrentRow(next);
+        main->modListClicked();
+        return main->currentModNumber();
+    };
+    mods.removeDeletedMod = [main](const QString &modNumber) {
+        if (main->modList->currentItem() && main->currentModNumber() == modNumber)
+            delete main->modList->takeItem(main->modList->currentRow());
+    };
+    mods.playSound = [&context](const QString &file) {
+        if (context.platform.media)
+            context.platform.media->play(file);
+    };
+    mods.xvmConfigSets = [&context] { return xvm::XvmConfigNames(context.builtin); };
+    mods.singleCategories = [main] { return main->state().SingleChoiceCategories; };
+    // The editor keeps unsaved work while it stays on the same mod.
+    mods.openIncompatibleEditor = [&windows, incompatible](const QString &modNumber) {
+        if (incompatible->modNumber() != modNumber)
+            incompatible->loadTemplate(modNumber);
+        windows.open(QStringLiteral("TForm23"), windows.adminConsole);
+    };
+    mods.loadIncompatibleList = [incompatible](const QString &modNumber) { incompatible->loadTemplate(modNumber); };
+    mods.openOptionEditor = [&windows](const options::EditedMod &mod) { windows.optionEditor->openFor(mod); };
+    windows.adminConsole->setModsManagementHooks(mods);
+}
+
+} // namespace
+
 void connectAdminConsole(
     WindowSet &windows, core::AppContext &context, skins::SkinManager &manager, library::MainWindowHooks &hooks)
 {
     admin::AdminConsoleWindow *console = windows.adminConsole;
     admin::AdminConsole &logic = console->logic();
     hooks.openAdminConsole = [&windows, &logic] { logic.OpenAdminSettings(windows.main->categories()); };
-    // The click on the admin label also gives the incompatible-list editor that mod's list.
-    hooks.loadUploadTemplate = [&windows, &logic](const QString &modNumber) {
-        if (logic.LoadUploadTemplate(modNumber))
-            windows.incompatibleEditor->loadTemplate(modNumber);
-    };
+    // The template, once loaded, also gives the incompatible-list editor that mod's list.
+    hooks.loadUploadTemplate = [&logic](const QString &modNumber) { logic.LoadUploadTemplate(modNumber); };
+    connectPublishingPage(windows, context, logic);
     hooks.openUserSupport = [&logic] { logic.OpenUserSupport(); };
     hooks.openLanguageEditor = [&logic] { logic.OpenLanguageEditor(); };
 

@@ -77,7 +77,10 @@ bool PasswordPrompt::waitForPassword(const QString &expected)
     m_edit->setFocus();
 
     m_waiting = true;
-    const bool ended = support::waitUntil([&] { return m_cancelled || m_edit->text() == expected; });
+    // An empty password in the configuration protects nothing: it never matches, so only X
+    // ends the prompt.
+    const bool ended = support::waitUntil(
+        [&] { return m_cancelled || (!expected.isEmpty() && m_edit->text() == expected); });
     m_waiting = false;
 
     if (m_cancelled) {

@@ -90,6 +90,9 @@ public:
     void bilderladenclickTHREAD();
     void ShowModDetails();
     bool detailsBusy() const { return m_detailsBusy; }
+    // The ModNumber of the list's current entry, empty when none.
+    QString currentModNumber() const;
+    const LibraryState &state() const { return m_state; }
 
     void toggleSoundSample();
     void stopSoundSample();
@@ -204,7 +207,6 @@ private:
     void layoutHeader();
     void entryChanged(QListWidgetItem *item);
     void updateOptionsButton();
-    QString currentModNumber() const;
     void clearPictures();
     bool showPicture(PictureView *view, const QString &file);
     void checkGameRunning();
