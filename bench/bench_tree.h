@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -152,6 +153,21 @@ inline double cpuSeconds()
             total += time.tv_sec + time.tv_usec / 1e6;
     }
     return total;
+}
+
+// Everything a benchmark makes below its scratch folder is removed at the end, so the folder
+// must hold nothing of anyone else; the tools, the platform layer and Qt find their homes in it,
+// not the user's. False (after a message) when the folder is not empty.
+inline bool useScratch(const fs::path &scratch, const char *program)
+{
+    if (fs::exists(scratch) && !fs::is_empty(scratch)) {
+        std::fprintf(stderr, "%s: %s is not empty\n", program, scratch.c_str());
+        return false;
+    }
+    fs::create_directories(scratch / "home");
+    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        setenv(variable, (scratch / "home").c_str(), 1);
+    return true;
 }
 
 inline double median(std::vector<double> values)

@@ -195,13 +195,8 @@ int main(int argc, char **argv)
     }
     const fs::path scratch = fs::absolute(argv[1]);
     const int delayMs = argc == 3 ? std::atoi(argv[2]) : 5;
-    if (fs::exists(scratch) && !fs::is_empty(scratch)) {
-        std::fprintf(stderr, "publish_bench: %s is not empty\n", scratch.c_str());
+    if (!bench::useScratch(scratch, "publish_bench"))
         return 2;
-    }
-    fs::create_directories(scratch / "home");
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(variable, (scratch / "home").c_str(), 1);
     int status = 2;
     try {
         std::printf("Making the mods...\n");

@@ -14,6 +14,7 @@
 // SCRATCH must be empty or missing; it is removed at the end. Exits 1 when a goal is missed.
 
 #include "bench_ftp_server.h"
+#include "bench_tree.h"
 #include "core/app_context.h"
 #include "library/library_state.h"
 #include "skins/skin_files.h"
@@ -187,13 +188,8 @@ int main(int argc, char **argv)
     }
     const fs::path scratch = fs::absolute(argv[1]);
     const int delayMs = argc == 3 ? std::atoi(argv[2]) : 5;
-    if (fs::exists(scratch) && !fs::is_empty(scratch)) {
-        std::fprintf(stderr, "skins_bench: %s is not empty\n", scratch.c_str());
+    if (!bench::useScratch(scratch, "skins_bench"))
         return 2;
-    }
-    fs::create_directories(scratch / "home");
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(variable, (scratch / "home").c_str(), 1);
     int status = 2;
     try {
         const fs::path skins = scratch / "server/Brelan4/Varnok/SKINS";

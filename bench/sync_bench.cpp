@@ -42,6 +42,7 @@
 #include "support/threads.h"
 
 #include "bench_ftp_server.h"
+#include "bench_tree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -457,15 +458,8 @@ int main(int argc, char **argv)
     const fs::path scratch = fs::absolute(argv[scale ? 2 : 1]);
     const int delayMs = !scale && argc >= 3 ? std::atoi(argv[2]) : 5;
     const int runs = !scale && argc == 4 ? std::atoi(argv[3]) : 3;
-    // Everything made below SCRATCH is removed at the end, so it must hold nothing of anyone else.
-    if (fs::exists(scratch) && !fs::is_empty(scratch)) {
-        std::fprintf(stderr, "sync_bench: %s is not empty\n", scratch.c_str());
+    if (!bench::useScratch(scratch, "sync_bench"))
         return 2;
-    }
-    // lftp, the platform layer and Qt find their homes in the scratch folder, not the user's.
-    fs::create_directories(scratch / "home");
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        setenv(variable, (scratch / "home").c_str(), 1);
     setenv("WINEPREFIX", (scratch / "prefix").c_str(), 1);
 
     int status = 2;

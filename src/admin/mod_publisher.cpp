@@ -99,11 +99,11 @@ QString CheckPublishForm(PublishForm &form)
     return {};
 }
 
-QString CatalogueLine(const QString &modName, const QString &modNumber, const QString &category,
-    const QString &stamp, bool optional)
+QString CatalogueLine(
+    const QString &modName, const QString &modNumber, const QString &category, const QString &stamp, bool optional)
 {
-    return QStringList {modName, modNumber, category, stamp,
-        optional ? QStringLiteral("Optional=JA") : QStringLiteral("Optional=NEIN")}
+    return QStringList {
+        modName, modNumber, category, stamp, optional ? QStringLiteral("Optional=JA") : QStringLiteral("Optional=NEIN")}
         .join(QLatin1Char(','));
 }
 
@@ -219,10 +219,9 @@ net::WriteLog ModPublisher::writeLog() const
     return [this](const QString &line) { m_context.log.LogLine(line); };
 }
 
-net::FtpConnection &ModPublisher::openServer(net::FtpConnection &ftp)
+void ModPublisher::openServer()
 {
     core::OpenAtServerRoot(m_context, net::ConnectionId::Admin);
-    return ftp;
 }
 
 void ModPublisher::ReserveModNumber(const QString &previousNumber)
@@ -233,7 +232,7 @@ void ModPublisher::ReserveModNumber(const QString &previousNumber)
     const bool started = start(QStringLiteral("ReserveModNumber"), [this](net::FtpConnection &ftp) {
         QString reserved;
         try {
-            openServer(ftp);
+            openServer();
             reserved = QString::number(reserveNumber(ftp));
         } catch (const Error &e) {
             m_context.log.LogLine(QStringLiteral("ERROR: No mod number reserved: ") + e.text());
@@ -292,8 +291,8 @@ bool ModPublisher::Upload(PublishForm form, bool quiet)
     emit stepStarted(QStringLiteral("Step 1"));
     m_context.log.LogLine(QStringLiteral("ADMIN INFO: Image1S at begin upload: ") + form.pictures[0]);
     try {
-        support::TextFile::write(adminPath(m_context) + QStringLiteral("/deff.txt"), form.multiUseList,
-            support::TextEncoding::Ansi);
+        support::TextFile::write(
+            adminPath(m_context) + QStringLiteral("/deff.txt"), form.multiUseList, support::TextEncoding::Ansi);
     } catch (const Error &e) {
         m_context.prompter.message(e.text(), support::Prompter::Kind::Error);
         return false;
@@ -313,7 +312,8 @@ bool ModPublisher::Upload(PublishForm form, bool quiet)
             uploaded = true;
         } catch (const Error &e) {
             removeFileQuietly(multiUseList);
-            m_context.log.LogLine(QStringLiteral("ERROR: Upload of mod ") + modNumber + QStringLiteral(": ") + e.text());
+            m_context.log.LogLine(
+                QStringLiteral("ERROR: Upload of mod ") + modNumber + QStringLiteral(": ") + e.text());
             message(QStringLiteral("Exception Error"));
         }
         try {
@@ -367,7 +367,7 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
     const QString archive = WritePackageArchive(package, lists, uploadFolder);
 
     step(QStringLiteral("Step 2a"));
-    openServer(ftp);
+    openServer();
     const net::WriteLog log = writeLog();
 
     step(QStringLiteral("Step 2b"));
@@ -379,7 +379,8 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
     }
 
     step(QStringLiteral("Step 5b"));
-    net::putAtomically(ftp, uploadFolder + QStringLiteral("/INF_INFO/") + fileName(n, ".inf"), fileName(n, ".inf"), log);
+    net::putAtomically(
+        ftp, uploadFolder + QStringLiteral("/INF_INFO/") + fileName(n, ".inf"), fileName(n, ".inf"), log);
 
     step(QStringLiteral("Step 10b"));
     std::array<QString, 3> picturePaths;
@@ -419,8 +420,8 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
         net::updateServerFile(ftp, CatalogueName, admin + QLatin1Char('/') + CatalogueName,
             CatalogueChange(n, CatalogueLine(form.modName, n, form.category, stamp, *form.optional)), log);
         step(QStringLiteral("Step 14a"));
-        WriteServerLog(ftp, admin + QLatin1Char('/') + QLatin1String(ServerLogFileName), form.logText,
-            QDate::currentDate(), log);
+        WriteServerLog(
+            ftp, admin + QLatin1Char('/') + QLatin1String(ServerLogFileName), form.logText, QDate::currentDate(), log);
         if (form.resetCommand) {
             step(QStringLiteral("Step 14d"));
             addResetLine(ftp, form.resetXvmVariant.isEmpty() ? n : form.resetXvmVariant);
@@ -442,7 +443,8 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
     publishTemplate.previewPictures = picturePaths;
     publishTemplate.opensXvmWindow = form.opensXvmWindow;
     publishTemplate.notXvmCompatible = form.notXvmCompatible;
-    const QString templatePath = adminPath(m_context, QStringLiteral("Templates")) + QLatin1Char('/') + fileName(n, ".amt");
+    const QString templatePath
+        = adminPath(m_context, QStringLiteral("Templates")) + QLatin1Char('/') + fileName(n, ".amt");
     publishTemplate.save(templatePath);
     net::putAtomically(ftp, templatePath, fileName(n, ".amt"), log);
 
@@ -455,8 +457,8 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
 ModPublisher::OptionTemplateUpload ModPublisher::prepareOptionTemplate(const PublishForm &form, ModPackage &package)
 {
     const QString &n = form.modNumber;
-    const QString path = support::resolveCaseInsensitive(
-        adminPath(m_context), QStringLiteral("Templates/") + fileName(n, ".opt3"));
+    const QString path
+        = support::resolveCaseInsensitive(adminPath(m_context), QStringLiteral("Templates/") + fileName(n, ".opt3"));
     if (!QFileInfo(path).isFile())
         return {};
     OptionTemplateUpload result;
@@ -465,8 +467,8 @@ ModPublisher::OptionTemplateUpload ModPublisher::prepareOptionTemplate(const Pub
         if (form.notXvmCompatible)
             definition.setLine(options::XvmFlagLine, options::NotXvmCompatibleFlag);
         definition.save(path);
-        const QString breConfig
-            = support::resolveCaseInsensitive(QFileInfo(package.modsFolder).absolutePath(), QStringLiteral("BreConfig"));
+        const QString breConfig = support::resolveCaseInsensitive(
+            QFileInfo(package.modsFolder).absolutePath(), QStringLiteral("BreConfig"));
         if (QFileInfo(breConfig).isDir())
             package.breConfigFolder = breConfig;
         package.optionTemplate = path;
@@ -492,7 +494,8 @@ ModPublisher::OptionTemplateUpload ModPublisher::prepareOptionTemplate(const Pub
 void ModPublisher::addResetLine(net::FtpConnection &ftp, const QString &key)
 {
     const QString line = key + QLatin1Char(',') + resetStamp();
-    net::updateServerFile(ftp, ConfigResetListName, adminPath(m_context) + QLatin1Char('/') + ConfigResetListName,
+    net::updateServerFile(
+        ftp, ConfigResetListName, adminPath(m_context) + QLatin1Char('/') + ConfigResetListName,
         [line](QStringList &lines) {
             if (lines.isEmpty())
                 lines.append(QStringLiteral("XXX,Blank"));
@@ -502,51 +505,51 @@ void ModPublisher::addResetLine(net::FtpConnection &ftp, const QString &key)
         writeLog());
 }
 
-void ModPublisher::DeleteMod(const QString &modNumber, const QString &modName, const QString &category,
-    LogCategory logCategory, const QString &logText)
+void ModPublisher::DeleteMod(const QString &modNumber, LogCategory logCategory, const QString &logText)
 {
     if (!library::isModNumber(modNumber)) {
         m_context.prompter.message(QStringLiteral("No ID"));
         return;
     }
-    Q_UNUSED(modName);
-    Q_UNUSED(category);
-    removeFileQuietly(adminPath(m_context, QStringLiteral("MultiUse")) + QLatin1Char('/') + fileName(modNumber, ".inf"));
-    const bool started = start(QStringLiteral("DeleteMod"), [this, modNumber, logCategory, logText](net::FtpConnection &ftp) {
-        bool deleted = false;
-        try {
-            openServer(ftp);
-            const net::WriteLog log = writeLog();
-            const QString admin = adminPath(m_context);
-            {
-                net::ServerLock lock(ftp, log, m_lockTiming);
-                net::updateServerFile(
-                    ftp, CatalogueName, admin + QLatin1Char('/') + CatalogueName, CatalogueChange(modNumber, {}), log);
-            }
-            for (const QString &suffix : {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"), QStringLiteral("-2.jpg"),
-                     QStringLiteral(".zip"), QStringLiteral(".opt3")}) {
-                if (ftp.size(modNumber + suffix) >= 0)
-                    ftp.remove(modNumber + suffix);
-            }
-            try {
-                ftp.remove(fileName(modNumber, ".mp3"));
-            } catch (const Error &) {
-                // Most mods have no sound preview.
-            }
-            if (logCategory != LogCategory::None) {
-                net::ServerLock lock(ftp, log, m_lockTiming);
-                WriteServerLog(ftp, admin + QLatin1Char('/') + QLatin1String(ServerLogFileName), logText,
-                    QDate::currentDate(), log);
-            }
-            deleted = true;
-        } catch (const Error &e) {
-            m_context.log.LogLine(QStringLiteral("ERROR: Deleting mod ") + modNumber + QStringLiteral(": ") + e.text());
-            message(e.text());
-        }
-        if (deleted)
-            message(QStringLiteral("OK, Deleted"));
-        return Report([this, deleted, modNumber] { emit deleteFinished(deleted, modNumber); });
-    });
+    removeFileQuietly(
+        adminPath(m_context, QStringLiteral("MultiUse")) + QLatin1Char('/') + fileName(modNumber, ".inf"));
+    const bool started
+        = start(QStringLiteral("DeleteMod"), [this, modNumber, logCategory, logText](net::FtpConnection &ftp) {
+              bool deleted = false;
+              try {
+                  openServer();
+                  const net::WriteLog log = writeLog();
+                  const QString admin = adminPath(m_context);
+                  {
+                      net::ServerLock lock(ftp, log, m_lockTiming);
+                      net::updateServerFile(ftp, CatalogueName, admin + QLatin1Char('/') + CatalogueName,
+                          CatalogueChange(modNumber, {}), log);
+                  }
+                  for (const QString &suffix : {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"),
+                           QStringLiteral("-2.jpg"), QStringLiteral(".zip"), QStringLiteral(".opt3")}) {
+                      if (ftp.size(modNumber + suffix) >= 0)
+                          ftp.remove(modNumber + suffix);
+                  }
+                  try {
+                      ftp.remove(fileName(modNumber, ".mp3"));
+                  } catch (const Error &) {
+                      // Most mods have no sound preview.
+                  }
+                  if (logCategory != LogCategory::None) {
+                      net::ServerLock lock(ftp, log, m_lockTiming);
+                      WriteServerLog(ftp, admin + QLatin1Char('/') + QLatin1String(ServerLogFileName), logText,
+                          QDate::currentDate(), log);
+                  }
+                  deleted = true;
+              } catch (const Error &e) {
+                  m_context.log.LogLine(
+                      QStringLiteral("ERROR: Deleting mod ") + modNumber + QStringLiteral(": ") + e.text());
+                  message(e.text());
+              }
+              if (deleted)
+                  message(QStringLiteral("OK, Deleted"));
+              return Report([this, deleted, modNumber] { emit deleteFinished(deleted, modNumber); });
+          });
     if (!started)
         emit deleteFinished(false, modNumber);
 }
@@ -561,7 +564,7 @@ void ModPublisher::ReplaceSound(const QString &modNumber, const QString &file)
         return;
     start(QStringLiteral("ReplaceSound"), [this, modNumber, file](net::FtpConnection &ftp) {
         try {
-            openServer(ftp);
+            openServer();
             net::putAtomically(ftp, file, fileName(modNumber, ".mp3"), writeLog());
             message(QStringLiteral("OK... uploaded as: ") + fileName(modNumber, ".mp3"));
         } catch (const Error &e) {
@@ -579,7 +582,7 @@ void ModPublisher::DeleteSound(const QString &modNumber)
     }
     start(QStringLiteral("DeleteSound"), [this, modNumber](net::FtpConnection &ftp) {
         try {
-            openServer(ftp);
+            openServer();
             ftp.remove(fileName(modNumber, ".mp3"));
         } catch (const Error &) {
             // Nothing to delete is as good as deleted.
@@ -601,7 +604,8 @@ void ModPublisher::LoadTemplate(const QString &modNumber)
         try {
             loaded = loadTemplate(ftp, modNumber);
         } catch (const Error &e) {
-            m_context.log.LogLine(QStringLiteral("ERROR: Template of mod ") + modNumber + QStringLiteral(": ") + e.text());
+            m_context.log.LogLine(
+                QStringLiteral("ERROR: Template of mod ") + modNumber + QStringLiteral(": ") + e.text());
             message(e.text());
         }
         return Report([this, modNumber, loaded] { emit templateLoaded(modNumber, loaded); });
@@ -618,7 +622,7 @@ std::optional<LoadedTemplate> ModPublisher::loadTemplate(net::FtpConnection &ftp
     if (!QFileInfo(amt).isFile()) {
         message(QStringLiteral("Template not found, trying downloading from Server..."));
         try {
-            openServer(ftp);
+            openServer();
             connected = true;
             if (ftp.size(fileName(modNumber, ".amt")) < 0) {
                 message(QStringLiteral("Template File doesnt exists on Sevrer!!!"));
@@ -643,7 +647,7 @@ std::optional<LoadedTemplate> ModPublisher::loadTemplate(net::FtpConnection &ftp
     loaded.withOptions = QFileInfo(support::resolveCaseInsensitive(templates, fileName(modNumber, ".opt3"))).isFile();
     try {
         if (!connected)
-            openServer(ftp);
+            openServer();
         loaded.soundAvailable = ftp.size(fileName(modNumber, ".mp3")) > 0;
     } catch (const Error &e) {
         // The template is what the page needs; the sound note can wait for the next loading.

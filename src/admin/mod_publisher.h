@@ -61,8 +61,8 @@ QString CleanModName(const QString &name);
 QString CheckPublishForm(PublishForm &form);
 
 // The catalogue line: name, number, category, stamp, "Optional=JA"/"Optional=NEIN".
-QString CatalogueLine(const QString &modName, const QString &modNumber, const QString &category,
-    const QString &stamp, bool optional);
+QString CatalogueLine(
+    const QString &modName, const QString &modNumber, const QString &category, const QString &stamp, bool optional);
 // The catalogue change of an upload, for net::updateServerFile: the last line of the mod's
 // number goes and newLine is appended; with an empty newLine (a deletion) the last line of the
 // number just goes. Running it again on its own result changes nothing: an upload finds its
@@ -110,10 +110,9 @@ public:
     bool Upload(PublishForm form, bool quiet = false);
 
     // "Delete this Mod": the catalogue line, the archive, pictures, options and sound leave the
-    // server (info, template and incompatibility list stay), then the server log entry (none
-    // for LogCategory::None). "OK, Deleted"; deleteFinished.
-    void DeleteMod(const QString &modNumber, const QString &modName, const QString &category,
-        LogCategory logCategory, const QString &logText);
+    // server (info, template and incompatibility list stay), then the server log entry logText
+    // (none for LogCategory::None). "OK, Deleted"; deleteFinished.
+    void DeleteMod(const QString &modNumber, LogCategory logCategory, const QString &logText);
 
     // "replace mp3": file becomes <n>.mp3 ("OK... uploaded as: <n>.mp3"); "Delete" removes it
     // ("OK", errors ignored).
@@ -151,7 +150,7 @@ private:
     void step(const QString &name);
     void message(const QString &text);
     net::WriteLog writeLog() const;
-    net::FtpConnection &openServer(net::FtpConnection &ftp);
+    void openServer();
     qint64 reserveNumber(net::FtpConnection &ftp);
     void raiseCounter(net::FtpConnection &ftp, const std::function<qint64(qint64 counter)> &next);
     void publish(net::FtpConnection &ftp, const PublishForm &form, const QString &uploadFolder);

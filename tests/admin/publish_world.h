@@ -129,7 +129,7 @@ struct PublishWorld
     bool deleteMod(const QString &n, admin::LogCategory category, const QString &text)
     {
         QSignalSpy finished(publisher.get(), &admin::ModPublisher::deleteFinished);
-        publisher->DeleteMod(n, "Battle Sound", "Sounds", category, text);
+        publisher->DeleteMod(n, category, text);
         EXPECT_TRUE(finished.count() > 0 || finished.wait(30000));
         return !finished.isEmpty() && finished.first().first().toBool();
     }

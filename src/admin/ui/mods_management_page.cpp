@@ -575,8 +575,7 @@ void ModsManagementPage::deleteMod()
         RadioGroup7->setItemIndex(int(LogCategory::Remove));
         logCategoryChosen(int(LogCategory::Remove));
     }
-    m_publisher->DeleteMod(
-        Edit9->text(), Edit1->text(), ComboBox1->currentText(), LogCategory(RadioGroup7->itemIndex()), Edit56->text());
+    m_publisher->DeleteMod(Edit9->text(), LogCategory(RadioGroup7->itemIndex()), Edit56->text());
 }
 
 void ModsManagementPage::replaceSound()
