@@ -255,7 +255,8 @@ qint64 ModPublisher::reserveNumber(net::FtpConnection &ftp)
 {
     net::ServerLock lock(ftp, writeLog(), m_lockTiming);
     const QString catalogueCopy = adminPath(m_context) + QLatin1Char('/') + CatalogueName;
-    ftp.get(CatalogueName, catalogueCopy);
+    // Asked first: a catalogue cut short would hide the highest numbers in use.
+    ftp.get(CatalogueName, catalogueCopy, net::Download::text(ftp.size(CatalogueName)));
     const qint64 highest = HighestModNumber(support::TextFile::read(catalogueCopy).lines);
     qint64 reserved = 0;
     raiseCounter(ftp, [&](qint64 counter) {
@@ -624,11 +625,12 @@ std::optional<LoadedTemplate> ModPublisher::loadTemplate(net::FtpConnection &ftp
         try {
             openServer();
             connected = true;
-            if (ftp.size(fileName(modNumber, ".amt")) < 0) {
+            const qint64 size = ftp.size(fileName(modNumber, ".amt"));
+            if (size < 0) {
                 message(QStringLiteral("Template File doesnt exists on Sevrer!!!"));
                 return std::nullopt;
             }
-            ftp.get(fileName(modNumber, ".amt"), amt);
+            ftp.get(fileName(modNumber, ".amt"), amt, net::Download::text(size));
         } catch (const Error &e) {
             m_context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
             message(QStringLiteral("Template DOWNLOAD ERROR!!!"));

@@ -18,8 +18,10 @@ ServerReadyCheck checkServerReady(core::AppContext &context, const QString &chos
     try {
         ftp.connect();
         ftp.changeDirectory(context.ServerRoot);
-        if (!QFileInfo::exists(defaultSound) && ftp.size(QStringLiteral("defservready.mp3")) > 0)
-            ftp.get(QStringLiteral("defservready.mp3"), defaultSound);
+        if (!QFileInfo::exists(defaultSound)) {
+            if (const qint64 size = ftp.size(QStringLiteral("defservready.mp3")); size > 0)
+                ftp.get(QStringLiteral("defservready.mp3"), defaultSound, net::Download::file(size));
+        }
         // An empty start message is no message, as at start-up.
         result.ready = ftp.size(QStringLiteral("startmessage.txt")) <= 0;
     } catch (const support::Error &) {

@@ -31,7 +31,7 @@ QString setting(const core::AppContext &context, int line)
 QStringList fetchServerSettings(core::AppContext &context)
 {
     const QString file = context.dataFile(core::ServerSettingsFileName);
-    context.connections.main().get(core::ServerSettingsFileName, file);
+    context.connections.main().get(core::ServerSettingsFileName, file, net::Download::text());
     QStringList lines = core::loadServerSettings(file);
     if (lines.size() < ServerSettingsLineCount)
         throw support::Error(QStringLiteral("%1 has %2 lines, %3 are needed")
@@ -292,8 +292,8 @@ void Startup::ContinueStartup()
     try {
         net::FtpConnection &main = c.connections.main();
         const QString serverLog = c.dataFile(QStringLiteral("ServerLog.log"));
-        if (main.size(QStringLiteral("ServerLog.log")) > 0)
-            main.get(QStringLiteral("ServerLog.log"), serverLog);
+        if (const qint64 size = main.size(QStringLiteral("ServerLog.log")); size > 0)
+            main.get(QStringLiteral("ServerLog.log"), serverLog, net::Download::text(size));
         if (QFileInfo::exists(serverLog) && m_hooks.loadServerChanges)
             m_hooks.loadServerChanges(serverLog);
     } catch (const support::Error &error) {

@@ -17,15 +17,16 @@ StartMessage ApplyStartMessage(core::AppContext &context, net::FtpConnection &ma
     const QString textFile = context.dataFile(QStringLiteral("startmessage.txt"));
     const QString pictureFile = context.dataFile(QStringLiteral("startmessage.png"));
 
-    if (main.size(QStringLiteral("startmessage.txt")) <= 0) {
+    const qint64 textSize = main.size(QStringLiteral("startmessage.txt"));
+    if (textSize <= 0) {
         QFile::remove(pictureFile);
         QFile::remove(textFile);
         return message;
     }
-    main.get(QStringLiteral("startmessage.txt"), textFile);
+    main.get(QStringLiteral("startmessage.txt"), textFile, net::Download::text(textSize));
     QFile::remove(pictureFile);
-    if (main.size(QStringLiteral("startmessage.png")) > 0)
-        main.get(QStringLiteral("startmessage.png"), pictureFile);
+    if (const qint64 pictureSize = main.size(QStringLiteral("startmessage.png")); pictureSize > 0)
+        main.get(QStringLiteral("startmessage.png"), pictureFile, net::Download::file(pictureSize));
 
     message.present = true;
     QStringList lines = support::TextFile::read(textFile).lines;

@@ -212,7 +212,7 @@ void Language::closeConnection()
 bool Language::fetch(const QString &name)
 {
     try {
-        m_context.connections.connection(net::ConnectionId::Language).get(name, folder() + name);
+        m_context.connections.connection(net::ConnectionId::Language).get(name, folder() + name, net::Download::text());
         return true;
     } catch (const support::Error &) {
         m_context.log.LogLine(QStringLiteral("ERROR: Download ") + name);
@@ -227,9 +227,10 @@ void Language::fetchLanguageList()
     QStringList names;
     try {
         // Which languages exist is the server's choice; without a list there are none to offer.
-        if (ftp.size(CatalogueName) <= 0)
+        const qint64 size = ftp.size(CatalogueName);
+        if (size <= 0)
             return;
-        ftp.get(CatalogueName, folder() + CatalogueName);
+        ftp.get(CatalogueName, folder() + CatalogueName, net::Download::text(size));
         names = readLanguageNames(folder() + CatalogueName);
     } catch (const support::Error &) {
         m_context.log.LogLine(QStringLiteral("ERROR: Download ") + CatalogueName);

@@ -4,6 +4,7 @@
 #include "library/library_state.h"
 #include "library/mod_archive_layout.h"
 #include "library/mod_record.h"
+#include "net/ftp_connection.h"
 #include "support/archive.h"
 #include "support/error.h"
 #include "support/text_file.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 namespace library {
@@ -28,7 +30,7 @@ const QString LocalCatalogueFile = QStringLiteral("Modlist_Local.txt");
 void downloadKeepingCopy(core::AppContext &context, const QString &name)
 {
     try {
-        context.connections.main().get(name, context.dataFile(name));
+        context.connections.main().get(name, context.dataFile(name), net::Download::text());
     } catch (const support::Error &) {
         context.log.LogLine(QStringLiteral("ERROR: Download ") + name);
     }
@@ -108,15 +110,24 @@ QString CatalogueDamage(const QStringList &lines)
 
 void LoadServerCatalogue(core::AppContext &context, LibraryState &state)
 {
-    // Fetched beside the earlier copy, which stays until the new one proved usable.
+    // Fetched beside the earlier copy, which stays until the new one proved usable. Its size
+    // is asked first: a catalogue cut short reads as a catalogue without its later mods.
     const QString local = context.dataFile(ServerCatalogueFile);
     const QString fetched = local + QStringLiteral(".new");
-    context.connections.main().get(ServerCatalogueFile, fetched);
     QString damage;
     QStringList lines;
     try {
-        lines = support::TextFile::read(fetched).lines;
-        damage = CatalogueDamage(lines);
+        net::FtpConnection &ftp = context.connections.main();
+        ftp.get(ServerCatalogueFile, fetched, net::Download::text(ftp.size(ServerCatalogueFile)));
+    } catch (const support::Error &e) {
+        context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
+        damage = QStringLiteral("it did not arrive whole");
+    }
+    try {
+        if (damage.isEmpty()) {
+            lines = support::TextFile::read(fetched).lines;
+            damage = CatalogueDamage(lines);
+        }
     } catch (const support::Error &e) {
         damage = e.text();
     }
@@ -134,21 +145,43 @@ void LoadServerCatalogue(core::AppContext &context, LibraryState &state)
         throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(fetched, local));
 
     // A number stands for one mod: a second line with it would make the mod count twice, and
-    // vanish when that line goes.
-    QSet<QString> numbers;
-    lines.removeIf([&](const QString &line) {
-        const std::optional<ModRecord> record = ModRecord::parse(line);
-        if (!record)
-            return false;
-        if (!numbers.contains(record->ModNumber)) {
-            numbers.insert(record->ModNumber);
-            return false;
+    // vanish when that line goes. The line that keeps the mod in the category the library
+    // holds it in wins, wherever it stands; else the first.
+    QHash<QString, QString> heldIn; // number -> category of Modlist_Local.txt
+    if (const QString localList = libraryPath(context.DataDir, LocalCatalogueFile); QFileInfo::exists(localList)) {
+        for (const QString &line : support::TextFile::read(localList).lines) {
+            if (const std::optional<ModRecord> record = ModRecord::parse(line))
+                heldIn.insert(record->ModNumber, record->Category);
         }
-        context.log.LogLine(
-            QStringLiteral("ERROR: Duplicate mod number in %1, line ignored: %2").arg(ServerCatalogueFile, line));
-        return true;
-    });
-    state.ServerCatalogue = lines;
+    }
+    struct Winner
+    {
+        qsizetype line;
+        bool inHeldCategory;
+    };
+    QHash<QString, Winner> kept; // number -> its winning line
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const std::optional<ModRecord> record = ModRecord::parse(lines.at(i));
+        if (!record)
+            continue;
+        const auto held = heldIn.constFind(record->ModNumber);
+        const bool inHeldCategory = held != heldIn.constEnd() && *held == record->Category;
+        const auto winner = kept.find(record->ModNumber);
+        if (winner == kept.end())
+            kept.insert(record->ModNumber, {i, inHeldCategory});
+        else if (inHeldCategory && !winner->inHeldCategory)
+            *winner = {i, true};
+    }
+    QStringList unique;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const std::optional<ModRecord> record = ModRecord::parse(lines.at(i));
+        if (!record || kept.value(record->ModNumber).line == i)
+            unique.append(lines.at(i));
+        else
+            context.log.LogLine(QStringLiteral("ERROR: Duplicate mod number in %1, line ignored: %2")
+                                    .arg(ServerCatalogueFile, lines.at(i)));
+    }
+    state.ServerCatalogue = unique;
 }
 
 void LoadLocalCatalogue(core::AppContext &context, LibraryState &state)

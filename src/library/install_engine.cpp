@@ -117,9 +117,9 @@ bool InstallEngine::TickMod(const QString &category, const QString &englishName,
     bool hasOptions = false;
     try {
         const QString options = libraryPath(OptionFile.arg(n));
-        if (details().size(n + QStringLiteral(".opt3")) > 0) {
+        if (const qint64 size = details().size(n + QStringLiteral(".opt3")); size > 0) {
             QDir().mkpath(QFileInfo(options).absolutePath());
-            details().get(n + QStringLiteral(".opt3"), options);
+            details().get(n + QStringLiteral(".opt3"), options, net::Download::text(size));
             hasOptions = true;
         } else {
             QFile::remove(options);
@@ -453,13 +453,14 @@ QStringList InstallEngine::installQueued(net::FtpConnection &ftp, const QStringL
             continue;
         attempt(n, 1, [&] {
             // A mod whose archive left the server is skipped; it still counts in the statistics.
-            if (ftp.size(archiveName(n)) <= 0)
+            const qint64 size = ftp.size(archiveName(n));
+            if (size <= 0)
                 return;
             const QString archive = libraryPath(QStringLiteral("ZIP/") + archiveName(n));
             QDir().mkpath(QFileInfo(archive).absolutePath());
-            ftp.get(archiveName(n), archive);
+            ftp.get(archiveName(n), archive, net::Download::file(size));
             QDir(libraryPath(QStringLiteral("Files/") + n)).removeRecursively();
-            extractOrRefetch(ftp, n);
+            extractOrRefetch(ftp, n, size);
             InstallModFiles(c.log, c.DataDir, c.GameDir, n);
         });
     }
@@ -487,13 +488,14 @@ QStringList InstallEngine::installQueued(net::FtpConnection &ftp, const QStringL
 
 // A damaged archive is downloaded and extracted once more; a second failure throws. An archive
 // refused for what it holds is deleted: it must not stay in the library as if it were usable.
-void InstallEngine::extractOrRefetch(net::FtpConnection &ftp, const QString &modNumber)
+void InstallEngine::extractOrRefetch(net::FtpConnection &ftp, const QString &modNumber, qint64 serverSize)
 {
     const QString archive = libraryPath(QStringLiteral("ZIP/") + archiveName(modNumber));
     try {
         ExtractModArchive(archive, m_context.DataDir, modNumber);
     } catch (const support::Error &) {
-        ftp.get(archiveName(modNumber), archive);
+        const qint64 size = serverSize >= 0 ? serverSize : ftp.size(archiveName(modNumber));
+        ftp.get(archiveName(modNumber), archive, net::Download::file(size));
         QDir(libraryPath(QStringLiteral("Files/") + modNumber)).removeRecursively();
         try {
             ExtractModArchive(archive, m_context.DataDir, modNumber);
@@ -536,9 +538,9 @@ void InstallEngine::finishInstall(
 
     const QString modSettings = support::resolveCaseInsensitive(
         c.platform.folders->gameAppData(), QStringLiteral("Wargaming.net/WorldOfTanks/modsettings.dat"));
-    if (ftp.size(QStringLiteral("modsettings.dat")) > 0) {
+    if (const qint64 size = ftp.size(QStringLiteral("modsettings.dat")); size > 0) {
         QDir().mkpath(QFileInfo(modSettings).absolutePath());
-        ftp.get(QStringLiteral("modsettings.dat"), modSettings);
+        ftp.get(QStringLiteral("modsettings.dat"), modSettings, net::Download::file(size));
     } else {
         QFile::remove(modSettings);
     }

@@ -115,7 +115,8 @@ private:
         net::FtpConnection &ftp, const QStringList &fetch, const QStringList &ready, const QStringList &failed);
     void failureHandler(int number);
     void advanceProgress(bool disableMainWindow);
-    void extractOrRefetch(net::FtpConnection &ftp, const QString &modNumber);
+    // serverSize: the archive's size on the server, -1 when not yet asked.
+    void extractOrRefetch(net::FtpConnection &ftp, const QString &modNumber, qint64 serverSize = -1);
 
     QString tickRefusal(const QString &modNumber) const;
     void leaveSingleChoice(const QString &category, const QString &modNumber, const QStringList &categoryEntries);

@@ -31,6 +31,7 @@ struct LibraryState
     std::atomic_bool LibraryRefreshRunning {false};
     std::atomic_bool ModsWereUpdated {false};
     FetchClaims Fetching; // library files being downloaded, for activities running side by side
+    SharedListing ServerListing; // the server folder's listing, taken once for a start's activities
 
     // Set by callers before "Install selected Mods"; the install consumes them.
     std::atomic_bool StartGameAfterInstall {false};

@@ -82,9 +82,10 @@ bool FetchMainPicture(core::AppContext &context, const QString &modNumber)
     const QString target = support::makePathCaseInsensitive(context.DataDir, QStringLiteral("IMG")) + '/' + name;
     try {
         net::FtpConnection &ftp = ConnectDetails(context);
-        if (ftp.size(name) <= 0)
+        const qint64 size = ftp.size(name);
+        if (size <= 0)
             return false;
-        ftp.get(name, target);
+        ftp.get(name, target, net::Download::file(size));
         return true;
     } catch (const support::Error &) {
         QFile::remove(target);
@@ -99,9 +100,10 @@ bool FetchBugReportList(core::AppContext &context)
         if (!core::ConnectMain(context, net::FallbackVariant::FV))
             return false;
         ftp.changeDirectory(context.ServerRoot);
-        if (ftp.size(QStringLiteral("pythoncat.txt")) <= 0)
+        const qint64 size = ftp.size(QStringLiteral("pythoncat.txt"));
+        if (size <= 0)
             return false;
-        ftp.get(QStringLiteral("pythoncat.txt"), context.dataFile(QStringLiteral("pythoncat.txt")));
+        ftp.get(QStringLiteral("pythoncat.txt"), context.dataFile(QStringLiteral("pythoncat.txt")), net::Download::text(size));
     } catch (const support::Error &) {
         return false;
     }

@@ -27,6 +27,7 @@ struct Download
 {
     QString remote;
     QString local;
+    qint64 size; // the server's
     int line; // the catalogue line of the mod, for the progress bar
 };
 
@@ -45,8 +46,10 @@ QList<Download> missingPreviewFiles(
             continue;
         const QString &n = record->ModNumber;
         const auto fetchMissing = [&](const LibraryFolder &folder, const QString &name) {
-            if (!folder.has(name) && server.has(name))
-                work.append({name, folder.path(name), i});
+            if (folder.has(name))
+                return;
+            if (const qint64 size = server.size(name); size != net::ServerFolderSizes::Absent)
+                work.append({name, folder.path(name), size, i});
         };
         fetchMissing(info, n + QStringLiteral(".inf"));
         fetchMissing(texts, n + QStringLiteral("Info.txt"));
@@ -80,7 +83,7 @@ void fetchShared(core::AppContext &c, FetchClaims &fetching, const QList<Downloa
             if (!claim.held() || QFileInfo(download.local).isFile())
                 return AfterItem::Next;
             try {
-                ftp.get(download.remote, download.local);
+                ftp.get(download.remote, download.local, net::Download::file(download.size));
             } catch (const support::Error &e) {
                 c.log.LogLine(QStringLiteral("ADMIN ERROR: Preview Picture DB update: ") + e.text());
                 if (!ftp.isConnected())
@@ -152,7 +155,8 @@ void PreviewUpdate::PredownloadALLpictures()
     const int maximum = int(catalogue.size()) - 1;
 
     try {
-        net::ServerFolderSizes server(ftp);
+        net::ServerFolderSizes server(
+            ftp, m_state.ServerListing.take(ftp, [&c](const QString &line) { c.log.LogLine(line); }));
         updateMapArchive(ftp, server);
         support::postToUiThread([this, maximum] { m_view.setPreviewProgress(0, maximum); });
         const QList<Download> work = missingPreviewFiles(c.DataDir, catalogue, language, server);
@@ -190,7 +194,8 @@ void PreviewUpdate::updateMapArchive(net::FtpConnection &ftp, net::ServerFolderS
         }
         return;
     }
-    if (!server.has(MapArchive))
+    const qint64 size = server.size(MapArchive);
+    if (size == net::ServerFolderSizes::Absent)
         return;
 
     const auto progress
@@ -203,7 +208,7 @@ void PreviewUpdate::updateMapArchive(net::FtpConnection &ftp, net::ServerFolderS
     };
     progress(1);
     try {
-        ftp.get(MapArchive, archive);
+        ftp.get(MapArchive, archive, net::Download::file(size));
     } catch (const support::Error &) {
         fail(QStringLiteral("ERROR: MAP Download"));
         return;
@@ -241,7 +246,8 @@ void RefreshLibraryCopy(
             support::makePathCaseInsensitive(context.DataDir, QStringLiteral("ZIP"));
             const QString archive
                 = support::resolveCaseInsensitive(context.DataDir, QStringLiteral("ZIP/") + n + QStringLiteral(".zip"));
-            ftp.get(n + QStringLiteral(".zip"), archive);
+            // Asked first: the library copy is replaced by what arrives.
+            ftp.get(n + QStringLiteral(".zip"), archive, net::Download::file(ftp.size(n + QStringLiteral(".zip"))));
             QDir(support::resolveCaseInsensitive(context.DataDir, QStringLiteral("Files/") + n)).removeRecursively();
             ExtractModArchive(archive, context.DataDir, n);
         } catch (const support::Error &) {

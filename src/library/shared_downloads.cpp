@@ -18,6 +18,52 @@ constexpr int ItemsPerHelper = 25;
 
 } // namespace
 
+void SharedListing::arm()
+{
+    const std::lock_guard lock(m_mutex);
+    m_armed = true;
+    m_listings.reset();
+}
+
+void SharedListing::disarm()
+{
+    const std::lock_guard lock(m_mutex);
+    m_armed = false;
+    m_listings.reset();
+}
+
+net::ServerFolderSizes::Listings SharedListing::take(
+    net::FtpConnection &connection, const std::function<void(const QString &line)> &log)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_listing; });
+    if (m_listings)
+        return *m_listings;
+    const bool shared = m_armed;
+    m_listing = shared;
+    lock.unlock();
+
+    std::optional<net::ServerFolderSizes::Listings> listings;
+    std::exception_ptr failure;
+    try {
+        listings = net::ServerFolderSizes(connection).listings();
+        for (const QString &why : std::as_const(listings->unlisted))
+            log(QStringLiteral("ERROR: ") + why);
+    } catch (...) {
+        failure = std::current_exception(); // the session was lost: a waiter lists on its own
+    }
+    lock.lock();
+    if (shared) {
+        m_listing = false;
+        if (m_armed)
+            m_listings = listings;
+        m_changed.notify_all();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return *listings;
+}
+
 LibraryFolder::LibraryFolder(const QString &dataDir, const QString &name)
     : m_path(support::makePathCaseInsensitive(dataDir, name))
 {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "net/server_folder_sizes.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 namespace net {
 class FtpConnection;
@@ -61,6 +66,28 @@ public:
 private:
     QMutex m_mutex;
     QSet<QString> m_paths;
+};
+
+// One listing of the server folder for the activities of a start: the preview update and the
+// synchronisation begin within moments of each other and ask the same question. Armed at each
+// start; the first activity to ask lists the folder on its own connection, the others wait for
+// that listing and use it. Unarmed, each asker lists for itself.
+class SharedListing
+{
+public:
+    void arm(); // the next askers share one listing
+    void disarm(); // the activities of the start have theirs
+    // Any worker thread. log gets the reason once when the folder could not be listed (every
+    // question about it then costs a SIZE).
+    net::ServerFolderSizes::Listings take(
+        net::FtpConnection &connection, const std::function<void(const QString &line)> &log);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_armed = false;
+    bool m_listing = false; // an asker is listing for the others
+    std::optional<net::ServerFolderSizes::Listings> m_listings; // what it found
 };
 
 enum class AfterItem {

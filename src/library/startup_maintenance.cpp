@@ -20,9 +20,10 @@ namespace {
 // Downloads a server list into DataDir when the server has it (size greater than zero).
 bool fetchList(core::AppContext &context, net::FtpConnection &ftp, const QString &name)
 {
-    if (ftp.size(name) <= 0)
+    const qint64 size = ftp.size(name);
+    if (size <= 0)
         return false;
-    ftp.get(name, context.dataFile(name));
+    ftp.get(name, context.dataFile(name), net::Download::text(size));
     return true;
 }
 

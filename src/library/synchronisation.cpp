@@ -146,6 +146,7 @@ void Synchronisation::skipPass()
 {
     const QString text = QStringLiteral("The server's mod list is damaged: no mod updates this time");
     m_context.log.LogLine(QStringLiteral("ERROR: ") + text);
+    m_state.ServerListing.disarm();
     m_state.UpdateFinished = true;
     m_state.SyncRunning = false;
     m_context.connections.main().disconnect();
@@ -194,6 +195,7 @@ void Synchronisation::ModUpdate(const QStringList &serverCatalogue, const QStrin
     try {
         updatePass(serverCatalogue, localCatalogue);
     } catch (const std::exception &e) {
+        m_state.ServerListing.disarm();
         // A session the failure left half-way is not reused.
         m_context.connections.connection(net::ConnectionId::Sync).disconnect();
         passFailed(e);
@@ -232,7 +234,8 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
     });
     net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Sync);
     connectAtRoot(ftp);
-    net::ServerFolderSizes sizes(ftp);
+    net::ServerFolderSizes sizes(ftp, m_state.ServerListing.take(ftp, [&c](const QString &line) { c.log.LogLine(line); }));
+    m_state.ServerListing.disarm(); // the preview update of this start, if any, has it too
     finishInterruptedWork();
 
     const QList<ModRecord> server = records(serverCatalogue);
@@ -281,7 +284,9 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
     }
     QSet<QString> keptKeys;
     m_untouchedNumbers.clear();
-    if (massVanish(vanished.size(), installedNames.size()) && !confirmMassUninstall(vanished, installedNames.size())) {
+    if (massVanish(vanished.size(), installedNames.size())
+        && !confirmMassUninstall(QStringLiteral("are no longer in the server's catalogue"),
+            QStringLiteral("A damaged catalogue"), vanished, installedNames.size())) {
         keptKeys = QSet<QString>(vanished.cbegin(), vanished.cend());
         for (const QString &key : std::as_const(vanished))
             m_untouchedNumbers.insert(key.section(QLatin1Char(','), 0, 0));
@@ -330,17 +335,17 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
 }
 
 // Asks before a mass uninstall; keeping them is the default. The answer is logged.
-bool Synchronisation::confirmMassUninstall(const QStringList &vanishedKeys, qsizetype installed)
+bool Synchronisation::confirmMassUninstall(
+    const QString &whatHappened, const QString &lookAlike, const QStringList &vanishedKeys, qsizetype installed)
 {
     core::AppContext &c = m_context;
     bool uninstall = false;
     support::runOnUiThread([&] {
         const int answer = c.prompter.askWithButtons(
-            QStringLiteral("%1 of your %2 installed mods are no longer in the server's catalogue:\n%3\n\n"
-                           "A damaged catalogue looks like this too. Uninstall them?")
+            QStringLiteral("%1 of your %2 installed mods %3:\n%4\n\n%5 looks like this too. Uninstall them?")
                 .arg(vanishedKeys.size())
                 .arg(installed)
-                .arg(vanishedKeys.join(QStringLiteral("\n"))),
+                .arg(whatHappened, vanishedKeys.join(QStringLiteral("\n")), lookAlike),
             support::Prompter::Kind::Warning, support::Prompter::YesButton | support::Prompter::NoButton,
             QStringLiteral("Mods left the server"), {QStringLiteral("Keep them"), QStringLiteral("Uninstall them")});
         uninstall = answer == support::Prompter::No;
@@ -398,7 +403,7 @@ bool Synchronisation::updateMod(net::FtpConnection &ftp, net::ServerFolderSizes 
     // The new archive comes first, beside the old copy, and is checked in full: a transfer that
     // fails or an archive that is refused leaves the mod as it was, installed and whole.
     const QString fresh = writablePath(QStringLiteral("ZIP/%1.zip.new").arg(n));
-    ftp.get(n + QStringLiteral(".zip"), fresh);
+    ftp.get(n + QStringLiteral(".zip"), fresh, net::Download::file(sizes.size(n + QStringLiteral(".zip"))));
     std::optional<support::StagedExtraction> staged;
     try {
         staged.emplace(StageModArchive(fresh, c.DataDir, n));
@@ -439,9 +444,10 @@ void Synchronisation::fetchPreviews(net::FtpConnection &ftp, net::ServerFolderSi
 {
     const auto fetch = [&](const QString &suffix) {
         const QString name = modNumber + suffix;
-        if (!sizes.has(name))
+        const qint64 size = sizes.size(name);
+        if (size == net::ServerFolderSizes::Absent)
             return false;
-        ftp.get(name, writablePath(QStringLiteral("IMG/") + name));
+        ftp.get(name, writablePath(QStringLiteral("IMG/") + name), net::Download::file(size));
         return true;
     };
     fetch(QStringLiteral("-0.jpg"));
@@ -466,7 +472,9 @@ void Synchronisation::SearchNewMods(
         c.log.LogLine(QStringLiteral("INFO: Start Library optimize in background"));
     });
     startActivity(QStringLiteral("startsecondcheck"),
-        [this, listings = sizes.listings(), untouched = m_untouchedNumbers] { startsecondcheck(listings, untouched); });
+        [this, listings = sizes.listings(), untouched = m_untouchedNumbers, localCatalogue] {
+            startsecondcheck(listings, untouched, localCatalogue);
+        });
     m_state.UpdateFinished = true;
 }
 
@@ -482,6 +490,7 @@ bool Synchronisation::fetchNewMods(
     struct NewMod
     {
         QString number;
+        qint64 archiveSize; // the server's
         QList<std::pair<QString, qint64>> pictures; // name, server size
     };
     QList<NewMod> work;
@@ -491,10 +500,13 @@ bool Synchronisation::fetchNewMods(
         if (!record || record->optional)
             continue;
         const QString &n = record->ModNumber;
-        if (queued.contains(n) || archives.has(n + QStringLiteral(".zip")) || !sizes.has(n + QStringLiteral(".zip")))
+        if (queued.contains(n) || archives.has(n + QStringLiteral(".zip")))
+            continue;
+        const qint64 archiveSize = sizes.size(n + QStringLiteral(".zip"));
+        if (archiveSize == net::ServerFolderSizes::Absent)
             continue;
         queued.insert(n);
-        NewMod mod {n, {}};
+        NewMod mod {n, archiveSize, {}};
         for (const QString &suffix : {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"), QStringLiteral("-2.jpg")}) {
             const qint64 size = sizes.size(n + suffix);
             if (size != net::ServerFolderSizes::Absent && !sameSize(images.size(n + suffix), size))
@@ -512,13 +524,13 @@ bool Synchronisation::fetchNewMods(
             const NewMod &mod = work.at(i);
             const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
             try {
-                connection.get(mod.number + QStringLiteral(".zip"), archive);
+                connection.get(mod.number + QStringLiteral(".zip"), archive, net::Download::file(mod.archiveSize));
                 for (const auto &[picture, size] : mod.pictures) {
                     // The preview update beside this search may be fetching it or have fetched it.
                     const QString local = images.path(picture);
                     const FetchClaims::Claim claim(m_state.Fetching, local);
                     if (const QFileInfo info(local); claim.held() && !sameSize(info.exists() ? info.size() : -1, size))
-                        connection.get(picture, local);
+                        connection.get(picture, local, net::Download::file(size));
                 }
                 const QMutexLocker lock(&extracting);
                 ExtractModArchive(archive, c.DataDir, mod.number, m_libraryFolders.get());
@@ -577,12 +589,12 @@ void Synchronisation::chekincompatiblemods(
             const qint32 serverSize = low32(size);
             if (size == net::ServerFolderSizes::Unknown) {
                 if (!files.has(list))
-                    ftp.get(list, local);
+                    ftp.get(list, local, net::Download::text());
             } else if (serverSize < 1) {
                 if (files.has(list) && !QFile::remove(local))
                     throw support::Error(QStringLiteral("Cannot delete %1").arg(local));
             } else if (serverSize != low32(files.size(list))) {
-                ftp.get(list, local);
+                ftp.get(list, local, net::Download::text(size));
             }
         }
         c.log.LogLine(QStringLiteral("ADMIN INFO: Finish Incompatibilty update"));
@@ -594,7 +606,8 @@ void Synchronisation::chekincompatiblemods(
 
 // ---- the startsecondcheck thread (the library optimisation) ----
 
-void Synchronisation::startsecondcheck(const net::ServerFolderSizes::Listings &listings, const QSet<QString> &untouched)
+void Synchronisation::startsecondcheck(
+    const net::ServerFolderSizes::Listings &listings, QSet<QString> untouched, const QStringList &localCatalogue)
 {
     core::AppContext &c = m_context;
     net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Sync);
@@ -605,6 +618,7 @@ void Synchronisation::startsecondcheck(const net::ServerFolderSizes::Listings &l
         support::runOnUiThread([&] { m_view.setRaceButtonAvailable(race); });
         QStringList archives;
         ListFiles(libraryPath(QStringLiteral("ZIP")), true, QStringLiteral("*.zip"), archives, true);
+        keepModsIfMostArchivesLeft(sizes, archives, localCatalogue, untouched);
         for (const QString &archive : std::as_const(archives)) {
             if (!untouched.contains(QFileInfo(archive).completeBaseName()))
                 checkLibraryArchive(sizes, archive);
@@ -614,6 +628,38 @@ void Synchronisation::startsecondcheck(const net::ServerFolderSizes::Listings &l
         c.log.LogLine(QStringLiteral("ERROR: ") + errorText(e));
     }
     ftp.disconnect();
+}
+
+// Archives that leave the server take their mods with them. When most installed mods lose
+// theirs at once, an operator more likely is in the middle of uploading them again: the player
+// is asked first, and mods kept are added to untouched with every other archive that left.
+void Synchronisation::keepModsIfMostArchivesLeft(net::ServerFolderSizes &sizes, const QStringList &archives,
+    const QStringList &localCatalogue, QSet<QString> &untouched)
+{
+    QSet<QString> installed;
+    for (const QString &name :
+        QDir(libraryPath(QStringLiteral("INF_ACTIVE"))).entryList({QStringLiteral("*.inf")}, QDir::Files))
+        installed.insert(name.chopped(4));
+    QHash<QString, QString> keys;
+    for (const ModRecord &record : records(localCatalogue))
+        keys.insert(record.ModNumber, record.ModKey());
+
+    QStringList left; // mods whose archive left the server
+    QStringList installedLeft; // their keys, of those installed
+    for (const QString &archive : archives) {
+        const QString n = QFileInfo(archive).completeBaseName();
+        if (!isModNumber(n) || untouched.contains(n) || sizes.size(n + QStringLiteral(".zip")) != net::ServerFolderSizes::Absent)
+            continue;
+        left.append(n);
+        if (installed.contains(n))
+            installedLeft.append(keys.value(n, n));
+    }
+    if (massVanish(installedLeft.size(), installed.size())
+        && !confirmMassUninstall(QStringLiteral("have no archive on the server any more"),
+            QStringLiteral("An upload in progress"), installedLeft, installed.size())) {
+        for (const QString &n : std::as_const(left))
+            untouched.insert(n);
+    }
 }
 
 // An archive that left the server takes its mod with it; one whose size differs from the

@@ -117,14 +117,18 @@ private:
     void updatePass(const QStringList &serverCatalogue, QStringList localCatalogue);
     bool updateMod(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const ModRecord &local,
         const ModRecord &server, bool listedAsInstalled);
-    bool confirmMassUninstall(const QStringList &vanishedKeys, qsizetype installed);
+    bool confirmMassUninstall(
+        const QString &whatHappened, const QString &lookAlike, const QStringList &vanishedKeys, qsizetype installed);
     void finishInterruptedWork();
     void SearchNewMods(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue);
     void finishPass();
     void skipPass();
     void chekincompatiblemods(const QStringList &serverKeys, const net::ServerFolderSizes::Listings &listings);
     // untouched: mods whose library copy stays whatever the server holds.
-    void startsecondcheck(const net::ServerFolderSizes::Listings &listings, const QSet<QString> &untouched);
+    void startsecondcheck(
+        const net::ServerFolderSizes::Listings &listings, QSet<QString> untouched, const QStringList &localCatalogue);
+    void keepModsIfMostArchivesLeft(net::ServerFolderSizes &sizes, const QStringList &archives,
+        const QStringList &localCatalogue, QSet<QString> &untouched);
     void checkLibraryArchive(net::ServerFolderSizes &sizes, const QString &archive);
 
     void startActivity(const QString &name, std::function<void()> work);

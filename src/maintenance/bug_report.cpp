@@ -183,7 +183,7 @@ BugReport::Result BugReport::sendthread(const QString &name, BugReportFacts fact
         if (!present(TicketList)) {
             result.outcome = Outcome::Disabled;
         } else {
-            ftp.get(TicketList, c.dataFile(TicketList));
+            ftp.get(TicketList, c.dataFile(TicketList), net::Download::text(server.size(TicketList)));
             result.ticket = FreeTicketName(name, [&present](const QString &ticket) {
                 return present(ticket + QStringLiteral(".zip")) || present(ticket + QStringLiteral(".log"));
             });
@@ -278,7 +278,7 @@ void BugReport::addToTicketList(const QString &ticket)
 {
     net::FtpConnection &ftp = m_context.connections.main();
     const QString local = m_context.dataFile(TicketList);
-    ftp.get(TicketList, local);
+    ftp.get(TicketList, local, net::Download::text());
     QStringList lines = support::TextFile::read(local).lines;
     lines.append(ticket);
     support::TextFile::write(local, lines, support::TextEncoding::Utf16LE);

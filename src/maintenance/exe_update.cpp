@@ -109,8 +109,8 @@ QString ExeUpdate::fetchAndStart(
         return update::Refusal::NoSignedUpdate;
     if (manifestSize > update::MaxManifestBytes || signatureSize > update::MaxSignatureFileBytes)
         return update::Refusal::BadDescription;
-    main.get(manifestName, folder + manifestName);
-    main.get(signatureName, folder + signatureName);
+    main.get(manifestName, folder + manifestName, net::Download::text(manifestSize));
+    main.get(signatureName, folder + signatureName, net::Download::text(signatureSize));
     // Checked as read: a file that grew on the server since its size was asked is still too big.
     const update::ManifestCheck check
         = update::checkManifest(readSmallFile(folder + manifestName, update::MaxManifestBytes + 1),
@@ -163,7 +163,7 @@ QString ExeUpdate::download(const update::Manifest &manifest, const QString &fol
             if (m_setProgressMaximum)
                 m_setProgressMaximum(manifest.size);
         });
-        main.get(manifest.fileName, staged);
+        main.get(manifest.fileName, staged, net::Download::file(manifest.size));
         if (update::fileMatches(staged, manifest))
             return staged;
     }

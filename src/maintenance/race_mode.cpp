@@ -251,7 +251,8 @@ void RaceMode::downloadracemod()
         Deletions::remove(deletions.data(PackageFolder));
         const QString package = support::makePathCaseInsensitive(c.DataDir, PackageFolder);
         const QString archive = package + QStringLiteral("/race.zip");
-        ftp.get(QStringLiteral("race.zip"), archive);
+        // Asked first: the package replaces the player's res_mods, so only the whole one will do.
+        ftp.get(QStringLiteral("race.zip"), archive, net::Download::file(ftp.size(QStringLiteral("race.zip"))));
         ftp.disconnect();
         support::StagedExtraction(archive, package, isRacePackageEntry).commit();
         InstallRacePackage(c);

@@ -122,7 +122,7 @@ void ReplayTest::playreplaythread()
         if (serverSize <= 0)
             outcome = Absent;
         else if (QFileInfo(local).size() != serverSize || !QFileInfo(local).isFile())
-            ftp.get(ServerReplay, local);
+            ftp.get(ServerReplay, local, net::Download::file(serverSize));
     } catch (const support::Error &error) {
         outcome = Failed;
         failure = error.text();

@@ -2,8 +2,8 @@
 
 #include "net/connection_budget.h"
 #include "support/error.h"
+#include "support/text_file.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +28,14 @@ struct detail::FtpRequest
     QByteArray customRequest;
     QList<QByteArray> quote;
     QIODevice *sink = nullptr; // receives the body; nullptr discards it
+    // Takes the body instead of sink, as it arrives (a listing); false stops the transfer.
+    std::function<bool(const char *data, qint64 length)> consume;
+    // Downloads: what arrived, the size known beforehand or named by the 150 reply (-1: not
+    // known), and the most that may arrive; more stops the transfer.
+    qint64 received = 0;
+    qint64 expectedSize = -1;
+    qint64 ceiling = -1; // -1: unbounded
+    bool overCeiling = false;
     QIODevice *source = nullptr; // upload data
     bool append = false;
     // Set for transfers the observer hears about.
@@ -91,6 +99,16 @@ bool isRefusal(const QString &reply)
 size_t onWrite(char *data, size_t, size_t length, void *userdata)
 {
     auto *request = static_cast<detail::FtpRequest *>(userdata);
+    request->received += qint64(length);
+    const qint64 limit = request->expectedSize >= 0 && (request->ceiling < 0 || request->expectedSize < request->ceiling)
+        ? request->expectedSize
+        : request->ceiling;
+    if (limit >= 0 && request->received > limit) {
+        request->overCeiling = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    if (request->consume)
+        return request->consume(data, qint64(length)) ? length : 0;
     if (!request->sink)
         return length;
     return request->sink->write(data, qint64(length)) == qint64(length) ? length : 0;
@@ -114,6 +132,8 @@ size_t onHeader(char *data, size_t, size_t length, void *userdata)
         && (line.size() == 3 || line.at(3) == QLatin1Char(' '));
     if (finalLine) {
         request->lastReply = line;
+        if (request->expectedSize < 0 && request->sink)
+            request->expectedSize = announcedTransferSize(line);
         if (isRefusal(line) && request->firstRefusal.isEmpty())
             request->firstRefusal = line;
     }
@@ -136,17 +156,6 @@ int onProgress(
         request->observer->progress(now, total);
     }
     return 0;
-}
-
-QStringList splitLines(const QByteArray &body)
-{
-    QStringList lines;
-    for (const QByteArray &line : body.split('\n')) {
-        const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;
-        if (!trimmed.isEmpty())
-            lines.append(QString::fromUtf8(trimmed));
-    }
-    return lines;
 }
 
 // Which setting of varnok.ini answers a refused server certificate.
@@ -340,7 +349,17 @@ qint64 FtpConnection::size(const QString &name)
     return length;
 }
 
-void FtpConnection::get(const QString &name, const QString &localPath)
+Download Download::text(qint64 knownSize)
+{
+    return {std::max<qint64>(knownSize, -1), support::TextFile::MaxBytes};
+}
+
+Download Download::file(qint64 knownSize)
+{
+    return {std::max<qint64>(knownSize, -1), UnknownSizeCeiling};
+}
+
+void FtpConnection::get(const QString &name, const QString &localPath, const Download &bounds)
 {
     const QString path = absolutePath(name);
     // Written beside the target and renamed over it only when complete, so an interrupted
@@ -361,7 +380,25 @@ void FtpConnection::get(const QString &name, const QString &localPath)
     request.sink = &file;
     request.observed = true;
     request.remotePath = path;
-    run(request);
+    request.expectedSize = bounds.expectedSize;
+    request.ceiling = bounds.ceiling;
+    const int code = perform(request);
+    // A server that sends more than it may is cut off; one that ends early, even with a reply
+    // that calls the transfer complete, has not sent the file.
+    const auto received = [&] {
+        return QStringLiteral("%1: received %2 of %3 bytes").arg(name).arg(request.received);
+    };
+    if (request.overCeiling) {
+        const bool pastExpected = request.expectedSize >= 0 && request.expectedSize <= request.ceiling;
+        throw Error(pastExpected ? received().arg(request.expectedSize)
+                                 : QStringLiteral("%1: received more than the %2 bytes allowed")
+                                       .arg(name)
+                                       .arg(request.ceiling));
+    }
+    if (code != CURLE_OK)
+        fail(code);
+    if (request.expectedSize >= 0 && request.received != request.expectedSize)
+        throw Error(received().arg(request.expectedSize));
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
@@ -443,44 +480,69 @@ void FtpConnection::rename(const QString &from, const QString &to)
 QList<FtpEntry> FtpConnection::list(const QString &folder)
 {
     const QString path = absolutePath(folder, true);
+    QList<FtpEntry> entries;
     if (!m_mlsdUnsupported) {
-        QByteArray body;
-        const int code = fetchListing(path, "MLSD", body);
-        if (code == CURLE_OK) {
-            QList<FtpEntry> entries;
-            FtpEntry entry;
-            for (const QString &line : splitLines(body))
-                if (parseMlsdLine(line, entry))
-                    entries.append(entry);
+        const int code = fetchListing(path, "MLSD", entries);
+        if (code == CURLE_OK)
             return entries;
-        }
         // 500/502: the server does not know MLSD; remember it for this session.
         if (m_lastResponseCode != 500 && m_lastResponseCode != 502)
             fail(code);
         m_mlsdUnsupported = true;
+        entries.clear();
     }
-
-    QByteArray body;
-    if (const int code = fetchListing(path, {}, body); code != CURLE_OK)
+    if (const int code = fetchListing(path, {}, entries); code != CURLE_OK)
         fail(code);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<FtpEntry> entries;
-    FtpEntry entry;
-    for (const QString &line : splitLines(body))
-        if (parseListLine(line, entry, now))
-            entries.append(entry);
     return entries;
 }
 
-int FtpConnection::fetchListing(const QString &folder, const QByteArray &command, QByteArray &body)
+// Each line is parsed as soon as it is complete, so a listing is held once, as entries.
+int FtpConnection::fetchListing(const QString &folder, const QByteArray &command, QList<FtpEntry> &entries)
 {
-    QBuffer buffer(&body);
-    buffer.open(QIODevice::WriteOnly);
+    const bool mlsd = !command.isEmpty();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QByteArray partial; // a line not yet ended
+    bool tooManyEntries = false;
+    FtpEntry entry;
+    const auto parse = [&](QByteArrayView line) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            return true;
+        const QString text = QString::fromUtf8(line);
+        if (!(mlsd ? parseMlsdLine(text, entry) : parseListLine(text, entry, now)))
+            return true;
+        if (entries.size() >= MaxListingEntries) {
+            tooManyEntries = true;
+            return false;
+        }
+        entries.append(entry);
+        return true;
+    };
+
     detail::FtpRequest request;
     request.url = url(folder, true);
     request.customRequest = command;
-    request.sink = &buffer;
-    return perform(request);
+    request.ceiling = MaxListingBytes;
+    request.consume = [&](const char *data, qint64 length) {
+        QByteArrayView chunk(data, length);
+        for (qsizetype end; (end = chunk.indexOf('\n')) >= 0; chunk = chunk.sliced(end + 1)) {
+            const bool ok = partial.isEmpty() ? parse(chunk.first(end)) : parse(partial.append(chunk.first(end)));
+            partial.clear();
+            if (!ok)
+                return false;
+        }
+        partial.append(chunk);
+        return true;
+    };
+    const int code = perform(request);
+    if (request.overCeiling || tooManyEntries || (code == CURLE_OK && !parse(partial))) {
+        throw Error(QStringLiteral("The listing of %1 has more than the %2 entries or %3 MiB allowed")
+                        .arg(folder)
+                        .arg(MaxListingEntries)
+                        .arg(MaxListingBytes >> 20));
+    }
+    return code;
 }
 
 void FtpConnection::quote(const QList<QByteArray> &commands)
@@ -618,8 +680,9 @@ int FtpConnection::perform(detail::FtpRequest &request)
         quote = curl_slist_append(quote, command.constData());
     if (quote)
         curl_easy_setopt(curl, CURLOPT_QUOTE, quote);
-    // libcurl asks SIZE before each download only to know the total: a round trip per file,
-    // which dominates fetching thousands of small ones. Nothing shows a download's total.
+    // libcurl would ask SIZE before each download: a round trip per file, which dominates
+    // fetching thousands of small ones. get() checks the size itself, against the size the
+    // caller knows from a listing or the one the 150 reply names.
     if (request.sink)
         curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     if (request.source) {

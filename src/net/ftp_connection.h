@@ -50,6 +50,25 @@ struct FtpSettings
 
 enum class TransferDirection { Download, Upload };
 
+// What a download may amount to. It is whole only at its expected size: the size the caller
+// knows (from a listing or SIZE), else the size the server's 150 reply names; and it never grows
+// past its ceiling, on the disk or in memory. A download that breaks either rule leaves nothing
+// behind and the earlier copy of the file in place.
+struct Download
+{
+    // The most a file of unknown size may have; sizes are compared as 32-bit values elsewhere.
+    static constexpr qint64 UnknownSizeCeiling = qint64(4) << 30;
+
+    qint64 expectedSize = -1; // -1: unknown
+    qint64 ceiling = UnknownSizeCeiling;
+
+    // A text file the program reads: no more than its reader accepts.
+    static Download text(qint64 knownSize = -1);
+    // An archive, a picture or another file: exactly its known size (-1 or less: unknown, as
+    // the server's 150 reply tells, else up to UnknownSizeCeiling).
+    static Download file(qint64 knownSize);
+};
+
 // Hooks for whatever shows a transfer (speed, progress bar). All optional;
 // they run on the thread that called get/put/append.
 struct TransferObserver
@@ -103,8 +122,9 @@ public:
     void changeDirectory(const QString &path);
 
     qint64 size(const QString &name);
-    // Replaces localPath only once the whole file has arrived.
-    void get(const QString &name, const QString &localPath);
+    // Replaces localPath only once the whole file has arrived within its bounds; a short or
+    // long one fails with "<name>: received X of Y bytes".
+    void get(const QString &name, const QString &localPath, const Download &bounds);
     // Checks the size the server stored where it tells it: a short copy is sent once more,
     // then fails.
     void put(const QString &localPath, const QString &name);
@@ -114,8 +134,11 @@ public:
     // The folder must be empty.
     void removeDirectory(const QString &name);
     void rename(const QString &from, const QString &to);
-    // Empty folder = the current folder.
+    // Empty folder = the current folder. Parsed as it arrives; a listing of more than
+    // MaxListingEntries entries or MaxListingBytes bytes fails, the session stays.
     QList<FtpEntry> list(const QString &folder = {});
+    static constexpr qsizetype MaxListingEntries = 500000;
+    static constexpr qint64 MaxListingBytes = qint64(64) << 20;
 
     // Ends the transfer in progress with an error ("Transfer aborted"). Any
     // thread; a request made between transfers is cleared when the next begins.
@@ -145,7 +168,7 @@ private:
     QString errorText(int code, const QString &detail, const detail::FtpRequest &request) const;
     void upload(const QString &localPath, const QString &name, bool append);
     void quote(const QList<QByteArray> &commands);
-    int fetchListing(const QString &folder, const QByteArray &command, QByteArray &body);
+    int fetchListing(const QString &folder, const QByteArray &command, QList<FtpEntry> &entries);
 
     FtpSettings m_settings;
     FtpSettings m_session; // what the current connection was made with

@@ -160,4 +160,17 @@ bool parseListLine(const QString &line, FtpEntry &entry, const QDateTime &now)
     return parseUnixLine(line, entry, now) || parseDosLine(line, entry);
 }
 
+qint64 announcedTransferSize(const QString &reply)
+{
+    if (!reply.startsWith(QLatin1String("150 ")) && !reply.startsWith(QLatin1String("125 ")))
+        return -1;
+    const qsizetype end = reply.lastIndexOf(QLatin1String(" bytes)"));
+    const qsizetype open = end < 0 ? -1 : reply.lastIndexOf(QLatin1Char('('), end);
+    if (open < 0)
+        return -1;
+    bool ok = false;
+    const qint64 size = reply.mid(open + 1, end - open - 1).toLongLong(&ok);
+    return ok && size >= 0 ? size : -1;
+}
+
 } // namespace net

@@ -30,4 +30,9 @@ bool parseMlsdLine(const QString &line, FtpEntry &entry);
 // time instead of a year. False for lines that are no entry ("total 12").
 bool parseListLine(const QString &line, FtpEntry &entry, const QDateTime &now);
 
+// The size a server names when it starts sending a file: "150 Opening BINARY mode data
+// connection for x (1234 bytes)." (vsftpd, ProFTPD, and 125 for an open data connection);
+// -1 when the reply names none (pyftpdlib).
+qint64 announcedTransferSize(const QString &reply);
+
 } // namespace net

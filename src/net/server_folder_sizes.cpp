@@ -67,13 +67,13 @@ QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
             if (!entry.isDirectory)
                 files.insert(entry.name, entry.size == FtpEntry::UnknownSize ? NotYetAsked : entry.size);
         }
-    } catch (const support::Error &) {
+    } catch (const support::Error &e) {
         // A lost session would fail every later question too: report it here. A refused
-        // listing (no such folder, listings not allowed) leaves the questions to SIZE, which
-        // tells a missing file from a failure.
+        // listing (no such folder, listings not allowed, one larger than a listing may be)
+        // leaves the questions to SIZE, which tells a missing file from a failure.
         if (!m_connection.isConnected())
             throw;
-        m_listings.unlisted.insert(path);
+        m_listings.unlisted.insert(path, e.text());
         return nullptr;
     }
     return &*m_listings.folders.insert(path, files);

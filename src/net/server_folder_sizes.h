@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 namespace net {
@@ -30,7 +29,7 @@ public:
     struct Listings
     {
         QHash<QString, QHash<QString, qint64>> folders; // folder ("" = current) -> name -> size
-        QSet<QString> unlisted; // folders whose listing was refused
+        QHash<QString, QString> unlisted; // folders whose listing failed -> why (the client's error)
     };
 
     // Lists the connection's current folder now.

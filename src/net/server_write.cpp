@@ -289,9 +289,10 @@ namespace {
 
 support::TextFile downloadText(FtpConnection &ftp, const QString &name, const QString &localCopy)
 {
-    if (ftp.size(name) < 0)
+    const qint64 size = ftp.size(name);
+    if (size < 0)
         return {};
-    ftp.get(name, localCopy);
+    ftp.get(name, localCopy, Download::text(size));
     return support::TextFile::read(localCopy);
 }
 

@@ -248,10 +248,11 @@ QString OptionEngine::OptionPicture(int o, int position)
         if (QFileInfo(local).isFile())
             return local;
         net::FtpConnection &ftp = m_context.connections.main();
-        if (!ftp.isConnected() || ftp.size(name) <= 0)
+        const qint64 size = ftp.isConnected() ? ftp.size(name) : -1;
+        if (size <= 0)
             return {};
         support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("IMG"));
-        ftp.get(name, local);
+        ftp.get(name, local, net::Download::file(size));
         return QFileInfo(local).isFile() ? local : QString();
     } catch (const support::Error &) {
         return {}; // the previous picture stays

@@ -42,8 +42,8 @@ void RefreshSkinIncompatibility(core::AppContext &context, InstalledSkinList &in
     try {
         net::FtpConnection &ftp = context.connections.main();
         const QString remote = context.ServerRoot + QStringLiteral("/MCL.mcl");
-        if (ftp.size(remote) > 0) {
-            ftp.get(remote, localList(context));
+        if (const qint64 size = ftp.size(remote); size > 0) {
+            ftp.get(remote, localList(context), net::Download::text(size));
             installed.RefreshInstalledSkins();
         } else {
             removeFileIfPresent(localList(context));

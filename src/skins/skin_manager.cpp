@@ -81,7 +81,7 @@ bool fetchSkin(
         return false;
     const QString zip = localSkinsFolder(context) + QLatin1Char('/') + skin + QStringLiteral(".zip");
     try {
-        ftp.get(folder + QLatin1Char('/') + skin + QStringLiteral(".zip"), zip);
+        ftp.get(folder + QLatin1Char('/') + skin + QStringLiteral(".zip"), zip, net::Download::file(size));
         extractSkinArchive(context, zip, skin);
     } catch (const support::Error &) {
         removeFileIfPresent(zip);
@@ -251,9 +251,10 @@ void SkinManager::showPreviews(
             SkinLane,
             [this, folder = skinsFolder(imgFolder), entries, name, local, slot, hideWhenAbsent](
                 net::FtpConnection &ftp) {
-                const bool present = listedSize(ftp, entries, folder, name) > 0;
+                const qint64 serverSize = listedSize(ftp, entries, folder, name);
+                const bool present = serverSize > 0;
                 if (present)
-                    ftp.get(folder + QLatin1Char('/') + name, local);
+                    ftp.get(folder + QLatin1Char('/') + name, local, net::Download::file(serverSize));
                 const qint64 size = present ? QFileInfo(local).size() : -1;
                 return [this, name, size, local, slot, hideWhenAbsent] {
                     if (size >= 0)
@@ -357,13 +358,14 @@ void SkinManager::Open()
     if (m_countries.isEmpty()) {
         try {
             const QString countryFile = skinsFolder(QStringLiteral("Country.txt"));
-            if (ftp().size(countryFile) <= 0) {
+            const qint64 size = ftp().size(countryFile);
+            if (size <= 0) {
                 m_context.prompter.message(QStringLiteral("Skins DISABLED by Server Admin"));
                 Close();
                 return;
             }
             const QString local = localSkinsFolder(m_context) + QStringLiteral("/Country.txt");
-            ftp().get(countryFile, local);
+            ftp().get(countryFile, local, net::Download::text(size));
             m_countries = safeNames(support::TextFile::read(local).lines, QStringLiteral("country"));
         } catch (const support::Error &error) {
             m_context.prompter.message(QStringLiteral("Connection Error: ") + error.text());
@@ -428,13 +430,14 @@ void SkinManager::ChooseCountry(const QString &country)
     browse(CountryLane,
         [this, list = skinsFolder(QStringLiteral("Collection/Collections.skin")), local](
             net::FtpConnection &ftp) -> std::function<void()> {
-            if (ftp.size(list) <= 0) {
+            const qint64 size = ftp.size(list);
+            if (size <= 0) {
                 return [this] {
                     m_context.log.LogLine(QStringLiteral("ERROR: Collection.skin not found on Server"));
                     m_context.log.requestShow();
                 };
             }
-            ftp.get(list, local);
+            ftp.get(list, local, net::Download::text(size));
             const QStringList names = support::TextFile::read(local).lines;
             return [this, names] {
                 m_skins = safeNames(names, QStringLiteral("collection"));
@@ -527,10 +530,11 @@ QList<SkinPath> SkinManager::fetchCollection(net::FtpConnection &ftp, const QStr
 {
     QList<SkinPath> entries;
     const QString list = skinsFolder(QStringLiteral("Collection/") + name + QStringLiteral(".sklst"));
-    if (ftp.size(list) <= 0)
+    const qint64 size = ftp.size(list);
+    if (size <= 0)
         return entries;
     const QString local = localSkinsFolder(m_context) + QLatin1Char('/') + name + QStringLiteral(".sklst");
-    ftp.get(list, local);
+    ftp.get(list, local, net::Download::text(size));
     for (const QString &line : support::TextFile::read(local).lines) {
         if (line.trimmed().isEmpty())
             continue;

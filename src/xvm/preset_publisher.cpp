@@ -75,7 +75,7 @@ QStringList PresetPublisher::loadList()
         return {};
     try {
         const QString local = adminPath(ListFile);
-        m_context.connections.main().get(ListFile, local);
+        m_context.connections.main().get(ListFile, local, net::Download::text());
         return support::TextFile::read(local).lines;
     } catch (const support::Error &e) {
         failed(e.text());
@@ -140,11 +140,11 @@ PresetPublisher::Preset PresetPublisher::selectPreset(const QString &name)
     net::FtpConnection &ftp = m_context.connections.main();
     try {
         const QString modList = adminPath(QStringLiteral("eal.eal"));
-        ftp.get(name + QStringLiteral(".eal"), modList);
+        ftp.get(name + QStringLiteral(".eal"), modList, net::Download::text());
         preset.modNumbers = support::TextFile::read(modList).lines;
         const QString description = name + QStringLiteral(".des");
-        if (ftp.size(description) > 0) {
-            ftp.get(description, adminPath(description));
+        if (const qint64 size = ftp.size(description); size > 0) {
+            ftp.get(description, adminPath(description), net::Download::text(size));
             preset.description = support::TextFile::read(adminPath(description)).lines;
         }
     } catch (const support::Error &e) {

@@ -108,8 +108,8 @@ void Presets::LoadPresetList()
         try {
             if (!problem.isEmpty())
                 throw support::Error(problem);
-            if (ftp.size(QStringLiteral("eap.eap")) > 0) {
-                ftp.get(QStringLiteral("eap.eap"), local);
+            if (const qint64 size = ftp.size(QStringLiteral("eap.eap")); size > 0) {
+                ftp.get(QStringLiteral("eap.eap"), local, net::Download::text(size));
                 listed = support::TextFile::read(local).lines;
             }
         } catch (const support::Error &e) {
@@ -162,9 +162,9 @@ void Presets::ShowPresetDescription(const QString &entry)
     try {
         core::OpenAtServerRoot(c, net::ConnectionId::Presets);
         const QString file = entry + QStringLiteral(".des");
-        if (ftp.size(file) > 0) {
+        if (const qint64 size = ftp.size(file); size > 0) {
             const QString local = dataPath(file);
-            ftp.get(file, local);
+            ftp.get(file, local, net::Download::text(size));
             lines = support::TextFile::read(local).lines;
         }
     } catch (const support::Error &e) {
@@ -300,15 +300,15 @@ bool Presets::fetchPreset(const QString &name)
     try {
         core::OpenAtServerRoot(c, net::ConnectionId::Presets);
         const QString modList = dataPath(QStringLiteral("tempeal.eal"));
-        ftp.get(name + QStringLiteral(".eal"), modList);
+        ftp.get(name + QStringLiteral(".eal"), modList, net::Download::text());
         if (m_view)
             m_view->setProgress(1);
         // One listing answers every size question of the run.
         net::ServerFolderSizes server(ftp);
 
-        if (server.size(name + QStringLiteral(".xvm")) > 0) {
+        if (const qint64 size = server.size(name + QStringLiteral(".xvm")); size > 0) {
             support::makePathCaseInsensitive(c.DataDir, QStringLiteral("NewXVMconfig"));
-            ftp.get(name + QStringLiteral(".xvm"), xvmChoices);
+            ftp.get(name + QStringLiteral(".xvm"), xvmChoices, net::Download::text(size));
             xvmDownloaded = true;
             if (XvmChoices::parse(support::TextFile::read(xvmChoices).lines).damaged) {
                 c.log.LogLine(QStringLiteral("ERROR: The preset's XVM choices (%1.xvm) are damaged: they are not "
@@ -350,8 +350,8 @@ bool Presets::fetchPreset(const QString &name)
             (current ? m_state.ReadyList : m_state.FetchList).append(n);
 
             const QString choices = n + name + QStringLiteral(".opt3");
-            if (server.size(choices) > 0) {
-                ftp.get(choices, myConfig + QLatin1Char('/') + choices);
+            if (const qint64 size = server.size(choices); size > 0) {
+                ftp.get(choices, myConfig + QLatin1Char('/') + choices, net::Download::text(size));
                 ApplyPresetOptionChoices(n, name, current);
             }
             QCoreApplication::processEvents();

@@ -147,6 +147,7 @@ bool XvmSettings::LoadXvmSettings(const QString &config, CatalogueSource source)
     m_pages = {};
     m_positions.fill(-1);
     m_pictureGroup = 0;
+    m_refusedTargets.clear();
     if (m_view) {
         m_view->setSaveEnabled(false);
         m_view->loadStarted(config);
@@ -226,9 +227,10 @@ bool XvmSettings::fetchCatalogue(const QString &config, CatalogueSource source, 
     const auto fetch = [&ftp, fromServer](const QString &serverName, const QString &localCopy) {
         if (!fromServer)
             return QFileInfo(localCopy).size() > 0;
-        if (ftp.size(serverName) < 1)
+        const qint64 size = ftp.size(serverName);
+        if (size < 1)
             return false;
-        ftp.get(serverName, localCopy);
+        ftp.get(serverName, localCopy, net::Download::text(size));
         return true;
     };
     int page = 0;
@@ -398,8 +400,15 @@ void XvmSettings::ApplyXvmChoice(int group)
             throw support::Error(QStringLiteral("Cannot open file \"%1\"").arg(shownPath));
         file = &m_targets->open(*path);
     } catch (const support::Error &e) {
-        if (!m_targets->inBatch()) // the load's evaluation passes over such settings
-            m_context.prompter.message(e.text());
+        // The load's evaluation passes over such settings. Resting the pointer on a setting
+        // applies it again and again: each refused file is logged once per opening of the
+        // window, and only the first one stops the player with a box.
+        if (!m_targets->inBatch() && !m_refusedTargets.contains(shownPath)) {
+            m_refusedTargets.insert(shownPath);
+            m_context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
+            if (m_refusedTargets.size() == 1)
+                m_context.prompter.message(e.text());
+        }
         return;
     }
 
@@ -443,10 +452,11 @@ QString XvmSettings::picture(const QString &name)
         if (!connectMain())
             return {};
         net::FtpConnection &ftp = m_context.connections.main();
-        if (ftp.size(name) <= 0)
+        const qint64 size = ftp.size(name);
+        if (size <= 0)
             return {};
         support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("IMG/XVM"));
-        ftp.get(name, local);
+        ftp.get(name, local, net::Download::file(size));
         return QFileInfo(local).isFile() ? local : QString();
     } catch (const support::Error &) {
         return {};

@@ -3,6 +3,7 @@
 #include "xvm/xvm_files.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -132,6 +133,7 @@ private:
     bool m_complete = false;
     bool m_messageShown = false;
     int m_pictureGroup = 0; // during a load: the last group whose pictures are due
+    QSet<QString> m_refusedTargets; // target files refused since the window was loaded
 };
 
 } // namespace xvm

@@ -23,7 +23,8 @@ struct MaintenanceWorld
     std::unique_ptr<core::AppContext> context;
     library::LibraryState state;
 
-    MaintenanceWorld()
+    explicit MaintenanceWorld(support::FtpServerOptions options = {})
+        : server(options)
     {
         QDir().mkpath(serverFolder);
         core::BuiltinSettings builtin = builtinFor(server);
@@ -137,6 +138,29 @@ TEST(StartupMaintenance, ANewConfigUpdateLineResetsThatKeysChoicesExactlyOnce)
     choices("517");
     w.run();
     EXPECT_TRUE(kept("517"));
+}
+
+// A list the server cuts short in the middle of a line, calling it complete, is not taken: the
+// cut line would reset that mod's choices now, and its whole line once more at the next start.
+TEST(StartupMaintenance, AConfigUpdateListCutShortResetsNothing)
+{
+    const QByteArray first = "XXX,Blank\r\n";
+    const QByteArray list = first + "517,3-4-202418:02:11\r\n";
+    support::FtpServerOptions options;
+    options.shortFiles.insert("ConfigUpdateNew.txt", first.size() + 6);
+    MaintenanceWorld w(options);
+    writeBytes(w.data("MyConfig/517.opt3"), "chosen");
+    w.serve("ConfigUpdateNew.txt", first); // shorter than the cut: arrives whole
+    w.run();
+    ASSERT_EQ(support::TextFile::read(w.data("ConfigUpdateOld.txt")).lines, QStringList({"XXX,Blank"}));
+
+    w.serve("ConfigUpdateNew.txt", list);
+    w.run();
+    EXPECT_TRUE(QFileInfo::exists(w.data("MyConfig/517.opt3")));
+    EXPECT_EQ(support::TextFile::read(w.data("ConfigUpdateOld.txt")).lines, QStringList({"XXX,Blank"}));
+    EXPECT_EQ(readBytes(w.data("ConfigUpdateNew.txt")), first);
+    const QString error = QString("ERROR: ConfigUpdateNew.txt: received %1 of %2 bytes").arg(first.size() + 6).arg(list.size());
+    EXPECT_TRUE(w.logged(error)) << w.context->log.lines().join('\n').toStdString();
 }
 
 TEST(StartupMaintenance, ConfigUpdateLogsEachResetForAdministrators)

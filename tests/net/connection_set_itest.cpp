@@ -63,7 +63,7 @@ TEST(ConnectionSetTest, TransfersReportIntoTheirChannels)
             set.channel(id).setBytesToTransfer(70000);
         net::FtpConnection &connection = set.connection(c.connection);
         connection.connect();
-        connection.get(QStringLiteral("517.zip"), local.filePath(QStringLiteral("517.zip")));
+        connection.get(QStringLiteral("517.zip"), local.filePath(QStringLiteral("517.zip")), net::Download::file(-1));
         for (TransferChannelId id : channels)
             EXPECT_EQ(set.channel(id).bytesToTransfer(), id == c.channel ? 0u : 70000u) << int(id);
     }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 using net::FtpConnection;
 using net::FtpEntry;
 using support::FtpTestServer;
@@ -221,7 +223,7 @@ TEST(FtpConnectionTest, DownloadsBinaryFileWithProgress)
         },
         [&](bool completed) { ended << completed; },
     });
-    connection->get(QStringLiteral("/Mods/big file.bin"), target);
+    connection->get(QStringLiteral("/Mods/big file.bin"), target, net::Download::file(-1));
 
     EXPECT_EQ(readFile(target), content);
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), QStringList {QStringLiteral("big file.bin")});
@@ -249,14 +251,90 @@ TEST(FtpConnectionTest, CutDownloadLeavesNoPartialFileAndKeepsTheOldCopy)
     auto connection = server.connect();
     QList<bool> ended;
     connection->setObserver({{}, {}, [&](bool completed) { ended << completed; }});
-    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("mod.zip"), target); }, QStringLiteral("partial file")));
+    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("mod.zip"), target, net::Download::file(-1)); }, QStringLiteral("partial file")));
 
     EXPECT_EQ(readFile(target), QByteArray("older copy"));
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("mod.zip")});
     EXPECT_EQ(ended, QList<bool> {false});
     // The connection goes on: a file below the cut arrives whole.
-    connection->get(QStringLiteral("small.txt"), local.filePath(QStringLiteral("small.txt")));
+    connection->get(QStringLiteral("small.txt"), local.filePath(QStringLiteral("small.txt")), net::Download::file(-1));
     EXPECT_EQ(readFile(local.filePath(QStringLiteral("small.txt"))), QByteArray("fits"));
+}
+
+struct BoundedDownload
+{
+    const char *name;
+    qint64 serverSize; // what the served file holds
+    qint64 shortAfter; // sent cut after this many bytes, with 226 (-1: whole)
+    qint64 filler; // bytes of filler after the file, with 226
+    net::Download bounds;
+    const char *error;
+};
+
+void PrintTo(const BoundedDownload &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BoundedDownloadTest : public testing::TestWithParam<BoundedDownload>
+{
+};
+
+// A server that ends a file early or sends more than it may, and calls the transfer complete:
+// the download fails, no byte of it stays on the disk, the earlier copy and the session survive.
+TEST_P(BoundedDownloadTest, AFileOfTheWrongLengthReplacesNothing)
+{
+    const BoundedDownload &c = GetParam();
+    FtpTestServer::Options options;
+    if (c.shortAfter >= 0)
+        options.shortFiles.insert(QStringLiteral("file.bin"), c.shortAfter);
+    if (c.filler > 0)
+        options.longFiles.insert(QStringLiteral("file.bin"), c.filler);
+    FtpTestServer server(options);
+    writeFile(server.root() + QStringLiteral("/file.bin"), binaryContent(c.serverSize));
+    writeFile(server.root() + QStringLiteral("/other.bin"), "whole");
+    QTemporaryDir local;
+    const QString target = local.filePath(QStringLiteral("file.bin"));
+    writeFile(target, "earlier copy");
+
+    auto connection = server.connect();
+    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("file.bin"), target, c.bounds); },
+        QString::fromUtf8(c.error)));
+    EXPECT_EQ(readFile(target), QByteArray("earlier copy"));
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
+    connection->get(QStringLiteral("other.bin"), local.filePath(QStringLiteral("other.bin")), net::Download::file(5));
+    EXPECT_EQ(readFile(local.filePath(QStringLiteral("other.bin"))), QByteArray("whole"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, BoundedDownloadTest,
+    testing::Values(
+        BoundedDownload {"CutWith226", 100000, 40000, 0, net::Download::file(100000),
+            "file.bin: received 40000 of 100000 bytes"},
+        BoundedDownload {"CutTextOfKnownSize", 500, 2, 0, net::Download::text(500), "file.bin: received 2 of 500 bytes"},
+        BoundedDownload {"LongerThanListed", 100000, -1, 300000, net::Download::file(100000), "of 100000 bytes"},
+        BoundedDownload {"ListedSizeWrong", 100000, -1, 0, net::Download::file(99999), "of 99999 bytes"},
+        // A 7-byte text streamed as 3 GiB stops at what the reader takes, or at its known size.
+        BoundedDownload {"EndlessText", 7, -1, qint64(3) << 30, net::Download::text(),
+            "file.bin: received more than the 16777216 bytes allowed"},
+        BoundedDownload {"EndlessTextOfKnownSize", 7, -1, qint64(3) << 30, net::Download::text(7), "of 7 bytes"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Listings are parsed as they arrive and bounded: a server that pads one with half a gigabyte of
+// entries costs an error for that folder, not the memory, and the session goes on.
+TEST(FtpConnectionTest, AnEndlessListingFailsWithinItsBounds)
+{
+    FtpTestServer::Options options;
+    options.padListing = 10'000'000; // about 550 MB of MLSD
+    FtpTestServer server(options);
+    writeFile(server.root() + QStringLiteral("/Mods/a.zip"), "a");
+    auto connection = server.connect();
+
+    EXPECT_TRUE(failsWith([&] { connection->list(QStringLiteral("/")); }, QStringLiteral("more than the 500000 entries")));
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "peak kB";
+    ASSERT_TRUE(connection->isConnected());
+    EXPECT_EQ(connection->size(QStringLiteral("/Mods/a.zip")), 1);
 }
 
 TEST(FtpConnectionTest, MissingRemoteFileFailsTheDownloadCleanly)
@@ -265,7 +343,7 @@ TEST(FtpConnectionTest, MissingRemoteFileFailsTheDownloadCleanly)
     QTemporaryDir local;
     auto connection = server.connect();
     const QString target = local.filePath(QStringLiteral("absent.zip"));
-    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("absent.zip"), target); }, QStringLiteral("550")));
+    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("absent.zip"), target, net::Download::file(-1)); }, QStringLiteral("550")));
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(connection->isConnected());
 }
@@ -285,11 +363,11 @@ TEST(FtpConnectionTest, AbortFromTheObserverFailsTheTransfer)
 
     const QString target = local.filePath(QStringLiteral("big.bin"));
     EXPECT_TRUE(
-        failsWith([&] { connection->get(QStringLiteral("big.bin"), target); }, QStringLiteral("Transfer aborted")));
+        failsWith([&] { connection->get(QStringLiteral("big.bin"), target, net::Download::file(-1)); }, QStringLiteral("Transfer aborted")));
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // The next transfer is not aborted by the old request.
     connection->setObserver({});
-    connection->get(QStringLiteral("big.bin"), target);
+    connection->get(QStringLiteral("big.bin"), target, net::Download::file(-1));
     EXPECT_EQ(QFileInfo(target).size(), 8 * 1024 * 1024);
 }
 
@@ -396,7 +474,7 @@ TEST_P(FtpTransferVariantTest, RoundTrips)
     connection->makeDirectory(QStringLiteral("Mods"));
     connection->put(local.filePath(QStringLiteral("up.bin")), QStringLiteral("/Mods/file.bin"));
     EXPECT_EQ(connection->size(QStringLiteral("/Mods/file.bin")), content.size());
-    connection->get(QStringLiteral("/Mods/file.bin"), local.filePath(QStringLiteral("down.bin")));
+    connection->get(QStringLiteral("/Mods/file.bin"), local.filePath(QStringLiteral("down.bin")), net::Download::file(-1));
     EXPECT_EQ(readFile(local.filePath(QStringLiteral("down.bin"))), content);
     const std::vector<Listed> listed = {{QStringLiteral("file.bin"), content.size(), false}};
     EXPECT_EQ(sortedFiles(connection->list(QStringLiteral("/Mods"))), listed);
@@ -445,7 +523,7 @@ TEST(FtpConnectionTest, NamesWithLineBreaksAreRefusedBeforeAnythingIsSent)
         [&] { connection->rename(QStringLiteral("/keep.txt"), QStringLiteral("b\nDELE /keep.txt")); },
         [&] { connection->changeDirectory(evil); },
         [&] { connection->size(evil); },
-        [&] { connection->get(evil, local.filePath(QStringLiteral("y"))); },
+        [&] { connection->get(evil, local.filePath(QStringLiteral("y")), net::Download::file(-1)); },
         [&] { connection->put(local.filePath(QStringLiteral("x")), evil); },
         [&] { connection->list(QStringLiteral("/\rDELE /keep.txt")); },
     };
@@ -469,7 +547,7 @@ TEST(FtpConnectionTest, DroppedControlConnectionEndsTheSessionUntilReconnected)
 
     const QString target = local.filePath(QStringLiteral("poison.zip"));
     EXPECT_TRUE(
-        failsWith([&] { connection->get(QStringLiteral("poison.zip"), target); }, QStringLiteral("receiving data")));
+        failsWith([&] { connection->get(QStringLiteral("poison.zip"), target, net::Download::file(-1)); }, QStringLiteral("receiving data")));
     EXPECT_FALSE(connection->isConnected());
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 

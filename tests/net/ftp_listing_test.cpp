@@ -98,3 +98,20 @@ TEST(FtpListingTest, ParsesUnixAndDosListLines)
         expectParsed(c, net::parseListLine(QString::fromUtf8(c.line), entry, now), entry);
     }
 }
+
+TEST(AnnouncedTransferSizeTest, ReadsTheSizeTheStartOfATransferNames)
+{
+    const std::pair<const char *, qint64> cases[] = {
+        {"150 Opening BINARY mode data connection for /Brelan4/Varnok/12.zip (1234 bytes).", 1234}, // vsftpd
+        {"150 Opening BINARY mode data connection for 12.zip (0 bytes)", 0}, // ProFTPD
+        {"150 Opening BINARY mode data connection for a (file) (7 bytes).", 7},
+        {"125 Data connection already open; Transfer starting (99 bytes).", 99},
+        {"150 File status okay. About to open data connection.", -1}, // pyftpdlib
+        {"150 Opening BINARY mode data connection for x (many bytes).", -1},
+        {"150 Opening data connection for x (-5 bytes).", -1},
+        {"226 Transfer complete (1234 bytes).", -1},
+        {"", -1},
+    };
+    for (const auto &[reply, size] : cases)
+        EXPECT_EQ(net::announcedTransferSize(QString::fromUtf8(reply)), size) << reply;
+}

@@ -91,7 +91,7 @@ TEST(FtpWorkerPool, AFailureReachesItsChoiceAndAServerWithRoomForOneStillServesE
     pool.submit(
         Upper,
         [](net::FtpConnection &ftp) -> std::function<void()> {
-            ftp.get(QStringLiteral("/missing.txt"), QStringLiteral("/nonexistent-dir/x"));
+            ftp.get(QStringLiteral("/missing.txt"), QStringLiteral("/nonexistent-dir/x"), net::Download::file(-1));
             return [] {};
         },
         [&failures](const QString &e) { failures << e; });

@@ -121,7 +121,8 @@ void FtpTestServer::startDaemon()
         throw std::runtime_error("TLS is set up for vsftpd only");
     if (m_options.refuseLogin || m_options.cutAfter >= 0 || m_options.cutUploadAfter >= 0 || m_options.noRenameOver
         || m_options.noRename || m_options.noMkd || m_options.noMlsd || m_options.noEpsv || m_options.delayMs > 0
-        || !m_options.dropOn.isEmpty() || m_options.loseUploadTail > 0)
+        || !m_options.dropOn.isEmpty() || m_options.loseUploadTail > 0 || !m_options.shortFiles.isEmpty()
+        || !m_options.longFiles.isEmpty() || m_options.padListing > 0)
         throw std::runtime_error("the daemons serve the fixture tree, TLS and a connection limit only");
     // The daemons refuse folders that others may write to; QTemporaryDir's is the owner's only,
     // and the served account must reach the root.

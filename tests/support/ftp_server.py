@@ -16,6 +16,7 @@ import tempfile
 import threading
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -60,7 +61,89 @@ def parse_args():
     p.add_argument("--lose-upload-tail", type=int, default=0, metavar="BYTES",
                    help="the first upload is confirmed but stored without its "
                         "last BYTES, as servers losing a reset TLS stream do")
+    p.add_argument("--short-file", action="append", default=[],
+                   metavar="NAME=BYTES",
+                   help="send only the first BYTES of every file named NAME "
+                        "and answer 226 as if it were whole")
+    p.add_argument("--long-file", action="append", default=[],
+                   metavar="NAME=BYTES",
+                   help="send BYTES of filler after every file named NAME, "
+                        "more than SIZE and listings say, and answer 226")
+    p.add_argument("--pad-listing", type=int, default=0, metavar="N",
+                   help="add N generated file entries to every listing")
     return p.parse_args()
+
+
+def name_sizes(pairs):
+    result = {}
+    for pair in pairs:
+        name, _, size = pair.rpartition("=")
+        result[name] = int(size)
+    return result
+
+
+FILLER = b"x" * 65536
+
+
+class ShapedFile:
+    """A served file cut short or followed by filler, as a faulty or hostile
+    server sends it."""
+
+    def __init__(self, real, limit=None, extra=0):
+        self._real = real
+        self._left = limit
+        self._extra = extra
+        self.name = real.name
+        self.closed = False
+
+    def read(self, n=-1):
+        if n < 0:
+            n = 1 << 30
+        if self._left is not None:
+            n = min(n, self._left)
+        data = self._real.read(n) if n else b""
+        if self._left is not None:
+            self._left -= len(data)
+        if not data and self._extra > 0:
+            data = FILLER[:min(len(FILLER), self._extra)]
+            self._extra -= len(data)
+        return data
+
+    def close(self):
+        self.closed = True
+        self._real.close()
+
+
+def make_filesystem(args):
+    short = name_sizes(args.short_file)
+    long_ = name_sizes(args.long_file)
+    pad = args.pad_listing
+
+    class FaultyFS(AbstractedFS):
+        def open(self, filename, mode):
+            real = super().open(filename, mode)
+            name = os.path.basename(filename)
+            if "r" in mode and name in short:
+                return ShapedFile(real, limit=short[name])
+            if "r" in mode and name in long_:
+                return ShapedFile(real, extra=long_[name])
+            return real
+
+        def format_list(self, basedir, listing, ignore_err=True):
+            yield from super().format_list(basedir, listing, ignore_err)
+            for i in range(pad):
+                yield ("-rw-r--r--   1 owner group        1 Jan 01  2020 "
+                       "pad%09d.bin\r\n" % i).encode()
+
+        def format_mlsx(self, basedir, listing, perms, facts,
+                        ignore_err=True):
+            yield from super().format_mlsx(basedir, listing, perms, facts,
+                                           ignore_err)
+            for i in range(pad):
+                yield ("type=file;size=1;modify=20200101000000; "
+                       "pad%09d.bin\r\n" % i).encode()
+
+    return FaultyFS
 
 
 class RefusingAuthorizer(DummyAuthorizer):
@@ -183,8 +266,11 @@ def make_handler(args, cert_folder):
         dtp_handler = dtp
         proto_cmds = commands
         auth_failed_timeout = 0.1
-        # sendfile() would bypass send() and so the cut
-        use_sendfile = base_handler.use_sendfile and args.cut_after < 0
+        abstracted_fs = make_filesystem(args)
+        # sendfile() would bypass send() and so the cut, and cannot send a
+        # shaped file
+        use_sendfile = base_handler.use_sendfile and args.cut_after < 0 \
+            and not args.short_file and not args.long_file
 
         def ftp_RNTO(self, path):
             if args.no_rename_over and self._rnfr and \

@@ -68,6 +68,12 @@ void FtpTestServer::startPyftpdlib()
         arguments << QStringLiteral("--drop-on") << m_options.dropOn;
     if (m_options.loseUploadTail > 0)
         arguments << QStringLiteral("--lose-upload-tail") << QString::number(m_options.loseUploadTail);
+    for (auto file = m_options.shortFiles.cbegin(); file != m_options.shortFiles.cend(); ++file)
+        arguments << QStringLiteral("--short-file") << file.key() + QLatin1Char('=') + QString::number(file.value());
+    for (auto file = m_options.longFiles.cbegin(); file != m_options.longFiles.cend(); ++file)
+        arguments << QStringLiteral("--long-file") << file.key() + QLatin1Char('=') + QString::number(file.value());
+    if (m_options.padListing > 0)
+        arguments << QStringLiteral("--pad-listing") << QString::number(m_options.padListing);
 
     // The log goes to a file: a pipe nobody reads while a test blocks in a
     // transfer would fill up and stall the server.

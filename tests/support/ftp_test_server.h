@@ -2,6 +2,7 @@
 
 #include "net/ftp_connection.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -37,6 +38,11 @@ struct FtpServerOptions
     int maxConsPerIp = 0; // 0 = unlimited (all)
     QString dropOn; // drop the control connection on commands naming this file
     qint64 loseUploadTail = 0; // the first upload is confirmed but stored without this many last bytes
+    // Files (by name, in any folder) sent cut after this many bytes, with 226 as if whole.
+    QHash<QString, qint64> shortFiles;
+    // Files followed by this many bytes of filler, more than SIZE and listings say, with 226.
+    QHash<QString, qint64> longFiles;
+    int padListing = 0; // generated file entries added to every listing
 };
 
 // A real pyftpdlib server (tests/support/ftp_server.py) on an ephemeral

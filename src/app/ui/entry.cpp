@@ -129,6 +129,7 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
 {
     StartupHooks hooks;
     hooks.prepareLibraryState = [&state] {
+        state.ServerListing.arm();
         state.ReadyList.clear();
         state.FetchList.clear();
         state.SyncRunning = true;
