@@ -320,6 +320,7 @@ StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDi
     library::LoadServerCatalogue(context, state);
     library::LoadLocalCatalogue(context, state);
 
+    state.ServerListing.arm(); // as every start does
     library::PreviewUpdate preview(context, state, view);
     library::Synchronisation sync(context, state, view);
     bool previewDone = false, syncDone = false;

@@ -116,10 +116,14 @@ void LoadServerCatalogue(core::AppContext &context, LibraryState &state)
     const QString fetched = local + QStringLiteral(".new");
     QString damage;
     QStringList lines;
+    net::FtpConnection &ftp = context.connections.main();
+    const qint64 size = ftp.size(ServerCatalogueFile);
     try {
-        net::FtpConnection &ftp = context.connections.main();
-        ftp.get(ServerCatalogueFile, fetched, net::Download::text(ftp.size(ServerCatalogueFile)));
+        ftp.get(ServerCatalogueFile, fetched, net::Download::text(size));
     } catch (const support::Error &e) {
+        // No catalogue, or no session: nothing to judge, the caller's to handle.
+        if (size < 0 || !ftp.isConnected())
+            throw;
         context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
         damage = QStringLiteral("it did not arrive whole");
     }

@@ -224,13 +224,13 @@ void PreviewUpdate::updateMapArchive(net::FtpConnection &ftp, net::ServerFolderS
     progress(3);
 }
 
-void RefreshLibraryCopy(
-    core::AppContext &context, LibraryState &state, LibraryDownloadView &view, std::function<void()> finished)
+void RefreshLibraryCopy(core::AppContext &context, LibraryState &state, LibraryDownloadView &view,
+    std::function<void()> finished, qint64 archiveSize)
 {
     const QString n = state.CurrentMod;
     // Set before the thread runs, so a SAVE pressed at once is refused as well.
     state.LibraryRefreshRunning = true;
-    support::startWorker(QStringLiteral("downloadoptionalbckg"), [&context, &state, &view, n, finished] {
+    support::startWorker(QStringLiteral("downloadoptionalbckg"), [&context, &state, &view, n, finished, archiveSize] {
         net::FtpConnection &ftp = context.connections.connection(net::ConnectionId::Background);
         support::runOnUiThread([&] {
             try {
@@ -246,8 +246,9 @@ void RefreshLibraryCopy(
             support::makePathCaseInsensitive(context.DataDir, QStringLiteral("ZIP"));
             const QString archive
                 = support::resolveCaseInsensitive(context.DataDir, QStringLiteral("ZIP/") + n + QStringLiteral(".zip"));
-            // Asked first: the library copy is replaced by what arrives.
-            ftp.get(n + QStringLiteral(".zip"), archive, net::Download::file(ftp.size(n + QStringLiteral(".zip"))));
+            // The library copy is replaced by what arrives: only the whole archive will do.
+            const QString name = n + QStringLiteral(".zip");
+            ftp.get(name, archive, net::Download::file(archiveSize >= 0 ? archiveSize : ftp.size(name)));
             QDir(support::resolveCaseInsensitive(context.DataDir, QStringLiteral("Files/") + n)).removeRecursively();
             ExtractModArchive(archive, context.DataDir, n);
         } catch (const support::Error &) {

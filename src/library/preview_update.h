@@ -75,9 +75,10 @@ private:
 // The background fetch (thread downloadoptionalbckg): replaces the library copy of CurrentMod
 // with the server's current archive on the background connection. LibraryRefreshRunning is set
 // while it runs, which keeps mod selection and SAVE away from the archive. A failure logs
-// "New error <n>.zip". finished (optional) runs on the UI thread at the end. The context, the
-// state and the view must outlive the fetch.
-void RefreshLibraryCopy(
-    core::AppContext &context, LibraryState &state, LibraryDownloadView &view, std::function<void()> finished = {});
+// "New error <n>.zip". finished (optional) runs on the UI thread at the end. archiveSize is the
+// archive's size on the server, asked first when unknown (-1 or less). The context, the state
+// and the view must outlive the fetch.
+void RefreshLibraryCopy(core::AppContext &context, LibraryState &state, LibraryDownloadView &view,
+    std::function<void()> finished = {}, qint64 archiveSize = -1);
 
 } // namespace library

@@ -168,8 +168,11 @@ void Synchronisation::startActivity(const QString &name, std::function<void()> w
         work();
         // Posted after the activity's own hand-overs and log lines, so finished comes last.
         support::postToUiThread([this] {
-            if (--m_active == 0)
-                emit finished();
+            if (--m_active > 0)
+                return;
+            // The start's activities have their listing by now: a later one lists afresh.
+            m_state.ServerListing.disarm();
+            emit finished();
         });
     });
 }
@@ -195,7 +198,6 @@ void Synchronisation::ModUpdate(const QStringList &serverCatalogue, const QStrin
     try {
         updatePass(serverCatalogue, localCatalogue);
     } catch (const std::exception &e) {
-        m_state.ServerListing.disarm();
         // A session the failure left half-way is not reused.
         m_context.connections.connection(net::ConnectionId::Sync).disconnect();
         passFailed(e);
@@ -234,8 +236,8 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
     });
     net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Sync);
     connectAtRoot(ftp);
-    net::ServerFolderSizes sizes(ftp, m_state.ServerListing.take(ftp, [&c](const QString &line) { c.log.LogLine(line); }));
-    m_state.ServerListing.disarm(); // the preview update of this start, if any, has it too
+    net::ServerFolderSizes sizes(
+        ftp, m_state.ServerListing.take(ftp, [&c](const QString &line) { c.log.LogLine(line); }));
     finishInterruptedWork();
 
     const QList<ModRecord> server = records(serverCatalogue);

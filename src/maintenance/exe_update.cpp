@@ -163,7 +163,14 @@ QString ExeUpdate::download(const update::Manifest &manifest, const QString &fol
             if (m_setProgressMaximum)
                 m_setProgressMaximum(manifest.size);
         });
-        main.get(manifest.fileName, staged, net::Download::file(manifest.size));
+        try {
+            main.get(manifest.fileName, staged, net::Download::file(manifest.size));
+        } catch (const support::Error &) {
+            // A copy of another length than described matches nothing: the same recovery.
+            if (!main.isConnected())
+                throw;
+            continue;
+        }
         if (update::fileMatches(staged, manifest))
             return staged;
     }

@@ -496,52 +496,27 @@ QList<FtpEntry> FtpConnection::list(const QString &folder)
     return entries;
 }
 
-// Each line is parsed as soon as it is complete, so a listing is held once, as entries.
 int FtpConnection::fetchListing(const QString &folder, const QByteArray &command, QList<FtpEntry> &entries)
 {
-    const bool mlsd = !command.isEmpty();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QByteArray partial; // a line not yet ended
+    ListingParser parser(command.isEmpty() ? ListingParser::Format::List : ListingParser::Format::Mlsd,
+        MaxListingEntries);
     bool tooManyEntries = false;
-    FtpEntry entry;
-    const auto parse = [&](QByteArrayView line) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            return true;
-        const QString text = QString::fromUtf8(line);
-        if (!(mlsd ? parseMlsdLine(text, entry) : parseListLine(text, entry, now)))
-            return true;
-        if (entries.size() >= MaxListingEntries) {
-            tooManyEntries = true;
-            return false;
-        }
-        entries.append(entry);
-        return true;
-    };
-
     detail::FtpRequest request;
     request.url = url(folder, true);
     request.customRequest = command;
     request.ceiling = MaxListingBytes;
     request.consume = [&](const char *data, qint64 length) {
-        QByteArrayView chunk(data, length);
-        for (qsizetype end; (end = chunk.indexOf('\n')) >= 0; chunk = chunk.sliced(end + 1)) {
-            const bool ok = partial.isEmpty() ? parse(chunk.first(end)) : parse(partial.append(chunk.first(end)));
-            partial.clear();
-            if (!ok)
-                return false;
-        }
-        partial.append(chunk);
-        return true;
+        tooManyEntries = !parser.feed(QByteArrayView(data, length));
+        return !tooManyEntries;
     };
     const int code = perform(request);
-    if (request.overCeiling || tooManyEntries || (code == CURLE_OK && !parse(partial))) {
+    if (request.overCeiling || tooManyEntries || (code == CURLE_OK && !parser.finish())) {
         throw Error(QStringLiteral("The listing of %1 has more than the %2 entries or %3 MiB allowed")
                         .arg(folder)
                         .arg(MaxListingEntries)
                         .arg(MaxListingBytes >> 20));
     }
+    entries = parser.takeEntries();
     return code;
 }
 

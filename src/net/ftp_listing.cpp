@@ -160,6 +160,47 @@ bool parseListLine(const QString &line, FtpEntry &entry, const QDateTime &now)
     return parseUnixLine(line, entry, now) || parseDosLine(line, entry);
 }
 
+ListingParser::ListingParser(Format format, qsizetype maxEntries, QDateTime now)
+    : m_format(format)
+    , m_maxEntries(maxEntries)
+    , m_now(std::move(now))
+{ }
+
+bool ListingParser::feed(QByteArrayView chunk)
+{
+    for (qsizetype end; (end = chunk.indexOf('\n')) >= 0; chunk = chunk.sliced(end + 1)) {
+        const bool taken = m_partial.isEmpty() ? parse(chunk.first(end)) : parse(m_partial.append(chunk.first(end)));
+        m_partial.clear();
+        if (!taken)
+            return false;
+    }
+    m_partial.append(chunk);
+    return true;
+}
+
+bool ListingParser::finish()
+{
+    const bool taken = parse(m_partial);
+    m_partial.clear();
+    return taken;
+}
+
+bool ListingParser::parse(QByteArrayView line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        return true;
+    FtpEntry entry;
+    const QString text = QString::fromUtf8(line);
+    if (!(m_format == Format::Mlsd ? parseMlsdLine(text, entry) : parseListLine(text, entry, m_now)))
+        return true;
+    if (m_entries.size() >= m_maxEntries)
+        return false;
+    m_entries.append(std::move(entry));
+    return true;
+}
+
 qint64 announcedTransferSize(const QString &reply)
 {
     if (!reply.startsWith(QLatin1String("150 ")) && !reply.startsWith(QLatin1String("125 ")))

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace net {
@@ -29,6 +31,31 @@ bool parseMlsdLine(const QString &line, FtpEntry &entry);
 // name. `now` places Unix dates that give a
 // time instead of a year. False for lines that are no entry ("total 12").
 bool parseListLine(const QString &line, FtpEntry &entry, const QDateTime &now);
+
+// Reads a listing reply as it arrives, chunk by chunk, line by line, so that a listing is held
+// once, as entries. Takes no more than maxEntries entries.
+class ListingParser
+{
+public:
+    enum class Format { Mlsd, List };
+
+    ListingParser(Format format, qsizetype maxEntries, QDateTime now = QDateTime::currentDateTimeUtc());
+    // False when the listing has more entries than allowed; nothing more is taken then.
+    bool feed(QByteArrayView chunk);
+    // The last line, which may lack its line end. False as feed().
+    bool finish();
+    const QList<FtpEntry> &entries() const { return m_entries; }
+    QList<FtpEntry> takeEntries() { return std::move(m_entries); }
+
+private:
+    bool parse(QByteArrayView line);
+
+    Format m_format;
+    qsizetype m_maxEntries;
+    QDateTime m_now;
+    QByteArray m_partial; // a line not yet ended
+    QList<FtpEntry> m_entries;
+};
 
 // The size a server names when it starts sending a file: "150 Opening BINARY mode data
 // connection for x (1234 bytes)." (vsftpd, ProFTPD, and 125 for an open data connection);

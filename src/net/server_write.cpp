@@ -5,6 +5,7 @@
 #include "support/error.h"
 #include "support/text_file.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -287,13 +288,26 @@ void ServerLock::release()
 
 namespace {
 
+// The copy is written back changed, so only a whole one will do: its length is checked against
+// SIZE asked after it arrived. A copy of another length was cut short, or a writer that does not
+// take the lock (a player's upload) replaced the file meanwhile: it is asked for again.
 support::TextFile downloadText(FtpConnection &ftp, const QString &name, const QString &localCopy)
 {
-    const qint64 size = ftp.size(name);
-    if (size < 0)
-        return {};
-    ftp.get(name, localCopy, Download::text(size));
-    return support::TextFile::read(localCopy);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            ftp.get(name, localCopy, Download::text());
+        } catch (const support::Error &) {
+            if (ftp.isConnected() && ftp.size(name) < 0)
+                return {}; // not there yet
+            throw;
+        }
+        const qint64 received = QFileInfo(localCopy).size();
+        const qint64 size = ftp.size(name);
+        if (received == size)
+            return support::TextFile::read(localCopy);
+        if (attempt == 3)
+            throw support::Error(QStringLiteral("%1: received %2 of %3 bytes").arg(name).arg(received).arg(size));
+    }
 }
 
 } // namespace

@@ -334,12 +334,12 @@ bool Presets::fetchPreset(const QString &name)
             if (m_state.ReadyList.contains(n) || m_state.FetchList.contains(n))
                 continue;
             const QString archive = dataPath(QStringLiteral("ZIP/") + n + QStringLiteral(".zip"));
+            const qint64 archiveSize = server.size(n + QStringLiteral(".zip"));
             bool current = false;
             if (QFileInfo(archive).isFile()) {
                 // A server that does not tell the size (or no longer has the archive) gives
                 // nothing to compare with: the library's copy is all there is.
-                const qint64 serverSize = server.size(n + QStringLiteral(".zip"));
-                current = serverSize < 0 || QFileInfo(archive).size() == serverSize;
+                current = archiveSize < 0 || QFileInfo(archive).size() == archiveSize;
                 if (!current) {
                     QFile::remove(archive);
                     c.log.LogLine(QStringLiteral("INFO: DIFFERENT FILESIZE OF ZIP. ") + n
@@ -352,7 +352,7 @@ bool Presets::fetchPreset(const QString &name)
             const QString choices = n + name + QStringLiteral(".opt3");
             if (const qint64 size = server.size(choices); size > 0) {
                 ftp.get(choices, myConfig + QLatin1Char('/') + choices, net::Download::text(size));
-                ApplyPresetOptionChoices(n, name, current);
+                ApplyPresetOptionChoices(n, name, current, archiveSize);
             }
             QCoreApplication::processEvents();
         }
@@ -383,7 +383,7 @@ bool Presets::fetchPreset(const QString &name)
 // The preset's choices for one mod, applied to a fresh library copy and stored as the player's.
 // A copy that is missing, of another size or broken is fetched first: choices applied to a stale
 // copy would be lost when the install run extracts the new archive over it.
-void Presets::ApplyPresetOptionChoices(const QString &n, const QString &name, bool archiveCurrent)
+void Presets::ApplyPresetOptionChoices(const QString &n, const QString &name, bool archiveCurrent, qint64 archiveSize)
 {
     core::AppContext &c = m_context;
     const QString choiceFile = dataPath(QStringLiteral("MyConfig/") + n + name + QStringLiteral(".opt3"));
@@ -396,7 +396,7 @@ void Presets::ApplyPresetOptionChoices(const QString &n, const QString &name, bo
         c.log.LogLine(logLine + n + QStringLiteral("  REDOWNLOAD NOW"));
         if (c.flags.AdminMode)
             c.log.requestShow();
-        refreshLibraryCopy(n);
+        refreshLibraryCopy(n, archiveSize);
     };
     if (archiveCurrent) {
         try {
@@ -411,10 +411,10 @@ void Presets::ApplyPresetOptionChoices(const QString &n, const QString &name, bo
 }
 
 // The downloadoptionalbckg thread on connection 5; the install waits for its end.
-void Presets::refreshLibraryCopy(const QString &modNumber)
+void Presets::refreshLibraryCopy(const QString &modNumber, qint64 archiveSize)
 {
     m_state.CurrentMod = modNumber;
-    library::RefreshLibraryCopy(m_context, m_state, m_quietDownloads);
+    library::RefreshLibraryCopy(m_context, m_state, m_quietDownloads, {}, archiveSize);
     support::waitUntil([this] { return !m_state.LibraryRefreshRunning; }, 10);
 }
 

@@ -74,6 +74,7 @@ struct SyncWorld
     std::optional<QByteArray> catalogueBytes; // served instead of catalogue when set
     std::unique_ptr<library::Synchronisation> sync;
     qsizetype serverLogMark = 0, logMark = 0; // where the logs of the last pass start
+    std::function<void()> hooksBeforeStart; // runs between loading the catalogues and the pass
 
     explicit SyncWorld(support::Prompter *prompter = nullptr)
     {
@@ -170,6 +171,8 @@ struct SyncWorld
         main.changeDirectory(context->ServerRoot);
         library::LoadServerCatalogue(*context, state);
         library::LoadLocalCatalogue(*context, state);
+        if (hooksBeforeStart)
+            hooksBeforeStart();
         QSignalSpy finished(sync.get(), &library::Synchronisation::finished);
         return sync->start() && finished.wait(60000) && !sync->busy();
     }

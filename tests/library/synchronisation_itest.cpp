@@ -1,4 +1,5 @@
 #include "core/data_store.h"
+#include "library/preview_update.h"
 #include "sync_world.h"
 
 #include <QDirIterator>
@@ -512,6 +513,15 @@ const HostileCase hostileCases[] = {
         "ERROR: Damaged Modlist_Server.txt", true},
     {"TruncatedCatalogue", [](SyncWorld &w) { serveCatalogue(w, w.catalogue.first().toUtf8() + "\r\nMod 5"); },
         "ERROR: Damaged Modlist_Server.txt", true},
+    // The server ends the catalogue after its first whole line and calls it complete: taken as
+    // it came, the installed 99 would leave with the lines after it.
+    {"CatalogueCutAfterALine",
+        [](SyncWorld &w) {
+            support::FtpServerOptions cut;
+            cut.shortFiles.insert("Modlist_Server.txt", w.catalogue.first().size() + 2);
+            w.replaceServer(cut);
+        },
+        "ERROR: Modlist_Server.txt: received", true},
 };
 
 // Mods 517 and 99 are installed, the player has his settings and a role file, and the game its
@@ -586,6 +596,99 @@ TEST(Synchronisation, ADuplicateModNumberKeepsTheFirstLine)
     EXPECT_TRUE(w.installed("517"));
     EXPECT_EQ(w.gameText("517"), "517 v1");
     EXPECT_FALSE(QFileInfo::exists(w.data("MissedMods.txt")));
+}
+
+// A duplicate line placed before the real one, in another category, does not move the installed
+// mod out of its category: the line that keeps it where it is wins.
+TEST(Synchronisation, ADuplicateLineBeforeTheRealOneKeepsTheModWhereItIsInstalled)
+{
+    SyncWorld w;
+    const QString v1 = "1-1-2024 10:00:00";
+    w.publish("517", "Maps", false, v1, modFiles("517", "v1"));
+    ASSERT_TRUE(w.runPass());
+    w.install("517");
+    const QString duplicate = "Other name,517,Sights," + v1 + ",Optional=NEIN";
+    w.catalogue.prepend(duplicate);
+    ASSERT_TRUE(w.runPass());
+    EXPECT_TRUE(w.log().contains("ERROR: Duplicate mod number in Modlist_Server.txt, line ignored: " + duplicate))
+        << w.log().join('\n').toStdString();
+    EXPECT_EQ(w.state.ServerCatalogue, QStringList({w.catalogue.last()}));
+    EXPECT_TRUE(w.installed("517"));
+    EXPECT_EQ(w.gameText("517"), "517 v1");
+    EXPECT_FALSE(QFileInfo::exists(w.data("MissedMods.txt")));
+}
+
+// An archive and a picture that the server ends early while calling them complete are not
+// taken; the next start fetches them whole.
+TEST(Synchronisation, ArchivesAndPicturesCutShortAreFetchedAgainAtTheNextStart)
+{
+    SyncWorld w;
+    const QString v1 = "1-1-2024 10:00:00";
+    w.publish("517", "Maps", false, v1, modFiles("517", "v1", randomBytes(20000)));
+    w.publish("518", "Maps", false, v1, modFiles("518", "v1"));
+    writeBytes(w.serverFolder() + "/518-0.jpg", randomBytes(3000));
+    support::FtpServerOptions cut;
+    cut.shortFiles = {{"517.zip", 1000}, {"518-0.jpg", 100}};
+    w.replaceServer(cut);
+    ASSERT_TRUE(w.runPass());
+    const QStringList log = w.log();
+    for (const QString &expected :
+        {QString("ERROR: DL NEW MODS: 517: 517.zip: received 1000 of %1 bytes").arg(w.serverBytes("517.zip").size()),
+            QString("ERROR: DL NEW MODS: 518: 518-0.jpg: received 100 of 3000 bytes")})
+        EXPECT_TRUE(log.contains(expected)) << expected.toStdString() << "\n" << log.join('\n').toStdString();
+    for (const QString file : {"ZIP/517.zip", "ZIP/518.zip", "IMG/518-0.jpg", "Files/517"})
+        EXPECT_FALSE(QFileInfo::exists(w.data(file))) << file.toStdString();
+
+    w.replaceServer();
+    ASSERT_TRUE(w.runPass());
+    for (const QString file : {"517.zip", "518.zip"})
+        EXPECT_EQ(readBytes(w.data("ZIP/" + file)), w.serverBytes(file)) << file.toStdString();
+    EXPECT_EQ(readBytes(w.data("IMG/518-0.jpg")), w.serverBytes("518-0.jpg"));
+    EXPECT_EQ(readBytes(w.data("Files/517/res_mods/1.24.0.0/517.txt")), "517 v1");
+}
+
+// The preview update and the pass of one start want the same listing of the server folder, at
+// about the same time: they take it once between them.
+TEST(Synchronisation, APreviewUpdateAndAPassOfOneStartListTheServerFolderOnce)
+{
+    struct QuietView : library::LibraryDownloadView
+    {
+        void setMainWindowEnabled(bool) override { }
+        void showSettingsMessage(const QString &) override { }
+        void setPreviewProgress(int, int) override { }
+        void previewUpdateEnded() override { }
+        bool modListEmpty() override { return false; }
+        void startInstalledStateScan() override { }
+        void setModSelectionEnabled(bool) override { }
+    } view;
+    SyncWorld w;
+    for (const QString n : {"517", "518"}) {
+        w.publish(n, "Maps", false, "1-1-2024 10:00:00", modFiles(n, "v1"));
+        writeBytes(w.serverFolder() + "/" + n + "Info.txt", "info " + n.toUtf8());
+    }
+    library::PreviewUpdate previews(*w.context, w.state, view);
+    QSignalSpy previewsDone(&previews, &library::PreviewUpdate::finished);
+    const auto listingsOfTheFolder = [&] {
+        return w.passLog().count(QRegularExpression("<- MLSD /Brelan4/Varnok/?\n"));
+    };
+
+    // As a start does: armed, the preview update first, the pass a moment later.
+    w.state.ServerListing.arm();
+    w.hooksBeforeStart = [&] { ASSERT_TRUE(previews.DownloadAllPictures()); };
+    ASSERT_TRUE(w.runPass());
+    ASSERT_TRUE(previewsDone.count() > 0 || previewsDone.wait(30000));
+    EXPECT_EQ(listingsOfTheFolder(), 1) << w.passLog().toStdString();
+    EXPECT_EQ(readBytes(w.data("TXT/517Info.txt")), "info 517");
+    EXPECT_EQ(readBytes(w.data("ZIP/518.zip")), w.serverBytes("518.zip"));
+
+    // The pass took it for this start: a later update lists afresh.
+    writeBytes(w.serverFolder() + "/519Info.txt", "info 519");
+    w.catalogue << "Mod 519,519,Maps,1-1-2024 10:00:00,Optional=NEIN";
+    w.state.ServerCatalogue << w.catalogue.last();
+    QSignalSpy again(&previews, &library::PreviewUpdate::finished);
+    ASSERT_TRUE(previews.DownloadAllPictures());
+    ASSERT_TRUE(again.wait(30000));
+    EXPECT_EQ(readBytes(w.data("TXT/519Info.txt")), "info 519");
 }
 
 // A program killed while extracting leaves a staging folder and an archive whose library copy

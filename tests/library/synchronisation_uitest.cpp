@@ -14,14 +14,22 @@ struct MassVanishCase
 {
     const char *name;
     bool uninstall; // the player clicks "Uninstall them"; otherwise he presses Return
+    // Only the archives leave the server, the catalogue stays whole (an operator uploading
+    // them again); otherwise their catalogue lines go too.
+    bool archivesOnly = false;
 };
+
+void PrintTo(const MassVanishCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class MassVanishTest : public ::testing::TestWithParam<MassVanishCase>
 {
 };
 
-// Three of four installed mods leave the catalogue (and their archives the server) at once: the
-// player is asked first, and the dialog's default keeps every file.
+// Three of four installed mods leave the catalogue (and their archives the server), or only their
+// archives leave, at once: the player is asked first, and the dialog's default keeps every file.
 TEST_P(MassVanishTest, AsksBeforeUninstallingMostInstalledMods)
 {
     support::QtPrompter prompter;
@@ -51,11 +59,17 @@ TEST_P(MassVanishTest, AsksBeforeUninstallingMostInstalledMods)
         }
     });
     answer.start(10);
-    for (const QString n : {"301", "302", "303"})
-        w.unpublish(n);
+    for (const QString n : {"301", "302", "303"}) {
+        if (GetParam().archivesOnly)
+            QFile::remove(w.serverFolder() + "/" + n + ".zip");
+        else
+            w.unpublish(n);
+    }
     ASSERT_TRUE(w.runPass());
 
-    EXPECT_TRUE(question.startsWith("3 of your 4 installed mods are no longer in the server's catalogue"))
+    EXPECT_TRUE(question.startsWith(GetParam().archivesOnly
+            ? "3 of your 4 installed mods have no archive on the server any more"
+            : "3 of your 4 installed mods are no longer in the server's catalogue"))
         << question.toStdString();
     const bool kept = !GetParam().uninstall;
     for (const QString n : {"301", "302", "303"}) {
@@ -71,7 +85,9 @@ TEST_P(MassVanishTest, AsksBeforeUninstallingMostInstalledMods)
 }
 
 INSTANTIATE_TEST_SUITE_P(Synchronisation, MassVanishTest,
-    ::testing::Values(MassVanishCase {"ReturnKeepsThem", false}, MassVanishCase {"UninstallThem", true}),
+    ::testing::Values(MassVanishCase {"ReturnKeepsThem", false}, MassVanishCase {"UninstallThem", true},
+        MassVanishCase {"ArchivesGoneReturnKeepsThem", false, true},
+        MassVanishCase {"ArchivesGoneUninstallThem", true, true}),
     [](const ::testing::TestParamInfo<MassVanishCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using net::FtpEntry;
@@ -114,4 +116,23 @@ TEST(AnnouncedTransferSizeTest, ReadsTheSizeTheStartOfATransferNames)
     };
     for (const auto &[reply, size] : cases)
         EXPECT_EQ(net::announcedTransferSize(QString::fromUtf8(reply)), size) << reply;
+}
+
+// A listing arrives in pieces that end anywhere: inside a name, between CR and LF.
+TEST(ListingParserTest, ReadsLinesAcrossChunksAndStopsAtItsBound)
+{
+    const QByteArray reply = "type=file;size=5; gr\xc3\xbc\xc3\x9f.txt\r\ntype=dir; Mods\r\ntype=file;size=7; last";
+    net::ListingParser parser(net::ListingParser::Format::Mlsd, 10);
+    for (qsizetype at = 0; at < reply.size(); at += 3)
+        ASSERT_TRUE(parser.feed(QByteArrayView(reply).sliced(at, std::min<qsizetype>(3, reply.size() - at))));
+    ASSERT_TRUE(parser.finish());
+    ASSERT_EQ(parser.entries().size(), 3);
+    EXPECT_EQ(parser.entries().at(0).name, QString::fromUtf8("gr\xc3\xbc\xc3\x9f.txt"));
+    EXPECT_EQ(parser.entries().at(0).size, 5);
+    EXPECT_TRUE(parser.entries().at(1).isDirectory);
+    EXPECT_EQ(parser.entries().at(2).name, "last");
+
+    net::ListingParser bounded(net::ListingParser::Format::Mlsd, 2);
+    EXPECT_FALSE(bounded.feed(reply + "\r\n"));
+    EXPECT_EQ(bounded.entries().size(), 2);
 }

@@ -237,11 +237,23 @@ TEST(ApplyXvmChoice, AMissingTargetIsNamedAndNotCreated)
     ASSERT_TRUE(w.xvm->LoadXvmSettings("Default"));
     EXPECT_TRUE(w.messages().isEmpty()); // the load passes over them
 
-    for (int n : {1, 2, 3})
-        w.xvm->choose(n, 0);
-    ASSERT_EQ(w.messages().size(), 3);
+    // Resting the pointer on the settings applies them again and again: one box for the
+    // window, one log line for each refused file.
+    for (int round = 0; round < 2; ++round) {
+        for (int n : {1, 2, 3})
+            w.xvm->choose(n, 0);
+    }
+    ASSERT_EQ(w.messages().size(), 1);
     EXPECT_TRUE(w.messages().at(0).contains("battle.xc"));
-    EXPECT_TRUE(w.messages().at(1).contains("x.xc"));
+    const auto refusals = [&] { return w.logLines().filter("ERROR: Cannot open file"); };
+    ASSERT_EQ(refusals().size(), 3) << w.logLines().join('\n').toStdString();
+    EXPECT_TRUE(refusals().at(0).contains("battle.xc"));
+    EXPECT_TRUE(refusals().at(1).contains("x.xc"));
+    EXPECT_TRUE(refusals().at(2).contains("x.xc"));
+    // The next opening of the window tells again.
+    ASSERT_TRUE(w.xvm->LoadXvmSettings("Default"));
+    w.xvm->choose(2, 0);
+    EXPECT_EQ(w.messages().size(), 2);
     EXPECT_FALSE(QFileInfo::exists(w.set("battle.xc")));
     EXPECT_FALSE(QFileInfo::exists(w.game + "/res_mods/configs/x.xc"));
     EXPECT_FALSE(QFileInfo::exists(w.game + "/res_mods/configs/xvm/x.xc"));
