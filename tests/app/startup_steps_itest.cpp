@@ -62,6 +62,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartMessageTest,
         StartMessageCase {"Block", "Maintenance\r\nBLOCK\r\n\r\n", false, true, true, {"Maintenance"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A 7-byte message that the server streams on for 3 GiB stops where the message ends: the earlier
+// copy stays and nothing larger reaches the data folder.
+TEST(StartMessage, AnEndlessMessageLeavesNoFileBehind)
+{
+    TestWorld world;
+    auto context = world.makeContext();
+    ASSERT_TRUE((core::PrepareDataStore(*context) == core::PrepareResult::Ready));
+    writeBytes(context->dataFile("startmessage.txt"), "old\r\n");
+    support::FtpServerOptions options;
+    options.longFiles.insert("startmessage.txt", qint64(3) << 30);
+    support::FtpTestServer server(options);
+    writeBytes(server.root() + "/startmessage.txt", "ALLOW\r\n");
+    auto main = server.connect();
+
+    try {
+        app::ApplyStartMessage(*context, *main);
+        ADD_FAILURE() << "no error";
+    } catch (const support::Error &error) {
+        EXPECT_TRUE(error.text().startsWith("startmessage.txt: received ")) << error.text().toStdString();
+        EXPECT_TRUE(error.text().endsWith(" of 7 bytes")) << error.text().toStdString();
+    }
+    EXPECT_EQ(readBytes(context->dataFile("startmessage.txt")), "old\r\n");
+    const QStringList left = QDir(context->DataDir).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(left.join(' ').contains("varnok-part")) << left.join(' ').toStdString();
+}
+
 TEST(AdminRole, FirstLineOfAdminFileDecides)
 {
     TestWorld world;

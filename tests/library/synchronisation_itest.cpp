@@ -691,6 +691,23 @@ TEST(Synchronisation, APreviewUpdateAndAPassOfOneStartListTheServerFolderOnce)
     EXPECT_EQ(readBytes(w.data("TXT/519Info.txt")), "info 519");
 }
 
+// A server that pads its listing past any catalogue's size costs one error line; the pass asks
+// for the files it needs one by one instead.
+TEST(Synchronisation, AnEndlessListingCostsAnErrorLineNotThePass)
+{
+    SyncWorld w;
+    w.publish("517", "Maps", false, "1-1-2024 10:00:00", modFiles("517", "v1"));
+    support::FtpServerOptions padded;
+    padded.padListing = 600000;
+    w.replaceServer(padded);
+    ASSERT_TRUE(w.runPass());
+    EXPECT_EQ(readBytes(w.data("ZIP/517.zip")), w.serverBytes("517.zip"));
+    const QStringList errors = w.log().filter("ERROR: ");
+    EXPECT_EQ(errors,
+        QStringList({"ERROR: The listing of /Brelan4/Varnok has more than the 500000 entries or 64 MiB allowed"}))
+        << w.log().join('\n').toStdString();
+}
+
 // A program killed while extracting leaves a staging folder and an archive whose library copy
 // never arrived; the next start clears the one and extracts the other.
 TEST(Synchronisation, TheNextStartFinishesAnExtractionThatWasCutShort)
