@@ -103,7 +103,8 @@ bool FetchBugReportList(core::AppContext &context)
         const qint64 size = ftp.size(QStringLiteral("pythoncat.txt"));
         if (size <= 0)
             return false;
-        ftp.get(QStringLiteral("pythoncat.txt"), context.dataFile(QStringLiteral("pythoncat.txt")), net::Download::text(size));
+        ftp.get(QStringLiteral("pythoncat.txt"), context.dataFile(QStringLiteral("pythoncat.txt")),
+            net::Download::text(size));
     } catch (const support::Error &) {
         return false;
     }

@@ -650,7 +650,8 @@ void Synchronisation::keepModsIfMostArchivesLeft(net::ServerFolderSizes &sizes, 
     QStringList installedLeft; // their keys, of those installed
     for (const QString &archive : archives) {
         const QString n = QFileInfo(archive).completeBaseName();
-        if (!isModNumber(n) || untouched.contains(n) || sizes.size(n + QStringLiteral(".zip")) != net::ServerFolderSizes::Absent)
+        if (!isModNumber(n) || untouched.contains(n)
+            || sizes.size(n + QStringLiteral(".zip")) != net::ServerFolderSizes::Absent)
             continue;
         left.append(n);
         if (installed.contains(n))

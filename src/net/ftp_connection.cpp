@@ -100,7 +100,8 @@ size_t onWrite(char *data, size_t, size_t length, void *userdata)
 {
     auto *request = static_cast<detail::FtpRequest *>(userdata);
     request->received += qint64(length);
-    const qint64 limit = request->expectedSize >= 0 && (request->ceiling < 0 || request->expectedSize < request->ceiling)
+    const qint64 limit
+        = request->expectedSize >= 0 && (request->ceiling < 0 || request->expectedSize < request->ceiling)
         ? request->expectedSize
         : request->ceiling;
     if (limit >= 0 && request->received > limit) {
@@ -385,15 +386,12 @@ void FtpConnection::get(const QString &name, const QString &localPath, const Dow
     const int code = perform(request);
     // A server that sends more than it may is cut off; one that ends early, even with a reply
     // that calls the transfer complete, has not sent the file.
-    const auto received = [&] {
-        return QStringLiteral("%1: received %2 of %3 bytes").arg(name).arg(request.received);
-    };
+    const auto received = [&] { return QStringLiteral("%1: received %2 of %3 bytes").arg(name).arg(request.received); };
     if (request.overCeiling) {
         const bool pastExpected = request.expectedSize >= 0 && request.expectedSize <= request.ceiling;
-        throw Error(pastExpected ? received().arg(request.expectedSize)
-                                 : QStringLiteral("%1: received more than the %2 bytes allowed")
-                                       .arg(name)
-                                       .arg(request.ceiling));
+        throw Error(pastExpected
+                ? received().arg(request.expectedSize)
+                : QStringLiteral("%1: received more than the %2 bytes allowed").arg(name).arg(request.ceiling));
     }
     if (code != CURLE_OK)
         fail(code);
@@ -498,8 +496,8 @@ QList<FtpEntry> FtpConnection::list(const QString &folder)
 
 int FtpConnection::fetchListing(const QString &folder, const QByteArray &command, QList<FtpEntry> &entries)
 {
-    ListingParser parser(command.isEmpty() ? ListingParser::Format::List : ListingParser::Format::Mlsd,
-        MaxListingEntries);
+    ListingParser parser(
+        command.isEmpty() ? ListingParser::Format::List : ListingParser::Format::Mlsd, MaxListingEntries);
     bool tooManyEntries = false;
     detail::FtpRequest request;
     request.url = url(folder, true);

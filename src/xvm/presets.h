@@ -99,7 +99,8 @@ private:
     bool queueUserConfig();
     bool fetchPreset(const QString &name);
     // archiveSize: the archive's size on the server (-1: unknown).
-    void ApplyPresetOptionChoices(const QString &modNumber, const QString &name, bool archiveCurrent, qint64 archiveSize);
+    void ApplyPresetOptionChoices(
+        const QString &modNumber, const QString &name, bool archiveCurrent, qint64 archiveSize);
     void emptyGameFolder();
     void refreshLibraryCopy(const QString &modNumber, qint64 archiveSize);
     void endRun(); // the run stopped before the install engine took it

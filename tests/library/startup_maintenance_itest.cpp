@@ -159,7 +159,8 @@ TEST(StartupMaintenance, AConfigUpdateListCutShortResetsNothing)
     EXPECT_TRUE(QFileInfo::exists(w.data("MyConfig/517.opt3")));
     EXPECT_EQ(support::TextFile::read(w.data("ConfigUpdateOld.txt")).lines, QStringList({"XXX,Blank"}));
     EXPECT_EQ(readBytes(w.data("ConfigUpdateNew.txt")), first);
-    const QString error = QString("ERROR: ConfigUpdateNew.txt: received %1 of %2 bytes").arg(first.size() + 6).arg(list.size());
+    const QString error
+        = QString("ERROR: ConfigUpdateNew.txt: received %1 of %2 bytes").arg(first.size() + 6).arg(list.size());
     EXPECT_TRUE(w.logged(error)) << w.context->log.lines().join('\n').toStdString();
 }
 

@@ -668,9 +668,8 @@ TEST(Synchronisation, APreviewUpdateAndAPassOfOneStartListTheServerFolderOnce)
     }
     library::PreviewUpdate previews(*w.context, w.state, view);
     QSignalSpy previewsDone(&previews, &library::PreviewUpdate::finished);
-    const auto listingsOfTheFolder = [&] {
-        return w.passLog().count(QRegularExpression("<- MLSD /Brelan4/Varnok/?\n"));
-    };
+    const auto listingsOfTheFolder
+        = [&] { return w.passLog().count(QRegularExpression("<- MLSD /Brelan4/Varnok/?\n")); };
 
     // As a start does: armed, the preview update first, the pass a moment later.
     w.state.ServerListing.arm();

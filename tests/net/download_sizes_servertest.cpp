@@ -56,13 +56,14 @@ TEST_P(DownloadSizesTest, ListingsAndTransferRepliesGiveTheFilesLength)
     }
 
     // A caller that knows another size gets no file.
-    EXPECT_THROW(
-        connection->get("/Mods/12.zip", local.filePath("other.zip"), net::Download::file(content.size() + 1)),
+    EXPECT_THROW(connection->get("/Mods/12.zip", local.filePath("other.zip"), net::Download::file(content.size() + 1)),
         support::Error);
     EXPECT_FALSE(QFileInfo::exists(local.filePath("other.zip")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DownloadSizesTest, testing::Values(FtpServerKind::Vsftpd, FtpServerKind::Proftpd),
-    [](const testing::TestParamInfo<FtpServerKind> &info) { return FtpTestServer::kindName(info.param).toStdString(); });
+    [](const testing::TestParamInfo<FtpServerKind> &info) {
+        return FtpTestServer::kindName(info.param).toStdString();
+    });
 
 } // namespace

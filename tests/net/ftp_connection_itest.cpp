@@ -251,7 +251,8 @@ TEST(FtpConnectionTest, CutDownloadLeavesNoPartialFileAndKeepsTheOldCopy)
     auto connection = server.connect();
     QList<bool> ended;
     connection->setObserver({{}, {}, [&](bool completed) { ended << completed; }});
-    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("mod.zip"), target, net::Download::file(-1)); }, QStringLiteral("partial file")));
+    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("mod.zip"), target, net::Download::file(-1)); },
+        QStringLiteral("partial file")));
 
     EXPECT_EQ(readFile(target), QByteArray("older copy"));
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("mod.zip")});
@@ -298,8 +299,8 @@ TEST_P(BoundedDownloadTest, AFileOfTheWrongLengthReplacesNothing)
     writeFile(target, "earlier copy");
 
     auto connection = server.connect();
-    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("file.bin"), target, c.bounds); },
-        QString::fromUtf8(c.error)));
+    EXPECT_TRUE(
+        failsWith([&] { connection->get(QStringLiteral("file.bin"), target, c.bounds); }, QString::fromUtf8(c.error)));
     EXPECT_EQ(readFile(target), QByteArray("earlier copy"));
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
     connection->get(QStringLiteral("other.bin"), local.filePath(QStringLiteral("other.bin")), net::Download::file(5));
@@ -307,10 +308,10 @@ TEST_P(BoundedDownloadTest, AFileOfTheWrongLengthReplacesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Downloads, BoundedDownloadTest,
-    testing::Values(
-        BoundedDownload {"CutWith226", 100000, 40000, 0, net::Download::file(100000),
-            "file.bin: received 40000 of 100000 bytes"},
-        BoundedDownload {"CutTextOfKnownSize", 500, 2, 0, net::Download::text(500), "file.bin: received 2 of 500 bytes"},
+    testing::Values(BoundedDownload {"CutWith226", 100000, 40000, 0, net::Download::file(100000),
+                        "file.bin: received 40000 of 100000 bytes"},
+        BoundedDownload {
+            "CutTextOfKnownSize", 500, 2, 0, net::Download::text(500), "file.bin: received 2 of 500 bytes"},
         BoundedDownload {"LongerThanListed", 100000, -1, 300000, net::Download::file(100000), "of 100000 bytes"},
         BoundedDownload {"ListedSizeWrong", 100000, -1, 0, net::Download::file(99999), "of 99999 bytes"},
         // A 7-byte text streamed as 3 GiB stops at what the reader takes, or at its known size.
@@ -329,7 +330,8 @@ TEST(FtpConnectionTest, AnEndlessListingFailsWithinItsBounds)
     writeFile(server.root() + QStringLiteral("/Mods/a.zip"), "a");
     auto connection = server.connect();
 
-    EXPECT_TRUE(failsWith([&] { connection->list(QStringLiteral("/")); }, QStringLiteral("more than the 500000 entries")));
+    EXPECT_TRUE(
+        failsWith([&] { connection->list(QStringLiteral("/")); }, QStringLiteral("more than the 500000 entries")));
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "peak kB";
@@ -343,7 +345,8 @@ TEST(FtpConnectionTest, MissingRemoteFileFailsTheDownloadCleanly)
     QTemporaryDir local;
     auto connection = server.connect();
     const QString target = local.filePath(QStringLiteral("absent.zip"));
-    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("absent.zip"), target, net::Download::file(-1)); }, QStringLiteral("550")));
+    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("absent.zip"), target, net::Download::file(-1)); },
+        QStringLiteral("550")));
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(connection->isConnected());
 }
@@ -362,8 +365,8 @@ TEST(FtpConnectionTest, AbortFromTheObserverFailsTheTransfer)
         {}});
 
     const QString target = local.filePath(QStringLiteral("big.bin"));
-    EXPECT_TRUE(
-        failsWith([&] { connection->get(QStringLiteral("big.bin"), target, net::Download::file(-1)); }, QStringLiteral("Transfer aborted")));
+    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("big.bin"), target, net::Download::file(-1)); },
+        QStringLiteral("Transfer aborted")));
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // The next transfer is not aborted by the old request.
     connection->setObserver({});
@@ -474,7 +477,8 @@ TEST_P(FtpTransferVariantTest, RoundTrips)
     connection->makeDirectory(QStringLiteral("Mods"));
     connection->put(local.filePath(QStringLiteral("up.bin")), QStringLiteral("/Mods/file.bin"));
     EXPECT_EQ(connection->size(QStringLiteral("/Mods/file.bin")), content.size());
-    connection->get(QStringLiteral("/Mods/file.bin"), local.filePath(QStringLiteral("down.bin")), net::Download::file(-1));
+    connection->get(
+        QStringLiteral("/Mods/file.bin"), local.filePath(QStringLiteral("down.bin")), net::Download::file(-1));
     EXPECT_EQ(readFile(local.filePath(QStringLiteral("down.bin"))), content);
     const std::vector<Listed> listed = {{QStringLiteral("file.bin"), content.size(), false}};
     EXPECT_EQ(sortedFiles(connection->list(QStringLiteral("/Mods"))), listed);
@@ -546,8 +550,8 @@ TEST(FtpConnectionTest, DroppedControlConnectionEndsTheSessionUntilReconnected)
     auto connection = server.connect();
 
     const QString target = local.filePath(QStringLiteral("poison.zip"));
-    EXPECT_TRUE(
-        failsWith([&] { connection->get(QStringLiteral("poison.zip"), target, net::Download::file(-1)); }, QStringLiteral("receiving data")));
+    EXPECT_TRUE(failsWith([&] { connection->get(QStringLiteral("poison.zip"), target, net::Download::file(-1)); },
+        QStringLiteral("receiving data")));
     EXPECT_FALSE(connection->isConnected());
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
