@@ -31,7 +31,9 @@ QString setting(const core::AppContext &context, int line)
 QStringList fetchServerSettings(core::AppContext &context)
 {
     const QString file = context.dataFile(core::ServerSettingsFileName);
-    context.connections.main().get(core::ServerSettingsFileName, file, net::Download::text());
+    // Asked first: a copy cut short in a value (a version, a counter) would still have its lines.
+    net::FtpConnection &main = context.connections.main();
+    main.get(core::ServerSettingsFileName, file, net::Download::text(main.size(core::ServerSettingsFileName)));
     QStringList lines = core::loadServerSettings(file);
     if (lines.size() < ServerSettingsLineCount)
         throw support::Error(QStringLiteral("%1 has %2 lines, %3 are needed")
