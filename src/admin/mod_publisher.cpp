@@ -186,6 +186,7 @@ bool ModPublisher::start(const QString &name, std::function<Report(net::FtpConne
         return false;
     m_busy = true;
     emit busyChanged(true);
+    core::CopyAccountForWorker(m_context, net::ConnectionId::Admin);
     support::startWorker(name, [this, action = std::move(action)] {
         net::FtpConnection &ftp = m_context.connections.connection(net::ConnectionId::Admin);
         const Report report = action(ftp);

@@ -17,6 +17,7 @@ AppContext::AppContext(BuiltinSettings builtinSettings, platform::Platform platf
     for (const QString &problem : builtin.problems)
         log.LogLine(QStringLiteral("ERROR: ") + problem);
     connections.setLimitReport([this](const QString &line) { log.LogLine(line); });
+    connections.setMisuseReport([this](const QString &line) { log.LogLine(line); });
 }
 
 } // namespace core

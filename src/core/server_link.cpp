@@ -41,9 +41,15 @@ void OpenAtServerRoot(AppContext &context, net::ConnectionId id)
             ftp.disconnect(); // the server ended the idle session
         }
     }
-    context.connections.copyAccountFrom(net::ConnectionId::Main, id);
+    if (support::onUiThread())
+        context.connections.copyAccountFrom(net::ConnectionId::Main, id);
     ftp.connect();
     ftp.changeDirectory(context.ServerRoot);
+}
+
+void CopyAccountForWorker(AppContext &context, net::ConnectionId id)
+{
+    context.connections.copyAccountFrom(net::ConnectionId::Main, id);
 }
 
 } // namespace core

@@ -14,8 +14,12 @@ bool ConnectMain(AppContext &context, net::FallbackVariant variant);
 
 // Makes one of the windows' own connections ready for work in ServerRoot: reuses an open
 // session (changing to ServerRoot also proves it is alive), otherwise connects with the main
-// connection's account, which a server configuration or the fallback may have re-pointed.
+// connection's account, which a server configuration or the fallback may have re-pointed. The
+// fallback changes that account on the UI thread, so only the UI thread copies it: a worker
+// connects with the account its connection has, copied (CopyAccountForWorker) before it started.
 // Throws support::Error when the server cannot be reached.
 void OpenAtServerRoot(AppContext &context, net::ConnectionId id);
+// UI thread: the main connection's account onto id, for a worker about to start.
+void CopyAccountForWorker(AppContext &context, net::ConnectionId id);
 
 } // namespace core

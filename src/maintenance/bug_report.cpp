@@ -131,21 +131,25 @@ void BugReport::Send(const BugReportForm &form)
         m_view.dropDownCategories();
         return;
     }
-    if (m_mainConnectionInUse && m_mainConnectionInUse()) {
-        prompter.message(busyRefusal());
-        return;
-    }
     m_sending = true;
     m_view.setSending(true);
+    // The fallback decides which server answers; the report then goes over a connection of its
+    // own with that account, so the windows and an install keep the main one.
     if (!core::ConnectMain(m_context, net::FallbackVariant::FV)) {
         finish({Outcome::Disabled, {}, {}});
         return;
     }
+    m_context.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::BugReport);
     support::startWorker(QStringLiteral("SendBugReport"),
         [this, name = form.name, facts = gatherFacts(form), attachments = form.attachments] {
             const Result result = sendthread(name, facts, attachments);
             support::runOnUiThread([this, result] { finish(result); });
         });
+}
+
+net::FtpConnection &BugReport::connection()
+{
+    return m_context.connections.connection(net::ConnectionId::BugReport);
 }
 
 BugReportFacts BugReport::gatherFacts(const BugReportForm &form) const
@@ -170,9 +174,10 @@ BugReportFacts BugReport::gatherFacts(const BugReportForm &form) const
 BugReport::Result BugReport::sendthread(const QString &name, BugReportFacts facts, const QStringList &attachments)
 {
     core::AppContext &c = m_context;
-    net::FtpConnection &ftp = c.connections.main();
+    net::FtpConnection &ftp = connection();
     Result result;
     try {
+        ftp.connect();
         ftp.changeDirectory(c.ServerRoot);
         // One listing answers every question about the tickets already there.
         net::ServerFolderSizes server(ftp);
@@ -212,7 +217,7 @@ BugReport::Result BugReport::sendthread(const QString &name, BugReportFacts fact
 // python2.log is tried.
 void BugReport::uploadReport(const QString &ticket, const QStringList &report)
 {
-    net::FtpConnection &ftp = m_context.connections.main();
+    net::FtpConnection &ftp = connection();
     const QString remote = ticket + QStringLiteral(".log");
     const QString fallback = m_context.dataFile(ReportFallbackFile);
     try {
@@ -268,7 +273,7 @@ void BugReport::uploadArchive(const QString &ticket, const QStringList &attachme
     addFolder(entries, work + QStringLiteral("/UserFiles"), QStringLiteral("UserFiles"));
     const QString archive = c.dataFile(WorkArchive);
     support::createArchive(archive, entries);
-    m_context.connections.main().put(archive, ticket + QStringLiteral(".zip"));
+    connection().put(archive, ticket + QStringLiteral(".zip"));
     QFile::remove(archive);
 }
 
@@ -276,7 +281,7 @@ void BugReport::uploadArchive(const QString &ticket, const QStringList &attachme
 // another player stays in it.
 void BugReport::addToTicketList(const QString &ticket)
 {
-    net::FtpConnection &ftp = m_context.connections.main();
+    net::FtpConnection &ftp = connection();
     const QString local = m_context.dataFile(TicketList);
     ftp.get(TicketList, local, net::Download::text());
     QStringList lines = support::TextFile::read(local).lines;

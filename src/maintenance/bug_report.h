@@ -12,6 +12,10 @@ namespace core {
 struct AppContext;
 }
 
+namespace net {
+class FtpConnection;
+}
+
 namespace support {
 class Prompter;
 }
@@ -61,9 +65,10 @@ public:
 };
 
 // "Send Support.log now": the report text as <ticket>.log, the player's configuration and
-// attachments as <ticket>.zip, and the ticket name in the server's list pythoncat.txt, over the
-// main connection. The connection is made on the UI thread (it may show its fallback), the
-// transfers run on a worker. The context and the view must outlive a sending.
+// attachments as <ticket>.zip, and the ticket name in the server's list pythoncat.txt. The main
+// connection is made on the UI thread (it may show its fallback); the transfers run on a worker,
+// over the report's own connection with the main connection's account. The context and the view
+// must outlive a sending.
 class BugReport : public QObject
 {
     Q_OBJECT
@@ -77,9 +82,6 @@ public:
         std::function<void()> refreshPing; // starts the welcome window's ping timer
     };
     void setProgramHooks(ProgramHooks hooks) { m_hooks = std::move(hooks); }
-    // True while another activity holds the main connection on its own thread (an install):
-    // sending then waits, as the connection serves one thread at a time.
-    void setMainConnectionInUse(std::function<bool()> inUse) { m_mainConnectionInUse = std::move(inUse); }
 
     void Send(const BugReportForm &form);
     bool sending() const { return m_sending; }
@@ -97,6 +99,7 @@ private:
         QString failure;
     };
 
+    net::FtpConnection &connection(); // the report's own
     BugReportFacts gatherFacts(const BugReportForm &form) const;
     Result sendthread(const QString &name, BugReportFacts facts, const QStringList &attachments);
     void uploadReport(const QString &ticket, const QStringList &report);
@@ -107,7 +110,6 @@ private:
     core::AppContext &m_context;
     BugReportView &m_view;
     ProgramHooks m_hooks;
-    std::function<bool()> m_mainConnectionInUse;
     std::atomic_bool m_sending {false};
 };
 

@@ -227,6 +227,7 @@ void RaceMode::enable()
     }
     if (!RacePackageCurrent(m_context)) {
         m_downloading = true;
+        core::CopyAccountForWorker(m_context, net::ConnectionId::RaceMode);
         support::startWorker(QStringLiteral("downloadracemod"), [this] { downloadracemod(); });
         return;
     }

@@ -105,6 +105,7 @@ bool ReplayTest::PlayTestReplay()
 {
     if (m_running.exchange(true))
         return false;
+    core::CopyAccountForWorker(m_context, net::ConnectionId::Replay);
     support::startWorker(QStringLiteral("playreplaythread"), [this] { playreplaythread(); });
     return true;
 }

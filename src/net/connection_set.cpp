@@ -22,8 +22,10 @@ ConnectionSet::ConnectionSet(const BuiltinServer &server)
     common.caFile = server.caFile;
     common.pinnedPublicKey = server.pinnedPublicKey;
     common.budget = m_budget; // a server's connection limit holds for all of them together
-    for (auto &connection : m_connections)
-        connection = std::make_unique<FtpConnection>(common);
+    for (int i = 0; i < ConnectionCount; ++i) {
+        m_connections[i] = std::make_unique<FtpConnection>(common);
+        m_connections[i]->setName(name(ConnectionId(i + 1)));
+    }
 
     // The main connection and the skin manager's give up on a silent server sooner than the
     // rest; the skin manager's long browsing sessions also probe the link more often.
@@ -41,6 +43,12 @@ ConnectionSet::ConnectionSet(const BuiltinServer &server)
     for (ConnectionId id : {ConnectionId::Sync, ConnectionId::IncompatibleMods})
         connection(id).setObserver(makeTransferObserver(channel(TransferChannelId::SyncAndIncompatibleMods)));
     connection(ConnectionId::Background).setObserver(makeTransferObserver(channel(TransferChannelId::Background)));
+}
+
+void ConnectionSet::setMisuseReport(const std::function<void(const QString &line)> &report)
+{
+    for (auto &connection : m_connections)
+        connection->setMisuseReport(report);
 }
 
 FtpConnection &ConnectionSet::connection(ConnectionId id)
@@ -113,6 +121,34 @@ QString ConnectionSet::monitorLabel(ConnectionId id)
         return QStringLiteral("Setting Language Connection 1");
     default:
         return {};
+    }
+}
+
+QString ConnectionSet::name(ConnectionId id)
+{
+    if (const QString label = monitorLabel(id); !label.isEmpty())
+        return label;
+    switch (id) {
+    case ConnectionId::ServerMessage:
+        return QStringLiteral("the server message window's connection");
+    case ConnectionId::RaceMode:
+        return QStringLiteral("the race mode window's connection");
+    case ConnectionId::Replay:
+        return QStringLiteral("the replay window's connection");
+    case ConnectionId::Admin:
+        return QStringLiteral("the admin console's connection");
+    case ConnectionId::AdminCollectionEditor:
+        return QStringLiteral("the collection editor's connection");
+    case ConnectionId::UserUploadReview:
+        return QStringLiteral("the upload review's connection");
+    case ConnectionId::UserSkinUpload:
+        return QStringLiteral("the skin upload's connection");
+    case ConnectionId::Jobs:
+        return QStringLiteral("the jobs window's connection");
+    case ConnectionId::BugReport:
+        return QStringLiteral("the bug report's connection");
+    default:
+        return QStringLiteral("connection %1").arg(int(id));
     }
 }
 

@@ -36,10 +36,11 @@ enum class ConnectionId {
     UserUploadReview,
     UserSkinUpload,
     Jobs,
+    BugReport, // the bug report's sending worker
 };
 
 inline constexpr int MonitoredConnectionCount = 10;
-inline constexpr int ConnectionCount = int(ConnectionId::Jobs);
+inline constexpr int ConnectionCount = int(ConnectionId::BugReport);
 
 // The built-in account every connection starts with. Never shown or logged.
 struct BuiltinServer
@@ -74,6 +75,8 @@ public:
 
     // Where the line goes that tells, once per server, how many connections it allows.
     void setLimitReport(std::function<void(const QString &line)> report) { m_budget->setReport(std::move(report)); }
+    // Where a connection used by two callers at once tells it (FtpConnection's misuse check).
+    void setMisuseReport(const std::function<void(const QString &line)> &report);
 
     // Host, port, user, password and transport security of source onto target
     // (connections 2 and 3 follow the main connection, which a server
@@ -88,6 +91,7 @@ public:
     // The admin connection monitor: the ten rows in order.
     QList<MonitorRow> monitorRows() const;
     static QString monitorLabel(ConnectionId id); // empty for the per-window ones
+    static QString name(ConnectionId id); // the monitor label, or what the connection is for
 
 private:
     std::shared_ptr<ConnectionBudget> m_budget = std::make_shared<ConnectionBudget>();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <curl/curl.h>
 
@@ -180,7 +181,57 @@ int secondsCeil(int ms)
     return (ms + 999) / 1000;
 }
 
+std::atomic_bool abortOnMisuse {false};
+
+QString currentThreadName()
+{
+    QThread *thread = QThread::currentThread();
+    if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
+        return QStringLiteral("the UI thread");
+    if (thread && !thread->objectName().isEmpty())
+        return QStringLiteral("thread %1").arg(thread->objectName());
+    return QStringLiteral("thread %1").arg(quintptr(QThread::currentThreadId()));
+}
+
 } // namespace
+
+void FtpConnection::setAbortOnMisuse(bool abort)
+{
+    abortOnMisuse = abort;
+}
+
+FtpConnection::InFlight::InFlight(FtpConnection &connection)
+    : m_connection(connection)
+{
+    const QString caller = currentThreadName();
+    QString running;
+    {
+        const std::lock_guard lock(connection.m_inFlightMutex);
+        if (connection.m_inFlightThread.isEmpty()) {
+            connection.m_inFlightThread = caller;
+            return;
+        }
+        running = connection.m_inFlightThread;
+    }
+    const QString text = QStringLiteral("Programming error: %1 was used by %2 while its request from %3 was still "
+                                        "running%4")
+                             .arg(connection.m_name, caller, running,
+                                 caller == running ? QStringLiteral(" (re-entered from a nested event loop)")
+                                                   : QString());
+    if (connection.m_misuseReport)
+        connection.m_misuseReport(QStringLiteral("ERROR: ") + text);
+    if (abortOnMisuse) {
+        qCritical("%s", qPrintable(text));
+        std::abort();
+    }
+    throw Error(text);
+}
+
+FtpConnection::InFlight::~InFlight()
+{
+    const std::lock_guard lock(m_connection.m_inFlightMutex);
+    m_connection.m_inFlightThread.clear();
+}
 
 FtpConnection::FtpConnection(FtpSettings settings)
     : m_settings(std::move(settings))
@@ -195,7 +246,10 @@ FtpConnection::~FtpConnection()
 
 void FtpConnection::connect()
 {
-    closeSession();
+    {
+        const InFlight closing(*this);
+        closeSession();
+    }
     // The host goes into a URL: a name or an IPv4 address, nothing else.
     const QString &host = m_settings.host;
     const bool validHost = !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) {
@@ -221,6 +275,7 @@ void FtpConnection::connect()
 
 void FtpConnection::disconnect()
 {
+    const InFlight closing(*this);
     closeSession();
     if (m_observer.disconnected)
         m_observer.disconnected();
@@ -586,6 +641,7 @@ QByteArray FtpConnection::url(const QString &absPath, bool directory) const
 
 int FtpConnection::perform(detail::FtpRequest &request)
 {
+    const InFlight running(*this);
     const std::lock_guard lock(m_sessionMutex);
     const auto idleAgain = qScopeGuard([this] { m_idleSince = std::chrono::steady_clock::now(); });
     if (!m_curl) {

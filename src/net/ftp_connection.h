@@ -83,8 +83,12 @@ struct TransferObserver
 // One logical FTP connection: one libcurl easy handle, reused for every
 // operation so the control connection stays open between them.
 //
-// Not thread-safe: each background activity owns its own object. The one
-// exception is abortTransfer(), which may be called from any thread.
+// One user at a time: each background activity owns its own object, and the UI thread never
+// uses one a worker may hold. The connection checks it: a request (or a disconnect) that starts
+// while another request is still running, from another thread or re-entered from a nested event
+// loop, is a programming error. It throws support::Error naming the connection and both threads
+// and tells the misuse report; with abortOnMisuse (the test builds) the process aborts instead,
+// so the suite shows it. abortTransfer() may be called from any thread.
 //
 // Remote names are absolute ("/a/b") or relative to the current folder.
 // Every failure throws support::Error with the client's error text; a file
@@ -109,6 +113,14 @@ public:
     void setTlsMode(TlsMode mode) { m_settings.tls = mode; }
 
     void setObserver(TransferObserver observer) { m_observer = std::move(observer); }
+
+    // How the connection is named when it reports a misuse, e.g. "Mainform Connection 1".
+    void setName(const QString &name) { m_name = name; }
+    QString name() const { return m_name; }
+    // Where a misuse is told (any thread), besides the error it throws.
+    void setMisuseReport(std::function<void(const QString &line)> report) { m_misuseReport = std::move(report); }
+    // Process-wide: a misuse aborts the process (set by the test programs).
+    static void setAbortOnMisuse(bool abort);
 
     // Logs in and checks the session; the current folder becomes the login folder.
     void connect();
@@ -155,6 +167,19 @@ public:
     bool closeIfIdle(std::chrono::milliseconds idleFor);
 
 private:
+    // Marks a request as running for its lifetime; throws when one runs already.
+    class InFlight
+    {
+    public:
+        explicit InFlight(FtpConnection &connection);
+        ~InFlight();
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+
+    private:
+        FtpConnection &m_connection;
+    };
+
     void closeSession();
     void closeControlConnection(); // m_sessionMutex held
     QString budgetKey() const;
@@ -184,6 +209,10 @@ private:
     int m_lastResponseCode = 0;
     QString m_failure;
     std::atomic<bool> m_abort = false;
+    QString m_name = QStringLiteral("FTP connection");
+    std::function<void(const QString &)> m_misuseReport;
+    std::mutex m_inFlightMutex;
+    QString m_inFlightThread; // the thread whose request runs; empty when none
 };
 
 } // namespace net

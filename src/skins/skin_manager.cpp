@@ -327,6 +327,12 @@ QString SkinManager::chosenSkinPath() const
 
 void SkinManager::Open()
 {
+    // Its install runs on the skins connection: the window shows it, and nothing reconnects.
+    if (m_busy) {
+        if (m_view)
+            m_view->showWindow();
+        return;
+    }
     if (m_view) {
         m_view->showAdminButton(m_hooks.adminPageAllowed
                 ? m_hooks.adminPageAllowed()
@@ -669,6 +675,7 @@ void SkinManager::InstallSkin()
     core::AppContext &context = m_context;
     net::FtpConnection &connection = ftp();
     const QString folder = skinsFolder(tankFolder);
+    core::CopyAccountForWorker(context, net::ConnectionId::Skins);
     support::startWorker(
         QStringLiteral("downloadskin"), [this, &context, &connection, skin, tankSkins, tankFolder, folder] {
             QString outcome;
@@ -740,6 +747,7 @@ void SkinManager::InstallCollection()
     const QString name = m_skin;
     core::AppContext &context = m_context;
     net::FtpConnection &connection = ftp();
+    core::CopyAccountForWorker(context, net::ConnectionId::Skins);
     support::startWorker(QStringLiteral("downloadcollection"), [this, &context, &connection, name] {
         QList<SkinPath> entries;
         try {

@@ -9,12 +9,12 @@
 
 namespace support {
 
-namespace {
-
 bool onUiThread()
 {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
+
+namespace {
 
 // An exception must not unwind through Qt's event loop or out of a thread: that ends the
 // program. Where nobody is left to catch it, it is reported instead.

@@ -7,6 +7,9 @@ class QThread;
 
 namespace support {
 
+// True on the UI thread (the application's); false without an application.
+bool onUiThread();
+
 // Runs fn on the UI thread and returns when it has run (a "synchronised call").
 // Called on the UI thread itself it runs fn directly. Calls from one thread run in call order.
 void runOnUiThread(const std::function<void()> &fn);

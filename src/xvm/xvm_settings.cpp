@@ -385,6 +385,24 @@ std::optional<QString> XvmSettings::targetPath(const XvmOptionRecord &record) co
 
 void XvmSettings::ApplyXvmChoice(int group)
 {
+    // Fetching a picture may wait in the connection's fallback, where the hover timer runs: a
+    // setting reached meanwhile is applied after this one, never in the middle of it (the open
+    // target file is one at a time).
+    if (m_applyingGroup > 0) {
+        m_pendingGroup = group;
+        return;
+    }
+    for (int next = group; next > 0;) {
+        m_applyingGroup = next;
+        m_pendingGroup = 0;
+        applyChoice(next);
+        next = m_pendingGroup;
+    }
+    m_applyingGroup = 0;
+}
+
+void XvmSettings::applyChoice(int group)
+{
     if (group < 1 || group > GroupCount)
         return;
     if (m_view)

@@ -108,6 +108,7 @@ public:
     bool loadComplete() const { return m_complete; }
 
 private:
+    void applyChoice(int group); // ApplyXvmChoice for one group
     // The program sets a position; the click action runs when it changed.
     void setPosition(int group, int position);
     bool fetchCatalogue(const QString &config, CatalogueSource source, QString &problem);
@@ -134,6 +135,8 @@ private:
     bool m_messageShown = false;
     int m_pictureGroup = 0; // during a load: the last group whose pictures are due
     QSet<QString> m_refusedTargets; // target files refused since the window was loaded
+    int m_applyingGroup = 0; // the group ApplyXvmChoice is applying, 0 when none
+    int m_pendingGroup = 0; // reached while it was applying: applied next
 };
 
 } // namespace xvm

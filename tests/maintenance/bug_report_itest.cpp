@@ -226,14 +226,6 @@ TEST(BugReport, IncompleteFormsAndUnsafeNamesSendNothing)
         EXPECT_EQ(b.view.dropDowns, c.dropDowns) << c.form.name.toStdString();
         EXPECT_FALSE(b.report.sending());
     }
-    // An install holds the main connection on its thread: the report waits for its end.
-    bool installing = true;
-    b.report.setMainConnectionInUse([&installing] { return installing; });
-    b.w.world.prompter.calls.clear();
-    b.report.Send(b.form("Max"));
-    EXPECT_EQ(b.w.messages(), QStringList({"Please wait until the update or installation has finished."}));
-    EXPECT_FALSE(b.report.sending());
-    installing = false;
     EXPECT_EQ(b.view.sending, QList<bool>());
     EXPECT_EQ(snapshot(b.server.root()), server);
 

@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/resource.h>
 
@@ -337,6 +341,74 @@ TEST(FtpConnectionTest, AnEndlessListingFailsWithinItsBounds)
     EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "peak kB";
     ASSERT_TRUE(connection->isConnected());
     EXPECT_EQ(connection->size(QStringLiteral("/Mods/a.zip")), 1);
+}
+
+// One user per connection: a request from a second thread while a download runs, and one
+// re-entered on the downloading thread itself, are refused naming the connection and both
+// threads, and the misuse report hears of them; the download completes.
+TEST(FtpConnectionTest, ASecondRequestWhileOneRunsIsRefused)
+{
+    FtpConnection::setAbortOnMisuse(false);
+    const auto restore = qScopeGuard([] { FtpConnection::setAbortOnMisuse(true); });
+    FtpTestServer server;
+    writeFile(server.root() + QStringLiteral("/big.bin"), binaryContent(4 * 1024 * 1024));
+    QTemporaryDir local;
+    auto connection = server.connect();
+    connection->setName(QStringLiteral("Mainform Connection 1"));
+    QStringList reported;
+    std::mutex reportedMutex;
+    connection->setMisuseReport([&](const QString &line) {
+        const std::lock_guard lock(reportedMutex);
+        reported << line;
+    });
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool downloading = false, secondTried = false;
+    QString reentered;
+    connection->setObserver({{},
+        [&](qint64 now, qint64) {
+            if (now == 0 || !reentered.isEmpty())
+                return;
+            try {
+                connection->size(QStringLiteral("big.bin"));
+                reentered = QStringLiteral("not refused");
+            } catch (const support::Error &error) {
+                reentered = error.text();
+            }
+            std::unique_lock lock(mutex);
+            downloading = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return secondTried; });
+        },
+        {}});
+    QThread *downloader = QThread::create(
+        [&] { connection->get(QStringLiteral("big.bin"), local.filePath(QStringLiteral("big.bin")), net::Download::file(-1)); });
+    downloader->setObjectName(QStringLiteral("downloader"));
+    downloader->start();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return downloading; });
+    }
+    QString second;
+    EXPECT_TRUE(failsWith([&] { connection->list(); }, QStringLiteral("Programming error"), &second));
+    {
+        const std::lock_guard lock(mutex);
+        secondTried = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(downloader->wait(30000));
+    delete downloader;
+
+    EXPECT_EQ(second,
+        QStringLiteral("Programming error: Mainform Connection 1 was used by the UI thread while its request from "
+                       "thread downloader was still running"));
+    EXPECT_EQ(reentered,
+        QStringLiteral("Programming error: Mainform Connection 1 was used by thread downloader while its request from "
+                       "thread downloader was still running (re-entered from a nested event loop)"));
+    EXPECT_EQ(reported, QStringList({"ERROR: " + reentered, "ERROR: " + second}));
+    EXPECT_EQ(QFileInfo(local.filePath(QStringLiteral("big.bin"))).size(), 4 * 1024 * 1024);
+    EXPECT_EQ(connection->size(QStringLiteral("big.bin")), 4 * 1024 * 1024); // free again
 }
 
 TEST(FtpConnectionTest, MissingRemoteFileFailsTheDownloadCleanly)

@@ -309,7 +309,6 @@ int run(int argc, char **argv, core::Installation installation)
         },
         [&engine] { engine.startInstalledStateScan(); });
     connectMaintenance(windows, context, maintenanceWindows);
-    windows.bugReport->bugReport().setMainConnectionInUse([&library] { return library.InstallRunning.load(); });
 
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
