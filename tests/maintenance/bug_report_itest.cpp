@@ -1,11 +1,13 @@
 #include "core/server_config.h"
 #include "maintenance/bug_report.h"
+#include "net/connection_set.h"
 #include "maintenance_world.h"
 #include "support/archive.h"
 #include "support/ftp_test_server.h"
 #include "support/text_file.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -240,6 +242,47 @@ TEST(BugReport, IncompleteFormsAndUnsafeNamesSendNothing)
     ASSERT_GE(category, 0);
     EXPECT_EQ(report[category + 1], "");
     EXPECT_EQ(b.serverLines("pythoncat.txt"), TicketListHead + QStringList {"ServerLog  Ticket2"});
+}
+
+// The report goes over a connection of its own: the options window (on the UI thread) and an
+// install (on its worker) go on using the main connection while it sends, and all complete. On
+// one connection the suite's check of its users would end the program.
+TEST(BugReport, SendsWhileTheWindowsAndAnInstallUseTheMainConnection)
+{
+    support::FtpServerOptions slow;
+    slow.delayMs = 10;
+    BugReportWorld b(slow);
+    writeBytes(b.serverFile("12-0.jpg"), "picture");
+    net::FtpConnection &main = b.w.context->connections.main();
+    const auto fetchPicture = [&main, local = b.w.data("IMG/12-0.jpg")] {
+        main.get("12-0.jpg", local, net::Download::file(main.size("12-0.jpg")));
+    };
+
+    QSignalSpy finished(&b.report, &maintenance::BugReport::finished);
+    b.report.Send(b.form("Max"));
+    int loads = 0;
+    for (; finished.isEmpty(); ++loads) {
+        fetchPicture(); // as the options window loads its pictures
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(finished.first().first().toBool()) << b.w.messages().join('\n').toStdString();
+    EXPECT_GT(loads, 0);
+
+    std::atomic_bool installEnded = false;
+    std::atomic_int downloads = 0;
+    QThread *install = QThread::create([&] {
+        for (; !installEnded; ++downloads)
+            fetchPicture();
+    });
+    install->start();
+    const bool sent = b.send(b.form("Max"));
+    installEnded = true;
+    ASSERT_TRUE(install->wait(30000));
+    delete install;
+    EXPECT_TRUE(sent);
+    EXPECT_GT(downloads, 0);
+    EXPECT_EQ(b.serverLines("pythoncat.txt"), TicketListHead + QStringList({"Max", "Max  Ticket2"}));
+    EXPECT_EQ(readBytes(b.w.data("IMG/12-0.jpg")), "picture");
 }
 
 // Passwords and the other values of the configuration never reach the server, in any encoding;

@@ -172,6 +172,27 @@ TEST(InstallSkin, OneSkinPerTankTheChosenOneInTheFavouritesAndACachedSkinWithout
     EXPECT_EQ(readBytes(w.gameFile("Winter")), "skin Winter");
 }
 
+// Opening the manager again (from the welcome or the main window) while its install runs on
+// the skins connection shows the running install; nothing reconnects under it.
+TEST(InstallSkin, OpeningTheManagerDuringItsInstallShowsTheInstall)
+{
+    support::FtpServerOptions slow;
+    slow.delayMs = 30;
+    TigerWorld w(slow);
+    w.openTank(Tiger);
+    const int shown = w.view.shown;
+    const int logins = w.count("USER");
+    QSignalSpy finished(w.manager.get(), &skins::SkinManager::installFinished);
+    w.manager->Install();
+    ASSERT_TRUE(w.manager->busy());
+    w.manager->Open();
+    EXPECT_EQ(w.view.shown, shown + 1);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(readBytes(w.gameFile("Desert")), "skin Desert");
+    EXPECT_EQ(w.count("USER"), logins + 1); // the install's own login only
+    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join('\n').toStdString();
+}
+
 TEST(InstallSkin, ASkinTheServerLacksCostsNothingInstalled)
 {
     TigerWorld w;

@@ -86,6 +86,8 @@ public:
     QMap<int, Group> groups;
     QString upper = "(untouched)", lower = "(untouched)";
     QString selectedSet;
+    // Runs inside showPictures, where the logic may wait for a picture (and the hover timer run).
+    std::function<void()> whileShowingPictures;
 
     void showWindow() override { ++shown; }
     void closeWindow() override { ++closed; }
@@ -121,6 +123,8 @@ public:
     {
         upper = u;
         lower = l;
+        if (whileShowingPictures)
+            std::exchange(whileShowingPictures, nullptr)();
     }
     void setSaveEnabled(bool enabled) override { saveEnabled = enabled; }
     void loadFinished() override { ++finished; }

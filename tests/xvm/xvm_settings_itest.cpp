@@ -223,6 +223,29 @@ INSTANTIATE_TEST_SUITE_P(Table, XvmWriting,
                 22)}),
     [](const testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
 
+// The pointer rests on another setting while a setting's picture is fetched (the fetch may wait
+// in the connection's fallback, where the hover timer runs): each file gets its own lines only.
+TEST(ApplyXvmChoice, ASettingReachedWhileAnotherWaitsForItsPictureIsAppliedAfterIt)
+{
+    XvmWorld w;
+    w.installSet();
+    writeBytes(w.set("battle.xc"), "{\r\n  \"clock\": false\r\n}\r\n");
+    Setting clock("Clock");
+    clock.target = "battle.xc";
+    clock.search = "\"clock\":";
+    clock.alternatives = {{"ON", "  \"clock\": true"}, {"OFF", "  \"clock\": false"}};
+    w.serveCatalogue({saveLastServer("Login"), clock});
+    ASSERT_TRUE(w.xvm->LoadXvmSettings("Default"));
+
+    const int appliedBefore[] = {w.view.groups[1].applied, w.view.groups[2].applied};
+    w.view.whileShowingPictures = [&] { w.xvm->ApplyXvmChoice(2); };
+    w.xvm->choose(1, 1); // OFF
+    EXPECT_EQ(w.login(), "{\r\n  \"saveLastServer\": false\r\n}\r\n");
+    EXPECT_EQ(readBytes(w.set("battle.xc")), "{\r\n  \"clock\": false\r\n}\r\n");
+    EXPECT_EQ(w.view.groups[1].applied, appliedBefore[0] + 1);
+    EXPECT_EQ(w.view.groups[2].applied, appliedBefore[1] + 1);
+}
+
 TEST(ApplyXvmChoice, AMissingTargetIsNamedAndNotCreated)
 {
     XvmWorld w;
