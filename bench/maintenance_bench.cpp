@@ -28,7 +28,6 @@ namespace {
 class QuietView : public maintenance::MaintenanceView
 {
 public:
-    bool busy() override { return false; }
     void setSettingsOnTop(bool) override { }
     void showCleaningTab() override { }
     void setUpdateProgress(int, int) override { }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/activities.h"
 #include "core/builtin_settings.h"
 #include "core/installation.h"
 #include "core/language.h"
@@ -52,6 +53,7 @@ struct AppContext
     RuntimeLog log;
     net::ConnectionSet connections;
     UiRequests requests;
+    Activities activities; // whether anything runs that other actions must not overlap
     UiTexts uiTexts;
     SettingsStore settings;
     Language language;

@@ -43,6 +43,7 @@ InstallEngine::InstallEngine(
     , m_view(view)
     , m_hooks(std::move(hooks))
 {
+    context.activities.add(this, [&state] { return state.InstallRunning || state.LibraryRefreshRunning; });
     // Another game folder holds other mods: the tick marks must show what that one holds.
     connect(&context.settings, &core::SettingsStore::saved, this, [this] {
         if (!m_context.DataDir.isEmpty())
@@ -327,6 +328,15 @@ void InstallEngine::ResetModSettings(const QString &entryText)
 // ---- the install ----
 
 bool InstallEngine::InstallSelected()
+{
+    if (m_state.ReadyList.isEmpty() && m_state.FetchList.isEmpty())
+        return false;
+    if (m_context.activities.refuse(m_context.prompter))
+        return false;
+    return RunInstall();
+}
+
+bool InstallEngine::RunInstall()
 {
     core::AppContext &c = m_context;
     if (m_state.ReadyList.isEmpty() && m_state.FetchList.isEmpty())

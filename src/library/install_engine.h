@@ -91,6 +91,9 @@ public:
     // "Install selected Mods". False when nothing is queued: nothing happens. Otherwise starts
     // the install thread, which ends with installFinished.
     bool InstallSelected();
+    // InstallSelected for a caller that holds the right to write itself (a preset install, which
+    // asked the busy state when it began).
+    bool RunInstall();
 
     // The mod list's context menu on the entry selected (CurrentMod); an empty entryText means
     // that no entry is selected.

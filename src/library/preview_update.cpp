@@ -106,7 +106,9 @@ PreviewUpdate::PreviewUpdate(core::AppContext &context, LibraryState &state, Lib
     , m_context(context)
     , m_state(state)
     , m_view(view)
-{ }
+{
+    context.activities.add(this, [this] { return running(); });
+}
 
 bool PreviewUpdate::DownloadAllPictures()
 {
@@ -134,6 +136,8 @@ bool PreviewUpdate::DownloadAllPictures()
         m_view.showSettingsMessage(failure);
         m_view.setMainWindowEnabled(true);
         m_running = false;
+        // It ends like an update that ran: what waited for its end (the uninstall) is released.
+        m_view.previewUpdateEnded();
         return false;
     }
     support::startWorker(QStringLiteral("PredownloadALLpictures"), [this] { PredownloadALLpictures(); });

@@ -104,7 +104,9 @@ Synchronisation::Synchronisation(
     , m_state(state)
     , m_view(view)
     , m_hooks(std::move(hooks))
-{ }
+{
+    context.activities.add(this, [this] { return m_state.SyncRunning || busy(); });
+}
 
 QString Synchronisation::libraryPath(const QString &relative) const
 {

@@ -111,7 +111,9 @@ BugReport::BugReport(core::AppContext &context, BugReportView &view, QObject *pa
     : QObject(parent)
     , m_context(context)
     , m_view(view)
-{ }
+{
+    context.activities.add(this, [this] { return sending(); });
+}
 
 void BugReport::Send(const BugReportForm &form)
 {

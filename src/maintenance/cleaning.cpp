@@ -262,11 +262,10 @@ private:
 
 bool refusedWhileBusy(core::AppContext &context, MaintenanceView &view)
 {
-    if (!view.busy())
+    if (!context.activities.busy())
         return false;
     const OffTop offTop(view);
-    context.prompter.message(busyRefusal());
-    return true;
+    return context.activities.refuse(context.prompter);
 }
 
 bool askYesNo(core::AppContext &context, const QString &text)

@@ -15,8 +15,6 @@ class MaintenanceView
 {
 public:
     virtual ~MaintenanceView() = default;
-    // An update, an install or the preview update is running and owns the same folders.
-    virtual bool busy() = 0;
     // The settings window leaves stay-on-top while the action shows its dialogs.
     virtual void setSettingsOnTop(bool onTop) = 0;
     virtual void showCleaningTab() = 0;

@@ -83,9 +83,4 @@ bool Deletions::exists(const Target &target)
     return target.refusal.isEmpty() && support::inspectConfined(target.path) == support::EntryState::Present;
 }
 
-QString busyRefusal()
-{
-    return QStringLiteral("Please wait until the update or installation has finished.");
-}
-
 } // namespace maintenance

@@ -49,7 +49,4 @@ private:
     bool m_gameDirValid = false, m_dataDirValid = false;
 };
 
-// Refusal of every maintenance action while a worker changes the same folders.
-QString busyRefusal();
-
 } // namespace maintenance

@@ -155,6 +155,7 @@ RaceMode::RaceMode(core::AppContext &context, RaceModeView &view, QObject *paren
     , m_context(context)
     , m_view(view)
 {
+    context.activities.add(this, [this] { return downloading(); });
     context.connections.connection(net::ConnectionId::RaceMode).setObserver(net::makeTransferObserver(m_channel));
 }
 

@@ -84,7 +84,9 @@ bool StartGameWithReplay(core::AppContext &context, const QString &replay)
 ReplayTest::ReplayTest(core::AppContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-{ }
+{
+    context.activities.add(this, [this] { return running(); });
+}
 
 bool ReplayTest::PlayUserReplay(const QString &replayPath)
 {

@@ -125,7 +125,9 @@ SkinManager::SkinManager(
     , m_context(context)
     , m_library(library)
     , m_installed(installed)
-{ }
+{
+    context.activities.add(this, [this] { return m_busy; });
+}
 
 net::FtpConnection &SkinManager::ftp()
 {
@@ -331,6 +333,11 @@ void SkinManager::Open()
     if (m_busy) {
         if (m_view)
             m_view->showWindow();
+        return;
+    }
+    if (m_context.activities.refuse(m_context.prompter)) {
+        if (m_hooks.closed)
+            m_hooks.closed();
         return;
     }
     if (m_view) {

@@ -69,6 +69,7 @@ Presets::Presets(core::AppContext &context, library::LibraryState &state, librar
     , m_options(optionEngine)
     , m_hooks(std::move(hooks))
 {
+    context.activities.add(this, [this] { return m_running; });
     // A run that ended without its end steps (no connection, a failure) must not leave the
     // window locked behind a run that is over.
     connect(&installEngine, &library::InstallEngine::installFinished, this, [this] {
@@ -181,6 +182,8 @@ bool Presets::InstallPreset(const std::optional<QString> &selected)
     core::AppContext &c = m_context;
     if (m_running || m_state.InstallRunning)
         return false;
+    if (c.activities.refuse(c.prompter))
+        return false;
     m_state.PresetInstall = false;
     if (m_view)
         m_view->setProgress(0);
@@ -226,7 +229,7 @@ bool Presets::InstallPreset(const std::optional<QString> &selected)
     emptyGameFolder();
     if (c.flags.AdminMode && m_hooks.showMainWindow)
         m_hooks.showMainWindow();
-    m_install.InstallSelected(); // something is queued: the run starts
+    m_install.RunInstall(); // something is queued: the run starts
     if (m_view)
         m_view->setProgressTimerRunning(true);
     if (m_hooks.setWelcomeUpdateText)

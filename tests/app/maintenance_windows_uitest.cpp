@@ -49,8 +49,9 @@ struct MaintenanceProgram
         writeBytes(context->DataDir + "Settings.txt", "settings");
         windows = app::createWindows(*context, library);
         app::connectWindows(windows, *context);
-        view = std::make_unique<app::MaintenanceWindows>(
-            windows, *context, [this] { return bool(library.SyncRunning); }, [] {});
+        view = std::make_unique<app::MaintenanceWindows>(windows, *context, [] {});
+        // As the synchronisation tells the program that it runs.
+        context->activities.add(nullptr, [this] { return bool(library.SyncRunning); });
         app::connectMaintenance(windows, *context, *view);
     }
     ~MaintenanceProgram() { qDeleteAll(windows.all); }
@@ -109,7 +110,7 @@ TEST(Uninstall, RefusedDuringASync)
     p.page()->enableButton->click();
     p.library.SyncRunning = true;
     p.page()->uninstall->click();
-    EXPECT_EQ(p.world.prompter.texts(), QStringList {maintenance::busyRefusal()});
+    EXPECT_EQ(p.world.prompter.texts(), QStringList {core::Activities::refusal()});
     EXPECT_TRUE(QFileInfo::exists(p.context->DataDir + "Settings.txt"));
     EXPECT_EQ(readBytes(p.game + "/mods/1.24.0.0/a.wotmod"), "a");
     EXPECT_FALSE(p.context->flags.ProgramEnding);

@@ -251,6 +251,8 @@ TEST(PreviewUpdate, DamagedMapArchiveIsDeleted)
     }
 }
 
+// A failed connection is shown and still ends the update, so what waits for its end (the
+// uninstall) is released and the program is not busy.
 TEST(PreviewUpdate, ConnectionFailureIsShownInTheSettingsWindow)
 {
     {
@@ -258,6 +260,8 @@ TEST(PreviewUpdate, ConnectionFailureIsShownInTheSettingsWindow)
         EXPECT_FALSE(w.update->DownloadAllPictures());
         EXPECT_EQ(w.view.settingsMessages, QStringList {"ERROR: Connect to Server 2 ...ERROR!"});
         EXPECT_TRUE(w.view.mainEnabled);
+        EXPECT_TRUE(w.view.ended);
+        EXPECT_FALSE(w.context->activities.busy());
     }
     {
         PreviewWorld w;
@@ -265,7 +269,7 @@ TEST(PreviewUpdate, ConnectionFailureIsShownInTheSettingsWindow)
         EXPECT_FALSE(w.update->DownloadAllPictures());
         EXPECT_EQ(w.view.settingsMessages, QStringList {"ERROR: Read Server Directory 2 ...ERROR!"});
         EXPECT_TRUE(w.view.mainEnabled);
-        EXPECT_FALSE(w.view.ended);
+        EXPECT_TRUE(w.view.ended);
         // The button works again once the server does.
         QDir().mkpath(w.serverFolder);
         EXPECT_TRUE(w.run());

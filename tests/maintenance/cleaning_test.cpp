@@ -190,11 +190,11 @@ TEST(Maintenance, CleaningAndUninstallAreRefusedWhileAWorkerRuns)
 {
     MaintenanceWorld w;
     const auto before = w.all();
-    w.view.busyNow = true;
+    w.context->activities.add(nullptr, [] { return true; }); // a worker that writes runs
     maintenance::StartCleaning(*w.context, w.view, only(&CleaningChoices::mods));
     maintenance::ResetAndCleanInstall(*w.context, w.view, only(&CleaningChoices::mods));
     maintenance::UninstallVarnok(*w.context, w.view);
-    EXPECT_EQ(w.messages(), QStringList(3, maintenance::busyRefusal()));
+    EXPECT_EQ(w.messages(), QStringList(3, core::Activities::refusal()));
     EXPECT_EQ(w.all(), before);
     EXPECT_FALSE(w.view.ended);
 }

@@ -14,14 +14,12 @@
 class RecordingMaintenanceView : public maintenance::MaintenanceView
 {
 public:
-    bool busyNow = false;
     QList<bool> onTop; // every change, in order
     int cleaningTabShown = 0, scans = 0;
     int progress = -1, progressMaximum = -1;
     QString label;
     bool ended = false;
 
-    bool busy() override { return busyNow; }
     void setSettingsOnTop(bool on) override { onTop.append(on); }
     void showCleaningTab() override { ++cleaningTabShown; }
     void setUpdateProgress(int value, int maximum) override

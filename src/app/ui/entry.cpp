@@ -302,12 +302,7 @@ int run(int argc, char **argv, core::Installation installation)
     QObject::connect(windows.main, &library::MainWindow::previewDownloadRequested, &previews,
         [&previews] { previews.DownloadAllPictures(); });
 
-    MaintenanceWindows maintenanceWindows(
-        windows, context,
-        [&library, &previews] {
-            return library.SyncRunning || library.LibraryRefreshRunning || library.InstallRunning || previews.running();
-        },
-        [&engine] { engine.startInstalledStateScan(); });
+    MaintenanceWindows maintenanceWindows(windows, context, [&engine] { engine.startInstalledStateScan(); });
     connectMaintenance(windows, context, maintenanceWindows);
 
     StartupWindows startupWindows(context, windows);

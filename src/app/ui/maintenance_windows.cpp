@@ -16,17 +16,11 @@
 namespace app {
 
 MaintenanceWindows::MaintenanceWindows(
-    WindowSet &windows, core::AppContext &context, std::function<bool()> busy, std::function<void()> startScan)
+    WindowSet &windows, core::AppContext &context, std::function<void()> startScan)
     : m_windows(windows)
     , m_context(context)
-    , m_busy(std::move(busy))
     , m_startScan(std::move(startScan))
 { }
-
-bool MaintenanceWindows::busy()
-{
-    return m_busy && m_busy();
-}
 
 void MaintenanceWindows::setSettingsOnTop(bool onTop)
 {

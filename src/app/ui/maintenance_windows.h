@@ -16,12 +16,9 @@ struct WindowSet;
 class MaintenanceWindows : public maintenance::MaintenanceView
 {
 public:
-    // busy tells whether an update, an install or the preview update runs; startScan starts the
-    // installed-state scan.
-    MaintenanceWindows(
-        WindowSet &windows, core::AppContext &context, std::function<bool()> busy, std::function<void()> startScan);
+    // startScan starts the installed-state scan.
+    MaintenanceWindows(WindowSet &windows, core::AppContext &context, std::function<void()> startScan);
 
-    bool busy() override;
     void setSettingsOnTop(bool onTop) override;
     void showCleaningTab() override;
     void setUpdateProgress(int value, int maximum) override;
@@ -32,7 +29,6 @@ public:
 private:
     WindowSet &m_windows;
     core::AppContext &m_context;
-    std::function<bool()> m_busy;
     std::function<void()> m_startScan;
 };
 

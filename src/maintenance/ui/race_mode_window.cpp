@@ -158,6 +158,11 @@ void RaceModeWindow::showEvent(QShowEvent *event)
 
 void RaceModeWindow::closeEvent(QCloseEvent *event)
 {
+    // Its download (or another activity) is changing the game or data folder.
+    if (m_context.activities.refuse(m_context.prompter)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     speedTimer->stop();
     if (raceModeOn(m_context.GameDir)) {
