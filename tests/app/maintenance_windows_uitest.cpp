@@ -5,13 +5,17 @@
 #include "core/ui/settings_window.h"
 #include "library/library_state.h"
 #include "maintenance/deletions.h"
+#include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/race_mode_window.h"
 #include "maintenance/ui/replay_window.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
+#include "support/text_file.h"
+#include "support/threads.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -142,6 +146,79 @@ TEST(ResetCleanInstall, HiddenAndOnlyEnabledByItsHiddenGroup)
     fonts->resetDisable->click();
     EXPECT_FALSE(fonts->resetCleanInstall->isEnabled());
 }
+
+struct BusyCase
+{
+    const char *name;
+    std::function<void(MaintenanceProgram &, support::FtpTestServer &)> start; // begins the activity
+};
+
+void PrintTo(const BusyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BusyActivityTest : public testing::TestWithParam<BusyCase>
+{
+};
+
+// While an activity writes into the game or data folder (on a slow server, so it surely runs),
+// cleaning, uninstall and closing the race window wait for it with the one message; once it
+// has ended they work.
+TEST_P(BusyActivityTest, CleaningUninstallAndTheRaceWindowsCloseWaitForIt)
+{
+    support::FtpServerOptions slow;
+    slow.delayMs = 60;
+    support::FtpTestServer server(slow);
+    const QString folder = server.root() + "/Brelan4/Varnok";
+    writeBytes(folder + "/race/race.zip", QByteArray(300000, 'r')); // refused when it arrives
+    support::TextFile::write(folder + "/pythoncat.txt", {"tickets"}, support::TextEncoding::Utf16LE);
+    MaintenanceProgram p(builtinFor(server));
+    p.page()->releaseLock();
+    p.page()->enableButton->click();
+    p.windows.raceMode->showFor(false, "VE");
+
+    GetParam().start(p, server);
+    ASSERT_TRUE(p.context->activities.busy());
+    p.world.prompter.calls.clear();
+    core::SettingsWindow *settings = p.windows.settings;
+    for (QCheckBox *box : settings->cleaning()->choices)
+        box->setChecked(box == settings->cleaning()->choices[0]); // "Game mods Folder"
+    settings->cleaning()->startCleaning->click();
+    p.page()->uninstall->click();
+    p.windows.raceMode->close();
+    EXPECT_EQ(p.world.prompter.texts(), QStringList(3, core::Activities::refusal()));
+    EXPECT_EQ(readBytes(p.game + "/mods/1.24.0.0/a.wotmod"), "a");
+    EXPECT_TRUE(QFileInfo::exists(p.context->DataDir + "Settings.txt"));
+    EXPECT_TRUE(p.windows.raceMode->isVisible());
+
+    QElapsedTimer waited;
+    waited.start();
+    support::waitUntil([&] { return !p.context->activities.busy() || waited.hasExpired(60000); }, 10);
+    ASSERT_FALSE(p.context->activities.busy());
+    p.world.prompter.calls.clear();
+    p.windows.raceMode->close();
+    EXPECT_FALSE(p.windows.raceMode->isVisible());
+    EXPECT_FALSE(p.world.prompter.texts().contains(core::Activities::refusal()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Activities, BusyActivityTest,
+    testing::Values(
+        BusyCase {"RaceDownload",
+            [](MaintenanceProgram &p, support::FtpTestServer &) {
+                p.windows.raceMode->enableRace->click();
+                p.windows.raceMode->applyButton->click();
+            }},
+        BusyCase {"BugReport",
+            [](MaintenanceProgram &p, support::FtpTestServer &) {
+                p.windows.bugReport->bugReport().Send({"Max", 4, "black hangar", {}});
+            }},
+        BusyCase {"Synchronisation",
+            [](MaintenanceProgram &p, support::FtpTestServer &) {
+                p.library.SyncRunning = true;
+                QTimer::singleShot(300, [&p] { p.library.SyncRunning = false; });
+            }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RaceModeWindow, ClosingWithRaceOffReturnsToTheWelcomeWindowWithoutANewStartUp)
 {
