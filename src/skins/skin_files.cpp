@@ -18,12 +18,25 @@ namespace skins {
 
 namespace {
 
+// The game's version folder below mods/. It comes from the server's settings: empty (not yet
+// known) or anything but one plain folder name would put skins where the game never looks.
 QString skinFolder(const core::AppContext &context)
 {
+    if (const QString refusal = skinFolderRefusal(context); !refusal.isEmpty())
+        throw support::Error(refusal);
     return QStringLiteral("mods/") + context.GameVersionDir;
 }
 
 } // namespace
+
+QString skinFolderRefusal(const core::AppContext &context)
+{
+    if (library::isSkinNamePart(context.GameVersionDir))
+        return {};
+    return QStringLiteral("Skins cannot be installed: the game version folder \"%1\" from the server is not a folder "
+                          "name")
+        .arg(context.GameVersionDir);
+}
 
 QString skinGameFile(const core::AppContext &context, const QString &skin)
 {
@@ -39,7 +52,7 @@ QString skinCacheFile(const core::AppContext &context, const QString &skin)
 
 bool skinInstalled(const core::AppContext &context, const QString &skin)
 {
-    return QFileInfo(skinGameFile(context, skin)).isFile();
+    return skinFolderRefusal(context).isEmpty() && QFileInfo(skinGameFile(context, skin)).isFile();
 }
 
 bool skinCached(const core::AppContext &context, const QString &skin)
@@ -127,7 +140,7 @@ void InstalledSkinList::RefreshInstalledSkins()
 {
     m_skins.clear();
     // Before the server settings name the version folder, the search would cover all of mods/.
-    if (!m_context.GameVersionDir.isEmpty() && !m_context.GameDir.isEmpty()) {
+    if (skinFolderRefusal(m_context).isEmpty() && !m_context.GameDir.isEmpty()) {
         QSet<QString> cached;
         const QDir cache(support::resolveCaseInsensitive(m_context.DataDir, QStringLiteral("Skins")));
         for (const QString &name : cache.entryList(QDir::Files))

@@ -15,6 +15,11 @@ namespace skins {
 // folder and the data folder are matched case-insensitively. Skin names given here are known to
 // be one safe part (library::isSkinNamePart).
 
+// Why skins cannot go into the game folder now: the game version folder (from the server's
+// settings) is empty or not one plain folder name. Empty when they can. The paths below throw
+// support::Error with it.
+QString skinFolderRefusal(const core::AppContext &context);
+
 QString skinGameFile(const core::AppContext &context, const QString &skin);
 QString skinCacheFile(const core::AppContext &context, const QString &skin);
 bool skinInstalled(const core::AppContext &context, const QString &skin);

@@ -56,6 +56,8 @@ void RefreshSkinIncompatibility(core::AppContext &context, InstalledSkinList &in
 
 QString skinRefusal(const core::AppContext &context, const library::LibraryState &state)
 {
+    if (const QString refusal = skinFolderRefusal(context); !refusal.isEmpty())
+        return refusal;
     for (const QString &number : listedMods(context)) {
         if (QFileInfo(context.dataFile(QStringLiteral("INF_ACTIVE/") + number + QStringLiteral(".inf"))).isFile()) {
             return QStringLiteral("SKINS ARE INCOMPATIBLE WITH: ") + library::FindModDisplayName(state, number)

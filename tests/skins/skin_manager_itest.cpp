@@ -2,6 +2,7 @@
 #include "skin_fixture.h"
 #include "skins/skin_incompatibility.h"
 
+#include <QDirIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,6 +192,28 @@ TEST(InstallSkin, OpeningTheManagerDuringItsInstallShowsTheInstall)
     EXPECT_EQ(readBytes(w.gameFile("Desert")), "skin Desert");
     EXPECT_EQ(w.count("USER"), logins + 1); // the install's own login only
     EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join('\n').toStdString();
+}
+
+// The game version folder comes from the server's settings: empty or a path, it cannot hold
+// skins. Choosing and installing say so; no skin lands anywhere in the game folder.
+TEST(InstallSkin, AGameVersionFolderThatIsNoFolderNameRefusesSkins)
+{
+    for (const QString version : {"", "../x", "a/b"}) {
+        SCOPED_TRACE(version.toStdString());
+        TigerWorld w;
+        w.context->GameVersionDir = version;
+        w.openTank(Tiger);
+        w.chooseSkin("Desert");
+        w.manager->Install();
+        processEvents();
+        EXPECT_FALSE(w.manager->busy());
+        ASSERT_FALSE(w.messages().isEmpty());
+        EXPECT_TRUE(w.messages().last().startsWith("Skins cannot be installed: the game version folder"))
+            << w.messages().last().toStdString();
+        QDirIterator files(w.game, {"*.wotmod"}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(w.game + "/x"));
+    }
 }
 
 TEST(InstallSkin, ASkinTheServerLacksCostsNothingInstalled)

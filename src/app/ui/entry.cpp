@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "app/ui/application.h"
 #include "app/ui/download_windows.h"
 #include "app/ui/install_windows.h"
 #include "app/ui/maintenance_windows.h"
@@ -48,6 +49,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QSet>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
@@ -206,7 +208,7 @@ int run(int argc, char **argv, core::Installation installation)
         return exitCode;
     }
 
-    QApplication application(argc, argv);
+    Application application(argc, argv);
     // The application name is the windows' class (WM_CLASS) and the desktop file name their
     // application id: both match the installed desktop entry, so docks group the windows with it.
     QApplication::setApplicationName(QStringLiteral("Varnok"));
@@ -222,6 +224,14 @@ int run(int argc, char **argv, core::Installation installation)
     core::AppContext context(builtin, platform::Platform::create(platformOptions), prompter, commandLine->configFolder);
     context.installation = installation;
     context.log.setEchoToStderr(commandLine->logToStderr);
+    // An error no action caught ends that action only: logged, and shown once per text.
+    application.setErrorReport([&context, shown = QSet<QString>()](const QString &text) mutable {
+        context.log.LogLine(QStringLiteral("ERROR: ") + text);
+        if (!shown.contains(text)) {
+            shown.insert(text);
+            context.prompter.message(text, support::Prompter::Kind::Error);
+        }
+    });
 
     support::applyStyle(QStringLiteral("Madison Dark"));
     library::LibraryState library;
