@@ -89,8 +89,12 @@ QString FreeTicketName(const QString &name, const std::function<bool(const QStri
     static const QRegularExpression lastSuffix(QStringLiteral("  Ticket(\\d+)$"));
     const QRegularExpressionMatch match = lastSuffix.match(name);
     QString ticket = name;
-    for (int n = match.hasMatch() ? match.captured(1).toInt() + 1 : 2; taken(ticket); ++n)
+    for (int n = match.hasMatch() ? match.captured(1).toInt() + 1 : 2, tries = 1; taken(ticket); ++n, ++tries) {
+        if (tries == MaxTicketTries)
+            throw support::Error(
+                QStringLiteral("No free ticket name for %1 after %2 tries").arg(name).arg(MaxTicketTries));
         ticket += QStringLiteral("  Ticket%1").arg(n);
+    }
     return ticket;
 }
 
@@ -163,6 +167,7 @@ BugReportFacts BugReport::gatherFacts(const BugReportForm &form) const
     facts.gameVersionDir = c.GameVersionDir;
     facts.dataDir = c.DataDir;
     facts.versionCaption = m_hooks.versionCaption ? m_hooks.versionCaption() : QString();
+    facts.time = QDateTime::currentDateTime(); // the player's local time
     facts.category = BugReportCategories().value(form.category);
     facts.description = form.description;
     facts.preferencesFile = support::resolveCaseInsensitive(

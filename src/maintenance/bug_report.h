@@ -43,7 +43,9 @@ QString ticketNameRefusal(const QString &name);
 
 // The ticket name: the name, followed by "  Ticket2", "  Ticket3", ... for as long as taken
 // tells that the server holds a report of that name. A name that already ends in "  Ticket<n>"
-// goes on with n + 1.
+// goes on with n + 1. After MaxTicketTries names that are all taken (a server that answers every
+// question with "there"), throws support::Error.
+inline constexpr int MaxTicketTries = 100;
 QString FreeTicketName(const QString &name, const std::function<bool(const QString &ticket)> &taken);
 
 // "+": a file chosen in a file dialog joins the attachments, at most MaxAttachments of them.

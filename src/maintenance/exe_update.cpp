@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "platform/program_replacement.h"
+#include "support/confined_removal.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/text_file.h"
@@ -98,7 +99,7 @@ QString ExeUpdate::fetchAndStart(
     const QString manifestName = update::manifestFileName(kind);
     const QString signatureName = update::signatureFileName(kind);
     const QString folder = QFileInfo(handoverFile).absolutePath() + QLatin1Char('/');
-    QDir(folder).removeRecursively(); // nothing of an earlier attempt is reused unchecked
+    removeUpdateFolder(); // nothing of an earlier attempt is reused unchecked
     if (!QDir().mkpath(folder))
         throw support::Error(QStringLiteral("cannot create ") + folder);
 
@@ -190,7 +191,7 @@ void ExeUpdate::waitForHandover(const QString &handoverFile)
         } else if (deadline.hasExpired()) {
             timer->deleteLater();
             m_replacement.restorePrevious();
-            QDir(m_context.dataFile(QStringLiteral("Update"))).removeRecursively();
+            removeUpdateFolder();
             m_context.log.LogLine(QStringLiteral("ERROR: ") + NotStartedText);
             m_context.prompter.message(NotStartedText, support::Prompter::Kind::Error);
             end(false);
@@ -199,10 +200,20 @@ void ExeUpdate::waitForHandover(const QString &handoverFile)
     timer->start(50);
 }
 
+// DataDir/Update goes as the cleaning deletes: a link there goes itself, never what it points at.
+void ExeUpdate::removeUpdateFolder()
+{
+    try {
+        support::removeConfined({m_context.DataDir, QStringLiteral("Update")});
+    } catch (const support::Error &error) {
+        m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
+    }
+}
+
 void ExeUpdate::refuse(const QString &reason)
 {
     m_context.log.LogLine(QStringLiteral("ERROR: Update refused: ") + reason);
-    QDir(m_context.dataFile(QStringLiteral("Update"))).removeRecursively();
+    removeUpdateFolder();
     m_context.prompter.message(refusalText(reason), support::Prompter::Kind::Error);
     end(false);
 }

@@ -64,6 +64,7 @@ private:
     QString download(const update::Manifest &manifest, const QString &folder);
     void waitForHandover(const QString &handoverFile);
     void refuse(const QString &reason);
+    void removeUpdateFolder();
     void end(bool handedOver);
 
     core::AppContext &m_context;

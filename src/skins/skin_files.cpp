@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "library/skin_path.h"
+#include "support/confined_removal.h"
 #include "support/error.h"
 #include "support/text_file.h"
 #include "support/win_path.h"
@@ -125,10 +126,11 @@ void DeleteAllSkins(const core::AppContext &context, const QStringList &installe
         if (library::isSkinNamePart(fileName))
             removeFileIfPresent(skinGameFile(context, fileName.chopped(QStringLiteral(".wotmod").size())));
     }
-    const QString cache = support::resolveCaseInsensitive(context.DataDir, QStringLiteral("Skins"));
-    QDir(cache).removeRecursively();
+    // Removed as the cleaning removes: a linked Skins folder goes as the link, never what it
+    // points at.
+    support::removeConfined({context.DataDir, QStringLiteral("Skins")});
     Favourites(context).remove();
-    QDir().mkpath(cache);
+    QDir().mkpath(support::resolveCaseInsensitive(context.DataDir, QStringLiteral("Skins")));
 }
 
 InstalledSkinList::InstalledSkinList(const core::AppContext &context, QObject *parent)

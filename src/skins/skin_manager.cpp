@@ -706,11 +706,22 @@ void SkinManager::InstallSkin()
 }
 
 // The tank's other skins leave the game folder and the favourites only once the chosen one is
-// in the cache, so a skin the server lacks never costs the installed one.
+// in the game folder, so a skin the server lacks or a copy that fails never costs the installed
+// one.
 void SkinManager::finishSingleInstall(const QString &skin, const QStringList &tankSkins, const QString &tankFolder)
 {
     bool installed = false;
     if (skinCached(m_context, skin)) {
+        try {
+            copySkinToGame(m_context, skin);
+            installed = true;
+        } catch (const support::Error &error) {
+            m_context.log.LogLine(
+                QStringLiteral("ERROR: Skin ") + skin + QStringLiteral(" not installed: ") + error.text());
+            m_context.log.requestShow();
+        }
+    }
+    if (installed) {
         for (const QString &other : tankSkins) {
             if (other == skin || !removeFileIfPresent(skinGameFile(m_context, other)))
                 continue;
@@ -720,8 +731,6 @@ void SkinManager::finishSingleInstall(const QString &skin, const QStringList &ta
                 m_context.log.requestShow();
         }
         try {
-            copySkinToGame(m_context, skin);
-            installed = true;
             Favourites favourites(m_context);
             favourites.load();
             const QStringList before = favourites.lines;
@@ -731,8 +740,7 @@ void SkinManager::finishSingleInstall(const QString &skin, const QStringList &ta
             if (favourites.lines != before || !favourites.exists())
                 favourites.save();
         } catch (const support::Error &error) {
-            m_context.log.LogLine(
-                QStringLiteral("ERROR: Skin ") + skin + QStringLiteral(" not installed: ") + error.text());
+            m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
             m_context.log.requestShow();
         }
     }

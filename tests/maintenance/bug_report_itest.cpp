@@ -120,6 +120,12 @@ TEST(BugReport, TheReportAndTheArchiveArriveAndTheTicketIsListed)
         EXPECT_GT(next, at) << title;
         at = std::max(at, next);
     }
+    // The player's local time at sending.
+    const qsizetype time = report.indexOf("Date / Time of BugReport (User Time): ");
+    ASSERT_GE(time, 0);
+    EXPECT_FALSE(report.value(time + 1).trimmed().isEmpty());
+    EXPECT_TRUE(report.value(time + 1).contains(QString::number(QDate::currentDate().year() % 100)))
+        << report.value(time + 1).toStdString();
     EXPECT_EQ(report.last(), "INFO: Connected");
 
     // The archive: the installed mods' numbers, the XVM choices, the markers and the attachments

@@ -1,6 +1,7 @@
 #include "core/server_config.h"
 #include "maintenance/bug_report.h"
 #include "maintenance_world.h"
+#include "support/error.h"
 #include "support/text_file.h"
 
 #include <QSet>
@@ -247,6 +248,20 @@ TEST(TicketNames, ATakenNameGoesOnWithTicketSuffixesWithoutEnd)
             "Crash  Ticket2  Ticket3  Ticket4  Ticket5", "Crash  Ticket2  Ticket3  Ticket4  Ticket5  Ticket6"};
     EXPECT_EQ(keptInTheBox, expected);
     EXPECT_EQ(typedFresh, expected);
+}
+
+// A server that answers every question with "there" (it refuses listings and SIZE) ends the
+// search with a clear error instead of an endless name.
+TEST(TicketNames, TheSearchEndsWhenEveryNameIsTaken)
+{
+    int asked = 0;
+    try {
+        maintenance::FreeTicketName("Crash", [&asked](const QString &) { return ++asked > 0; });
+        ADD_FAILURE() << "no error";
+    } catch (const support::Error &error) {
+        EXPECT_EQ(error.text(), "No free ticket name for Crash after 100 tries");
+    }
+    EXPECT_EQ(asked, maintenance::MaxTicketTries);
 }
 
 TEST(BugReportAttachments, AtMostTenFiles)

@@ -216,6 +216,23 @@ TEST(InstallSkin, AGameVersionFolderThatIsNoFolderNameRefusesSkins)
     }
 }
 
+// The chosen skin goes into the game folder first: when that fails, the tank keeps the skin it
+// had, and the favourites with it.
+TEST(InstallSkin, ACopyThatFailsKeepsTheInstalledSkin)
+{
+    TigerWorld w;
+    w.openTank(Tiger);
+    w.install(); // Desert
+    ASSERT_EQ(readBytes(w.gameFile("Desert")), "skin Desert");
+    QDir().mkpath(w.gameFile("Winter")); // a folder where the skin would go
+    w.chooseSkin("Winter");
+    w.install();
+    EXPECT_EQ(readBytes(w.gameFile("Desert")), "skin Desert");
+    EXPECT_EQ(w.favourites(), QStringList({"Germany/Heavy/Tiger/Desert"}));
+    EXPECT_FALSE(w.logLines().filter("ERROR: Skin Winter not installed: ").isEmpty()) << w.logLines().join('\n').toStdString();
+    EXPECT_EQ(w.view.status, skins::InstallStatus::No);
+}
+
 TEST(InstallSkin, ASkinTheServerLacksCostsNothingInstalled)
 {
     TigerWorld w;
@@ -293,6 +310,26 @@ TEST(InstallCollection, InstallsWhatIsMissingCountsTheFetchesAndKeepsEachFavouri
         EXPECT_FALSE(QFileInfo::exists(w.gameFile(skin)));
     EXPECT_EQ(w.favourites(), QStringList({"Germany/Heavy/Tiger/Gone"}));
     EXPECT_TRUE(w.installed->InstalledSkins().isEmpty());
+}
+
+// A Skins folder that is a link (to a shared drive, say) goes as the link: what it points at
+// stays.
+TEST(MyCollection, DeletingAllThroughALinkedSkinsFolderLeavesWhatItPointsAt)
+{
+    SkinWorld w;
+    const QString elsewhere = w.world.root() + "/shared-skins";
+    writeBytes(elsewhere + "/Desert.wotmod", "kept");
+    writeBytes(elsewhere + "/notes.txt", "kept");
+    QDir(w.data("Skins")).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, w.data("Skins")));
+    writeBytes(w.gameFile("Desert"), "x");
+    w.installed->RefreshInstalledSkins();
+    skins::DeleteAllSkins(*w.context, w.installed->InstalledSkins());
+    EXPECT_FALSE(QFileInfo::exists(w.gameFile("Desert")));
+    EXPECT_EQ(readBytes(elsewhere + "/Desert.wotmod"), "kept");
+    EXPECT_EQ(readBytes(elsewhere + "/notes.txt"), "kept");
+    EXPECT_FALSE(QFileInfo(w.data("Skins")).isSymLink());
+    EXPECT_TRUE(QDir(w.data("Skins")).isEmpty());
 }
 
 TEST(MyCollection, DeletingOneSkinDropsItsNameFromEveryTankAndDeletingAllEmptiesTheCache)
