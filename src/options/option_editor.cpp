@@ -194,10 +194,22 @@ std::optional<QString> OptionEditor::pickReplacementFile(int m)
         support::makePathCaseInsensitive(workingRoot(), QStringLiteral("BreConfig/S2R"));
         const QString relative = QDir::fromNativeSeparators(ReplacementFolder(m_option, m_alternative, m));
         const QString existing = support::resolveCaseInsensitive(workingRoot(), relative);
+        const QFileInfo inPlace(existing + QLatin1Char('/') + fileName);
+        // The field's file picked again: nothing changes.
+        if (inPlace.isFile() && inPlace.canonicalFilePath() == QFileInfo(picked).canonicalFilePath()
+            && QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() == 1)
+            return ReplacementFileValue(m_option, m_alternative, m, fileName);
+        // The new file comes in beside the folder first: the pick may be a file inside it.
+        const QString staging = existing + QStringLiteral(".varnok-new");
+        if (QFileInfo(staging).isDir() && !QDir(staging).removeRecursively())
+            throw support::Error(QStringLiteral("Cannot remove ") + staging);
+        if (!QDir().mkpath(staging))
+            throw support::Error(QStringLiteral("Cannot create ") + staging);
+        support::copyFileReplacing(picked, staging + QLatin1Char('/') + fileName);
         if (QFileInfo(existing).isDir() && !QDir(existing).removeRecursively())
             throw support::Error(QStringLiteral("Cannot remove ") + existing);
-        const QString folder = support::makePathCaseInsensitive(workingRoot(), relative);
-        support::copyFileReplacing(picked, folder + QLatin1Char('/') + fileName);
+        if (!QDir().rename(staging, existing))
+            throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(staging, existing));
     } catch (const support::Error &e) {
         m_context.prompter.message(e.text(), support::Prompter::Kind::Error);
         return picked;

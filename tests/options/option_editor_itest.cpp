@@ -154,6 +154,19 @@ TEST(OptionEditor, APickedReplacementFileReplacesTheOneBefore)
     EXPECT_EQ(editor.pickReplacementFile(2), w.world.root() + "/picked/missing.xml");
     EXPECT_EQ(w.world.prompter.calls.last().kind, support::Prompter::Kind::Error);
     EXPECT_EQ(readBytes(w.publish + "/BreConfig/F2R/3/1/2/red.xml"), "red");
+
+    // The file already in the field's folder picked again changes nothing; another file from
+    // inside that folder becomes the field's only file.
+    const int calls = int(w.world.prompter.calls.size());
+    w.world.prompter.queuePick(w.publish + "/BreConfig/F2R/3/1/2/red.xml");
+    EXPECT_EQ(editor.pickReplacementFile(2), QString("\\BreConfig\\F2R\\3\\1\\2\\red.xml"));
+    EXPECT_EQ(readBytes(w.publish + "/BreConfig/F2R/3/1/2/red.xml"), "red");
+    writeBytes(w.publish + "/BreConfig/F2R/3/1/2/blue.xml", "blue");
+    w.world.prompter.queuePick(w.publish + "/BreConfig/F2R/3/1/2/blue.xml");
+    EXPECT_EQ(editor.pickReplacementFile(2), QString("\\BreConfig\\F2R\\3\\1\\2\\blue.xml"));
+    EXPECT_EQ(QDir(w.publish + "/BreConfig/F2R/3/1/2").entryList(QDir::Files), QStringList({"blue.xml"}));
+    EXPECT_EQ(readBytes(w.publish + "/BreConfig/F2R/3/1/2/blue.xml"), "blue");
+    EXPECT_EQ(w.world.prompter.calls.size(), calls + 2); // two pickers, no message
 }
 
 TEST(OptionEditor, ReopenedForAnotherModNothingOfTheFirstIsSaved)
