@@ -376,13 +376,11 @@ void UninstallVarnok(core::AppContext &context, MaintenanceView &view)
     const Deletions::Target mods = deletions.game(QStringLiteral("mods"));
     const Deletions::Target resMods = deletions.game(QStringLiteral("res_mods"));
     const Deletions::Target dataDir = deletions.data();
-    // A target that may not be deleted is skipped; the rest goes as asked.
+    // A target that may not be deleted is skipped; the rest goes as asked, and the end says
+    // what stayed.
     const QStringList refusals = Deletions::refusals({mods, resMods, dataDir});
-    if (!refusals.isEmpty()) {
-        for (const QString &line : refusals)
-            c.log.LogLine(line);
-        c.prompter.message(refusals.join(QLatin1Char('\n')), support::Prompter::Kind::Error);
-    }
+    for (const QString &line : refusals)
+        c.log.LogLine(line);
     try {
         for (const Deletions::Target &folder : {mods, resMods}) {
             if (folder.refusal.isEmpty())
@@ -402,7 +400,15 @@ void UninstallVarnok(core::AppContext &context, MaintenanceView &view)
     }
     // Nothing may write into the data folder any more, not even the log history at the end.
     c.DataDir.clear();
-    c.prompter.message(c.uiTexts[core::UiTexts::UninstallFinish]);
+    if (refusals.isEmpty()) {
+        c.prompter.message(c.uiTexts[core::UiTexts::UninstallFinish]);
+    } else {
+        QStringList stayed;
+        for (const QString &line : refusals)
+            stayed.append(line.startsWith(QLatin1String("ERROR: ")) ? line.mid(7) : line);
+        c.prompter.message(QStringLiteral("Uninstall finished, but not everything was deleted:\n") + stayed.join('\n'),
+            support::Prompter::Kind::Warning);
+    }
     view.endProgram();
 }
 

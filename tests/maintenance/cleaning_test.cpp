@@ -222,4 +222,21 @@ TEST(Uninstall, RemovesModsAndTheDataFolderAndEnds)
     EXPECT_EQ(readBytes(w.caches + "/profile/data.bin"), "profile");
 }
 
+// A game folder that is none (no WorldOfTanks.exe) keeps its mods: the end says so instead of
+// "all Data has been deleted".
+TEST(Uninstall, WhatWasNotDeletedIsNamedAtTheEnd)
+{
+    MaintenanceWorld w;
+    QFile::remove(w.game + "/WorldOfTanks.exe");
+    const QString dataDir = w.context->DataDir;
+    w.world.prompter.queueAnswer(Prompter::Yes);
+    maintenance::UninstallVarnok(*w.context, w.view);
+    ASSERT_EQ(w.world.prompter.calls.size(), 2); // the question, then one closing message
+    EXPECT_EQ(w.world.prompter.calls.last().text,
+        "Uninstall finished, but not everything was deleted:\nNot deleted, not a game folder: " + w.game);
+    EXPECT_FALSE(QFileInfo::exists(dataDir));
+    EXPECT_TRUE(QFileInfo::exists(w.game + "/mods/1.24.0.0"));
+    EXPECT_TRUE(w.view.ended);
+}
+
 } // namespace
