@@ -37,6 +37,14 @@ bool AdminConsole::OpenAdminSettings(const QStringList &categories)
 {
     if (!m_view || !m_access.fullAdministrator())
         return false;
+    preparePublishing(categories);
+    m_view->showConsole(std::nullopt);
+    return true;
+}
+
+// Every way into the publishing page fills its lists the same way.
+void AdminConsole::preparePublishing(const QStringList &categories)
+{
     PublishingStart start;
     try {
         start.multiUseList = support::TextFile::read(
@@ -52,8 +60,14 @@ bool AdminConsole::OpenAdminSettings(const QStringList &categories)
     for (const QFileInfo &file : templates)
         start.templates.append(file.completeBaseName());
     m_view->preparePublishing(start);
-    m_view->showConsole(std::nullopt);
-    return true;
+}
+
+bool AdminConsole::OpenUploadTemplate(const QString &modNumber, const QStringList &categories)
+{
+    if (!m_view || !m_access.fullAdministrator() || !library::isModNumber(modNumber))
+        return false;
+    preparePublishing(categories);
+    return LoadUploadTemplate(modNumber);
 }
 
 bool AdminConsole::LoadUploadTemplate(const QString &modNumber)

@@ -51,7 +51,10 @@ public:
 
     // The admin label's menu entry "open Admin Settings".
     bool OpenAdminSettings(const QStringList &categories);
-    // A click on the admin label: the mod's upload template on the publishing page.
+    // A click on the admin label: the mod's upload template on the publishing page, whose lists
+    // are filled as "open Admin Settings" fills them.
+    bool OpenUploadTemplate(const QString &modNumber, const QStringList &categories);
+    // The mod's upload template on the publishing page as it is (a choice made on the page).
     bool LoadUploadTemplate(const QString &modNumber);
     // The main window's "Language Editor".
     bool OpenLanguageEditor();
@@ -68,6 +71,7 @@ public:
     void SupportCounterTick() { }
 
 private:
+    void preparePublishing(const QStringList &categories);
     bool open(Page page);
 
     core::AppContext &m_context;

@@ -227,6 +227,9 @@ void ModPublisher::openServer()
 
 void ModPublisher::ReserveModNumber(const QString &previousNumber)
 {
+    // An action still runs (an upload under the previous number): nothing changes.
+    if (m_busy)
+        return;
     if (library::isModNumber(previousNumber))
         removeFileQuietly(adminPath(m_context, QStringLiteral("MultiUse")) + QLatin1Char('/')
             + fileName(previousNumber, QStringLiteral(".inf")));

@@ -237,6 +237,23 @@ TEST(AdminConsole, OpenAdminSettingsPreparesThePublishingPage)
     EXPECT_EQ(mods->templateMod(), "77");
 }
 
+// The admin label is a way into the publishing page of its own: its lists are filled as "open
+// Admin Settings" fills them, so the template's mod can be uploaded at once.
+TEST(AdminConsole, TheAdminLabelFillsThePublishingPagesLists)
+{
+    ConsoleWorld w;
+    w.decideRole("Admin\r\n", true);
+    writeBytes(w.context->DataDir + "Admin/Templates/77.amt", "x");
+    w.windows.main->setCategories({"Sound", "Maps"});
+    w.hooks.loadUploadTemplate("77");
+    auto *mods = w.console()->page<admin::ModsManagementPage>();
+    ASSERT_NE(mods, nullptr);
+    EXPECT_EQ(mods->templateMod(), "77");
+    EXPECT_EQ(mods->publishingStart().categories, QStringList({"Sound", "Maps"}));
+    EXPECT_EQ(mods->ComboBox1->count(), 2);
+    EXPECT_EQ(mods->ComboBox3->itemText(0), "77");
+}
+
 // The publishing page reaches the other windows through the hooks the console is given:
 // "Incompatible" opens the incompatible-list editor on the page's number.
 TEST(AdminConsole, PublishingPageOpensTheIncompatibleListEditorOnItsNumber)

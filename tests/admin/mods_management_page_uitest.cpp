@@ -379,6 +379,14 @@ TEST(ModsManagementPage, PublishesThroughTheServerAndRepublishesACategory)
     QSignalSpy finished(&page.publisher(), &admin::ModPublisher::uploadFinished);
     page.Button2->click();
     EXPECT_FALSE(page.Button2->isEnabled());
+    // A category choice meanwhile would reserve another number under the running upload: the
+    // list is off, and the publisher leaves the number and its multi-use list alone.
+    EXPECT_FALSE(page.ComboBox1->isEnabled());
+    const qsizetype reservations = reserved.size();
+    page.publisher().ReserveModNumber("43");
+    processEvents();
+    EXPECT_EQ(reserved.size(), reservations);
+    EXPECT_EQ(page.Edit9->text(), "43");
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_TRUE(finished.first().first().toBool());
     ASSERT_TRUE(idle());

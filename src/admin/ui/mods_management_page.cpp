@@ -293,6 +293,8 @@ void ModsManagementPage::refreshButtons()
     const bool idle = !m_publisher->busy();
     Button2->setEnabled(idle);
     Button6->setEnabled(idle && m_deleteAllowed);
+    // A category choice reserves a number: not while an upload runs under the current one.
+    ComboBox1->setEnabled(idle);
 }
 
 void ModsManagementPage::preparePublishing(const PublishingStart &start)

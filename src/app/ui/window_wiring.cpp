@@ -259,7 +259,9 @@ void connectAdminConsole(
     admin::AdminConsole &logic = console->logic();
     hooks.openAdminConsole = [&windows, &logic] { logic.OpenAdminSettings(windows.main->categories()); };
     // The template, once loaded, also gives the incompatible-list editor that mod's list.
-    hooks.loadUploadTemplate = [&logic](const QString &modNumber) { logic.LoadUploadTemplate(modNumber); };
+    hooks.loadUploadTemplate = [&windows, &logic](const QString &modNumber) {
+        logic.OpenUploadTemplate(modNumber, windows.main->categories());
+    };
     connectPublishingPage(windows, context, logic);
     hooks.openUserSupport = [&logic] { logic.OpenUserSupport(); };
     hooks.openLanguageEditor = [&logic] { logic.OpenLanguageEditor(); };
