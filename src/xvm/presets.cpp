@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -298,6 +299,7 @@ bool Presets::fetchPreset(const QString &name)
     bool xvmDownloaded = false;
     bool xvmPending = false;
     m_state.PresetXvmPending = false;
+    QList<PlayerChoices> changed; // the mods whose choices and library copies the preset changed
 
     net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Presets);
     try {
@@ -355,6 +357,7 @@ bool Presets::fetchPreset(const QString &name)
             const QString choices = n + name + QStringLiteral(".opt3");
             if (const qint64 size = server.size(choices); size > 0) {
                 ftp.get(choices, myConfig + QLatin1Char('/') + choices, net::Download::text(size));
+                changed.append(playerChoices(n));
                 ApplyPresetOptionChoices(n, name, current, archiveSize);
             }
             QCoreApplication::processEvents();
@@ -365,6 +368,7 @@ bool Presets::fetchPreset(const QString &name)
             m_view->setProgress(3);
     } catch (const support::Error &e) {
         ftp.disconnect();
+        restorePlayerChoices(changed);
         if (xvmDownloaded) {
             QFile::remove(xvmChoices);
             QFile earlier(xvmChoices);
@@ -381,6 +385,51 @@ bool Presets::fetchPreset(const QString &name)
     ftp.disconnect();
     m_state.PresetXvmPending = xvmPending;
     return true;
+}
+
+namespace {
+
+void putBack(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw support::Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+Presets::PlayerChoices Presets::playerChoices(const QString &modNumber) const
+{
+    PlayerChoices choices {modNumber, std::nullopt};
+    QFile file(dataPath(QStringLiteral("MyConfig/") + modNumber + QStringLiteral(".opt3")));
+    if (file.open(QIODevice::ReadOnly))
+        choices.file = file.readAll();
+    return choices;
+}
+
+// A preset that is not installed after all leaves the player's choices as they were: each
+// changed mod gets its choice file back, and a library copy extracted again with those choices.
+void Presets::restorePlayerChoices(const QList<PlayerChoices> &changed)
+{
+    core::AppContext &c = m_context;
+    for (const PlayerChoices &mod : changed) {
+        const QString &n = mod.modNumber;
+        const QString choiceFile = dataPath(QStringLiteral("MyConfig/") + n + QStringLiteral(".opt3"));
+        try {
+            QDir(dataPath(QStringLiteral("Files/") + n)).removeRecursively();
+            library::ExtractModArchive(dataPath(QStringLiteral("ZIP/") + n + QStringLiteral(".zip")), c.DataDir, n);
+            if (mod.file) {
+                putBack(choiceFile, *mod.file);
+                m_state.CurrentMod = n;
+                m_options.ApplyChoiceFile(choiceFile);
+                putBack(choiceFile, *mod.file); // the player's own bytes
+            } else {
+                QFile::remove(choiceFile);
+            }
+        } catch (const support::Error &error) {
+            c.log.LogLine(QStringLiteral("ERROR: Mod %1: its choices could not be put back: %2").arg(n, error.text()));
+        }
+    }
 }
 
 // The preset's choices for one mod, applied to a fresh library copy and stored as the player's.

@@ -103,6 +103,13 @@ private:
         const QString &modNumber, const QString &name, bool archiveCurrent, qint64 archiveSize);
     void emptyGameFolder();
     void refreshLibraryCopy(const QString &modNumber, qint64 archiveSize);
+    struct PlayerChoices
+    {
+        QString modNumber;
+        std::optional<QByteArray> file; // MyConfig/<n>.opt3 before the preset; none: there was none
+    };
+    PlayerChoices playerChoices(const QString &modNumber) const;
+    void restorePlayerChoices(const QList<PlayerChoices> &changed);
     void endRun(); // the run stopped before the install engine took it
     QString dataPath(const QString &relative) const;
 

@@ -225,6 +225,38 @@ TEST(Presets, ADroppedConnectionStopsTheInstallBeforeTheGameFolderIsTouched)
     }
 }
 
+// A preset whose run stops after it applied its choices to one mod (the next mod's choices do
+// not arrive whole) gives the player back his own choice file and a library copy with his choice.
+TEST(Presets, AnAbortedPresetPutsBackThePlayersChoices)
+{
+    support::FtpServerOptions options;
+    options.shortFiles.insert("41" + Starter + ".opt3", 10);
+    PresetWorld w(options);
+    options::OptionDefinition green = w.publishWithOptions("40");
+    w.inLibrary("40");
+    w.serveRedChoice("40", Starter, green);
+    w.serveRedChoice("41", Starter, w.publishWithOptions("41"));
+    w.servePreset(Starter, {"40", "41"});
+    // The player chose Green for 40 before.
+    w.state.CurrentMod = "40";
+    ASSERT_TRUE(w.options->ApplyChoiceFile([&] {
+        const QString mine = w.data("mine.opt3");
+        green.setLine(options::PreselectionLine(1), "1");
+        green.save(mine);
+        return mine;
+    }()));
+    const QByteArray playersChoice = readBytes(w.data("MyConfig/40.opt3"));
+    ASSERT_FALSE(playersChoice.isEmpty());
+    ASSERT_EQ(readBytes(w.data("Files/40/res_mods/1.24.0.0/40.txt")), "green\r\nsecond\r\n");
+
+    EXPECT_FALSE(w.presets->InstallPreset(Starter));
+    EXPECT_TRUE(w.messages().last().contains("41" + Starter + ".opt3: received 10 of")) << w.messages().last().toStdString();
+    EXPECT_EQ(readBytes(w.data("MyConfig/40.opt3")), playersChoice);
+    EXPECT_EQ(readBytes(w.data("Files/40/res_mods/1.24.0.0/40.txt")), "green\r\nsecond\r\n");
+    EXPECT_FALSE(QFileInfo::exists(w.data("MyConfig/41.opt3")));
+    EXPECT_TRUE(w.handInstalledFilesThere());
+}
+
 TEST(Presets, ThePresetsXvmChoicesReachTheXvmFilesWithoutTheWindow)
 {
     PresetWorld w;
