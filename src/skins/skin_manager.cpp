@@ -566,6 +566,7 @@ void SkinManager::ChooseCollection(const QString &name)
     newChoice(SkinLane);
     m_skin = name;
     m_entries.clear();
+    m_entriesOf.clear();
     if (m_view) {
         m_view->showEntries(true);
         m_view->showButtons(true, true);
@@ -575,6 +576,7 @@ void SkinManager::ChooseCollection(const QString &name)
         const QList<SkinPath> entries = fetchCollection(ftp, name);
         return [this, name, entries] {
             m_entries = entries;
+            m_entriesOf = name;
             QStringList texts;
             for (const SkinPath &entry : m_entries)
                 texts.append(entry.text());
@@ -619,6 +621,10 @@ void SkinManager::Install()
 
 void SkinManager::Remove()
 {
+    if (m_busy) { // its install holds the skins connection and the files
+        m_context.prompter.message(core::Activities::refusal());
+        return;
+    }
     if (collectionMode())
         RemoveCollection();
     else
@@ -849,8 +855,25 @@ void SkinManager::RemoveCollection()
 {
     if (m_skin.isEmpty())
         return;
+    // Its list has not arrived yet, or its fetch failed: it is fetched now, so that what the
+    // collection names goes.
+    QList<SkinPath> entries = m_entries;
+    if (m_entriesOf != m_skin) {
+        try {
+            connectToSkins();
+            entries = fetchCollection(ftp(), m_skin);
+            ftp().disconnect();
+        } catch (const support::Error &error) {
+            ftp().disconnect();
+            m_context.log.LogLine(QStringLiteral("ERROR: ") + error.text());
+            m_context.prompter.message(
+                QStringLiteral("The list of the collection %1 could not be fetched, nothing was deleted: %2")
+                    .arg(m_skin, error.text()));
+            return;
+        }
+    }
     QStringList texts;
-    for (const SkinPath &entry : m_entries) {
+    for (const SkinPath &entry : entries) {
         removeFileIfPresent(skinGameFile(m_context, entry.skin));
         removeFileIfPresent(skinCacheFile(m_context, entry.skin));
         texts.append(entry.text());

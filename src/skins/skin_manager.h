@@ -188,6 +188,7 @@ private:
     QString m_country, m_type, m_tank, m_skin;
     QStringList m_skins; // of the chosen tank, or the collection names
     QList<SkinPath> m_entries; // of the chosen collection
+    QString m_entriesOf; // the collection whose list m_entries holds; empty while none arrived
     QString m_authorLink;
     bool m_welcomeWasVisible = false;
     bool m_busy = false;

@@ -267,6 +267,37 @@ TEST(InstallSkin, NothingChosenOrAnIncompatibleModInstalledRefusesBeforeAnything
     EXPECT_FALSE(QFileInfo::exists(w.gameFile("Desert")));
 }
 
+// "Delete Collect." right after choosing a collection, before its list arrived from a slow
+// server, deletes what the list names; a list that cannot be fetched deletes nothing and says so.
+TEST(RemoveCollection, BeforeItsListArrivedDeletesWhatItNames)
+{
+    for (const bool listFails : {false, true}) {
+        SCOPED_TRACE(listFails ? "list fails" : "list slow");
+        support::FtpServerOptions options;
+        options.delayMs = 40;
+        if (listFails)
+            options.dropOn = "Desert Pack.sklst";
+        SkinWorld w(options);
+        w.countries({"Germany", "Collection"});
+        w.collection("Desert Pack", {"Germany/Heavy/Tiger/A", "Germany/Heavy/Tiger/B"});
+        for (const QString skin : {"A", "B", "Other"})
+            writeBytes(w.gameFile(skin), "skin");
+        w.manager->Open();
+        w.chooseCountry("Collection");
+        w.manager->ChooseSkin("Desert Pack"); // not waited for
+        w.manager->Remove();
+        EXPECT_EQ(QFileInfo::exists(w.gameFile("A")), listFails);
+        EXPECT_EQ(QFileInfo::exists(w.gameFile("B")), listFails);
+        EXPECT_TRUE(QFileInfo::exists(w.gameFile("Other")));
+        if (listFails) {
+            ASSERT_FALSE(w.messages().isEmpty());
+            EXPECT_TRUE(w.messages().last().startsWith("The list of the collection Desert Pack could not be fetched"))
+                << w.messages().last().toStdString();
+        }
+        w.settle();
+    }
+}
+
 TEST(InstallCollection, InstallsWhatIsMissingCountsTheFetchesAndKeepsEachFavouriteOnce)
 {
     SkinWorld w;
