@@ -25,7 +25,7 @@
 #include "support/error.h"
 #include "support/scripted_prompter.h"
 #include "support/text_file.h"
-#include "xvm/presets.h"
+#include "presets/presets.h"
 
 #include "bench_ftp_server.h"
 #include "bench_views.h"
@@ -143,7 +143,7 @@ struct Program
     bench::NoDownloadWindows downloads;
     library::InstallEngine install;
     options::OptionEngine options;
-    xvm::Presets presets;
+    ::presets::Presets presets;
 
     Program(const core::BuiltinSettings &builtin, const World &w, const fs::path &config)
         : context(builtin, platform::Platform::create({}), prompter, qs(config))

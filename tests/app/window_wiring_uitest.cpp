@@ -12,7 +12,7 @@
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
-#include "xvm/ui/presets_window.h"
+#include "presets/ui/presets_window.h"
 
 #include <QDir>
 #include <QLabel>

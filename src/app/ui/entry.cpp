@@ -42,8 +42,8 @@
 #include "support/threads.h"
 #include "support/ui/qt_prompter.h"
 #include "support/ui/style.h"
-#include "xvm/presets.h"
-#include "xvm/ui/presets_window.h"
+#include "presets/presets.h"
+#include "presets/ui/presets_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 #include "xvm/xvm_settings.h"
 
@@ -240,7 +240,7 @@ int run(int argc, char **argv, core::Installation installation)
 
     // The option engine needs the windows of the engines that call it; it is made below.
     std::unique_ptr<options::OptionEngine> optionEngine;
-    std::unique_ptr<xvm::Presets> presets; // made with the option engine
+    std::unique_ptr<::presets::Presets> presets; // made with the option engine
     InstallWindows installWindows(context, windows);
     xvm::XvmSettings xvmSettings(context, library, installWindows);
     xvmSettings.setView(windows.xvmSettings);
@@ -296,14 +296,14 @@ int run(int argc, char **argv, core::Installation installation)
         = std::make_unique<options::OptionEngine>(context, library, installWindows, downloadWindows, optionHooks);
     optionEngine->setView(windows.options);
     windows.options->setEngine(optionEngine.get());
-    xvm::PresetHooks presetHooks;
+    ::presets::PresetHooks presetHooks;
     presetHooks.showMainWindow = [&windows] {
         windows.main->show();
         windows.main->raise();
     };
     presetHooks.setWelcomeUpdateText
         = [&windows](const QString &text) { windows.welcome->updateTextLabel->setText(text); };
-    presets = std::make_unique<xvm::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
+    presets = std::make_unique<::presets::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
     presets->setView(windows.presets);
     windows.presets->setLogic(presets.get());
     library::PreviewUpdate previews(context, library, downloadWindows);

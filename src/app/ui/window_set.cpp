@@ -17,7 +17,7 @@
 #include "options/ui/options_window.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
-#include "xvm/ui/presets_window.h"
+#include "presets/ui/presets_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -135,7 +135,7 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
         else if (className == QLatin1String("TForm6"))
             window = set.xvmSettings = new xvm::XvmSettingsWindow(context);
         else if (className == QLatin1String("TForm11"))
-            window = set.presets = new xvm::PresetsWindow(context);
+            window = set.presets = new ::presets::PresetsWindow(context);
         else if (className == QLatin1String("TForm16"))
             window = set.skinManager = new skins::SkinManagerWindow(context);
         else if (className == QLatin1String("TForm17"))

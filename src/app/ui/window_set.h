@@ -24,8 +24,11 @@ class OptionEditorWindow;
 
 namespace xvm {
 class XvmSettingsWindow;
-class PresetsWindow;
 } // namespace xvm
+
+namespace presets {
+class PresetsWindow;
+} // namespace presets
 
 namespace skins {
 class SkinManagerWindow;
@@ -84,7 +87,7 @@ struct WindowSet
     options::OptionsWindow *options = nullptr;
     options::OptionEditorWindow *optionEditor = nullptr;
     xvm::XvmSettingsWindow *xvmSettings = nullptr;
-    xvm::PresetsWindow *presets = nullptr;
+    ::presets::PresetsWindow *presets = nullptr;
     skins::SkinManagerWindow *skinManager = nullptr;
     skins::MyCollectionWindow *myCollection = nullptr;
     admin::AdminConsoleWindow *adminConsole = nullptr;

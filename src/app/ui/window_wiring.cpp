@@ -19,7 +19,7 @@
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
-#include "xvm/ui/presets_window.h"
+#include "presets/ui/presets_window.h"
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
@@ -71,7 +71,7 @@ void connectPresetsWindow(WindowSet &windows, core::AppContext &context)
         welcome->setMaximum(update->maximum() / 2);
         welcome->setValue(std::min(update->value(), welcome->maximum()));
     });
-    QObject::connect(windows.presets, &xvm::PresetsWindow::closed, windows.welcome, [&windows, &context] {
+    QObject::connect(windows.presets, &::presets::PresetsWindow::closed, windows.welcome, [&windows, &context] {
         context.flags.WelcomeReshown = true;
         if (windows.main->isVisible())
             return;

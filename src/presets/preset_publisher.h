@@ -7,7 +7,7 @@ namespace core {
 struct AppContext;
 }
 
-namespace xvm {
+namespace presets {
 
 // The operator's side of presets: one call per action of the admin console's "Preset" page.
 // Transfers go through the main connection in ServerRoot; local copies live in DataDir/Admin.
@@ -68,4 +68,4 @@ private:
     core::AppContext &m_context;
 };
 
-} // namespace xvm
+} // namespace presets

@@ -1,5 +1,5 @@
 #include "preset_fixture.h"
-#include "xvm/ui/presets_window.h"
+#include "presets/ui/presets_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 TEST(PresetsWindow, ListsSortedDescribesTheChoiceAndInstallsTheNameSelected)
 {
     PresetWorld w;
-    xvm::PresetsWindow window(*w.context);
+    ::presets::PresetsWindow window(*w.context);
     window.setLogic(w.presets.get());
     w.presets->setView(&window);
     w.publish("12", {{"res_mods/1.24.0.0/12.txt", "twelve"}});

@@ -22,7 +22,7 @@ namespace options {
 class OptionEngine;
 }
 
-namespace xvm {
+namespace presets {
 
 // What the presets logic asks of its window (TForm11). UI thread only.
 class PresetsView
@@ -138,4 +138,4 @@ private:
     bool m_running = false; // from "Install this Preset" until the run has ended
 };
 
-} // namespace xvm
+} // namespace presets

@@ -1,4 +1,4 @@
-#include "xvm/ui/presets_window.h"
+#include "presets/ui/presets_window.h"
 
 #include "core/app_context.h"
 #include "core/ui/language_bindings.h"
@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace xvm {
+namespace presets {
 
 namespace {
 
@@ -216,4 +216,4 @@ void PresetsWindow::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
-} // namespace xvm
+} // namespace presets

@@ -297,15 +297,15 @@ TEST(Presets, DamagedXvmChoicesAreNotAppliedAndTheModsStillInstall)
 TEST(PresetNames, OnlyPlainFileNamesThatAreNotModNumbers)
 {
     for (const QString bad : {"..\\x", "C:\\x", "a/b", "5", "", " ", "..", "C:x"})
-        EXPECT_FALSE(xvm::isPresetName(bad)) << bad.toStdString();
+        EXPECT_FALSE(::presets::isPresetName(bad)) << bad.toStdString();
     for (const QString good : {"1) Starter", "x) User Config", "5a", "Pro"})
-        EXPECT_TRUE(xvm::isPresetName(good)) << good.toStdString();
+        EXPECT_TRUE(::presets::isPresetName(good)) << good.toStdString();
 }
 
 TEST(PresetPublisher, APublishedPresetRoundTripsToAPlayer)
 {
     PresetWorld w;
-    xvm::PresetPublisher publisher(*w.context);
+    ::presets::PresetPublisher publisher(*w.context);
     w.serveRedChoice("40", "unused", w.publishWithOptions("40"));
     w.publish("12", payload("12"));
     w.serve("eap.eap", {Starter});
@@ -333,7 +333,7 @@ TEST(PresetPublisher, APublishedPresetRoundTripsToAPlayer)
     EXPECT_FALSE(QFileInfo::exists(w.serverFolder + "/12OtherPro.opt3"));
     EXPECT_EQ(w.messages().count("OK"), 4);
 
-    const xvm::PresetPublisher::Preset selected = publisher.selectPreset("Pro");
+    const ::presets::PresetPublisher::Preset selected = publisher.selectPreset("Pro");
     EXPECT_EQ(selected.modNumbers, QStringList({"12", "40"}));
     EXPECT_EQ(selected.description, QStringList({"For the pros"}));
     EXPECT_EQ(publisher.checkMissingMods({"12", "7", "40"}),

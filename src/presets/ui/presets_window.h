@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xvm/presets.h"
+#include "presets/presets.h"
 
 #include <QWidget>
 
@@ -16,7 +16,7 @@ namespace core {
 struct AppContext;
 }
 
-namespace xvm {
+namespace presets {
 
 // The presets window (TForm11): the preset list, the selected preset's description and
 // "Install this Preset". Its two timers' work belongs to other windows and is wired by the
@@ -60,4 +60,4 @@ private:
 
 using TForm11 = PresetsWindow;
 
-} // namespace xvm
+} // namespace presets

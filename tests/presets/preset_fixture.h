@@ -2,14 +2,14 @@
 
 #include "library/mod_archive_fixture.h"
 #include "options/option_fixture.h"
-#include "xvm/preset_publisher.h"
-#include "xvm/presets.h"
-#include "xvm_fixture.h"
+#include "presets/preset_publisher.h"
+#include "presets/presets.h"
+#include "xvm/xvm_fixture.h"
 
 #include <algorithm>
 
 // What the presets logic asked of its window.
-class RecordingPresetsView : public xvm::PresetsView
+class RecordingPresetsView : public ::presets::PresetsView
 {
 public:
     QStringList names, description;
@@ -53,7 +53,7 @@ struct PresetWorld
     std::unique_ptr<library::InstallEngine> install;
     std::unique_ptr<options::OptionEngine> options;
     std::unique_ptr<xvm::XvmSettings> xvmSettings;
-    std::unique_ptr<xvm::Presets> presets;
+    std::unique_ptr<::presets::Presets> presets;
     QStringList readyAtStart, fetchAtStart; // the queues the install run took
 
     explicit PresetWorld(support::FtpServerOptions serverOptions = {})
@@ -81,7 +81,7 @@ struct PresetWorld
         hooks.applyPresetXvm = [this] { xvmSettings->ApplyPresetXvmChoices(); };
         install = std::make_unique<library::InstallEngine>(*context, state, mainView, hooks);
         options = std::make_unique<options::OptionEngine>(*context, state, mainView, downloads);
-        presets = std::make_unique<xvm::Presets>(*context, state, mainView, *install, *options);
+        presets = std::make_unique<::presets::Presets>(*context, state, mainView, *install, *options);
         presets->setView(&view);
     }
 
@@ -138,7 +138,7 @@ struct PresetWorld
     // Loads the list as the start-up does and waits for it.
     bool loadList()
     {
-        QSignalSpy loaded(presets.get(), &xvm::Presets::listLoaded);
+        QSignalSpy loaded(presets.get(), &::presets::Presets::listLoaded);
         presets->LoadPresetList();
         return loaded.wait(20000);
     }

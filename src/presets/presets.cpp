@@ -1,4 +1,4 @@
-#include "xvm/presets.h"
+#include "presets/presets.h"
 
 #include "core/app_context.h"
 #include "core/server_link.h"
@@ -23,7 +23,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace xvm {
+namespace presets {
 
 namespace {
 
@@ -315,7 +315,7 @@ bool Presets::fetchPreset(const QString &name)
             support::makePathCaseInsensitive(c.DataDir, QStringLiteral("NewXVMconfig"));
             ftp.get(name + QStringLiteral(".xvm"), xvmChoices, net::Download::text(size));
             xvmDownloaded = true;
-            if (XvmChoices::parse(support::TextFile::read(xvmChoices).lines).damaged) {
+            if (xvm::XvmChoices::parse(support::TextFile::read(xvmChoices).lines).damaged) {
                 c.log.LogLine(QStringLiteral("ERROR: The preset's XVM choices (%1.xvm) are damaged: they are not "
                                              "applied")
                                   .arg(name));
@@ -517,4 +517,4 @@ void Presets::installFinished()
     m_view->setProgressTimerRunning(false);
 }
 
-} // namespace xvm
+} // namespace presets

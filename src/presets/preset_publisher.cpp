@@ -1,4 +1,4 @@
-#include "xvm/preset_publisher.h"
+#include "presets/preset_publisher.h"
 
 #include "core/app_context.h"
 #include "core/server_link.h"
@@ -9,13 +9,13 @@
 #include "support/prompter.h"
 #include "support/text_file.h"
 #include "support/win_path.h"
-#include "xvm/presets.h"
+#include "presets/presets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace xvm {
+namespace presets {
 
 namespace {
 
@@ -305,4 +305,4 @@ void PresetPublisher::saveNotice(const QString &text) const
         file.write(text.toUtf8());
 }
 
-} // namespace xvm
+} // namespace presets
