@@ -22,10 +22,10 @@
 #include "library/preview_update.h"
 #include "options/option_engine.h"
 #include "platform/platform.h"
+#include "presets/presets.h"
 #include "support/error.h"
 #include "support/scripted_prompter.h"
 #include "support/text_file.h"
-#include "presets/presets.h"
 
 #include "bench_ftp_server.h"
 #include "bench_views.h"

@@ -10,9 +10,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     app::Application application(argc, argv);
     // An error that escapes a slot or event handler is the program's fault: the test fails.
-    application.setErrorReport([](const QString &text) {
-        ADD_FAILURE() << "An error escaped an event handler: " << text.toStdString();
-    });
+    application.setErrorReport(
+        [](const QString &text) { ADD_FAILURE() << "An error escaped an event handler: " << text.toStdString(); });
     // A connection used by two callers at once is a programming error the suite must show.
     net::FtpConnection::setAbortOnMisuse(true);
     ::testing::InitGoogleTest(&argc, argv);

@@ -213,11 +213,11 @@ FtpConnection::InFlight::InFlight(FtpConnection &connection)
         }
         running = connection.m_inFlightThread;
     }
-    const QString text = QStringLiteral("Programming error: %1 was used by %2 while its request from %3 was still "
-                                        "running%4")
-                             .arg(connection.m_name, caller, running,
-                                 caller == running ? QStringLiteral(" (re-entered from a nested event loop)")
-                                                   : QString());
+    const QString text
+        = QStringLiteral("Programming error: %1 was used by %2 while its request from %3 was still "
+                         "running%4")
+              .arg(connection.m_name, caller, running,
+                  caller == running ? QStringLiteral(" (re-entered from a nested event loop)") : QString());
     if (connection.m_misuseReport)
         connection.m_misuseReport(QStringLiteral("ERROR: ") + text);
     if (abortOnMisuse) {

@@ -5,11 +5,11 @@
 #include "library/mod_record.h"
 #include "net/server_folder_sizes.h"
 #include "net/server_write.h"
+#include "presets/presets.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/text_file.h"
 #include "support/win_path.h"
-#include "presets/presets.h"
 
 #include <QDir>
 #include <QFile>

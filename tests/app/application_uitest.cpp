@@ -14,9 +14,8 @@ TEST(Application, AnErrorOutOfASlotEndsThatActionOnly)
     QStringList reported;
     application->setErrorReport([&reported](const QString &text) { reported << text; });
     const auto restore = qScopeGuard([application] {
-        application->setErrorReport([](const QString &text) {
-            ADD_FAILURE() << "An error escaped an event handler: " << text.toStdString();
-        });
+        application->setErrorReport(
+            [](const QString &text) { ADD_FAILURE() << "An error escaped an event handler: " << text.toStdString(); });
     });
 
     bool later = false;

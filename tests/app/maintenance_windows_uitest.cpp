@@ -203,12 +203,11 @@ TEST_P(BusyActivityTest, CleaningUninstallAndTheRaceWindowsCloseWaitForIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Activities, BusyActivityTest,
-    testing::Values(
-        BusyCase {"RaceDownload",
-            [](MaintenanceProgram &p, support::FtpTestServer &) {
-                p.windows.raceMode->enableRace->click();
-                p.windows.raceMode->applyButton->click();
-            }},
+    testing::Values(BusyCase {"RaceDownload",
+                        [](MaintenanceProgram &p, support::FtpTestServer &) {
+                            p.windows.raceMode->enableRace->click();
+                            p.windows.raceMode->applyButton->click();
+                        }},
         BusyCase {"BugReport",
             [](MaintenanceProgram &p, support::FtpTestServer &) {
                 p.windows.bugReport->bugReport().Send({"Max", 4, "black hangar", {}});

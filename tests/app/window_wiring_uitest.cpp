@@ -9,10 +9,10 @@
 #include "library/library_state.h"
 #include "library/ui/main_window.h"
 #include "net/transfer_channel.h"
+#include "presets/ui/presets_window.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
-#include "presets/ui/presets_window.h"
 
 #include <QDir>
 #include <QLabel>

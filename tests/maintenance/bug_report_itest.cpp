@@ -1,15 +1,15 @@
 #include "core/server_config.h"
 #include "maintenance/bug_report.h"
-#include "net/connection_set.h"
 #include "maintenance_world.h"
+#include "net/connection_set.h"
 #include "support/archive.h"
 #include "support/ftp_test_server.h"
 #include "support/text_file.h"
 
 #include <QSignalSpy>
-#include <QThread>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using maintenance::BugReportForm;

@@ -382,8 +382,9 @@ TEST(FtpConnectionTest, ASecondRequestWhileOneRunsIsRefused)
             changed.wait(lock, [&] { return secondTried; });
         },
         {}});
-    QThread *downloader = QThread::create(
-        [&] { connection->get(QStringLiteral("big.bin"), local.filePath(QStringLiteral("big.bin")), net::Download::file(-1)); });
+    QThread *downloader = QThread::create([&] {
+        connection->get(QStringLiteral("big.bin"), local.filePath(QStringLiteral("big.bin")), net::Download::file(-1));
+    });
     downloader->setObjectName(QStringLiteral("downloader"));
     downloader->start();
     {

@@ -250,7 +250,8 @@ TEST(Presets, AnAbortedPresetPutsBackThePlayersChoices)
     ASSERT_EQ(readBytes(w.data("Files/40/res_mods/1.24.0.0/40.txt")), "green\r\nsecond\r\n");
 
     EXPECT_FALSE(w.presets->InstallPreset(Starter));
-    EXPECT_TRUE(w.messages().last().contains("41" + Starter + ".opt3: received 10 of")) << w.messages().last().toStdString();
+    EXPECT_TRUE(w.messages().last().contains("41" + Starter + ".opt3: received 10 of"))
+        << w.messages().last().toStdString();
     EXPECT_EQ(readBytes(w.data("MyConfig/40.opt3")), playersChoice);
     EXPECT_EQ(readBytes(w.data("Files/40/res_mods/1.24.0.0/40.txt")), "green\r\nsecond\r\n");
     EXPECT_FALSE(QFileInfo::exists(w.data("MyConfig/41.opt3")));

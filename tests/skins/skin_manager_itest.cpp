@@ -229,7 +229,8 @@ TEST(InstallSkin, ACopyThatFailsKeepsTheInstalledSkin)
     w.install();
     EXPECT_EQ(readBytes(w.gameFile("Desert")), "skin Desert");
     EXPECT_EQ(w.favourites(), QStringList({"Germany/Heavy/Tiger/Desert"}));
-    EXPECT_FALSE(w.logLines().filter("ERROR: Skin Winter not installed: ").isEmpty()) << w.logLines().join('\n').toStdString();
+    EXPECT_FALSE(w.logLines().filter("ERROR: Skin Winter not installed: ").isEmpty())
+        << w.logLines().join('\n').toStdString();
     EXPECT_EQ(w.view.status, skins::InstallStatus::No);
 }
 

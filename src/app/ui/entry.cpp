@@ -34,6 +34,8 @@
 #include "platform/executable.h"
 #include "platform/program_replacement.h"
 #include "platform/single_instance.h"
+#include "presets/presets.h"
+#include "presets/ui/presets_window.h"
 #include "skins/skin_files.h"
 #include "skins/skin_incompatibility.h"
 #include "skins/skin_manager.h"
@@ -42,18 +44,16 @@
 #include "support/threads.h"
 #include "support/ui/qt_prompter.h"
 #include "support/ui/style.h"
-#include "presets/presets.h"
-#include "presets/ui/presets_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 #include "xvm/xvm_settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QSet>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
@@ -303,7 +303,8 @@ int run(int argc, char **argv, core::Installation installation)
     };
     presetHooks.setWelcomeUpdateText
         = [&windows](const QString &text) { windows.welcome->updateTextLabel->setText(text); };
-    presets = std::make_unique<::presets::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
+    presets
+        = std::make_unique<::presets::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
     presets->setView(windows.presets);
     windows.presets->setLogic(presets.get());
     library::PreviewUpdate previews(context, library, downloadWindows);

@@ -15,8 +15,7 @@
 
 namespace app {
 
-MaintenanceWindows::MaintenanceWindows(
-    WindowSet &windows, core::AppContext &context, std::function<void()> startScan)
+MaintenanceWindows::MaintenanceWindows(WindowSet &windows, core::AppContext &context, std::function<void()> startScan)
     : m_windows(windows)
     , m_context(context)
     , m_startScan(std::move(startScan))

@@ -15,9 +15,9 @@
 #include "maintenance/ui/replay_window.h"
 #include "options/ui/option_editor_window.h"
 #include "options/ui/options_window.h"
+#include "presets/ui/presets_window.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
-#include "presets/ui/presets_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>

@@ -16,10 +16,10 @@
 #include "maintenance/ui/race_mode_window.h"
 #include "net/transfer_channel.h"
 #include "options/ui/option_editor_window.h"
+#include "presets/ui/presets_window.h"
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
-#include "presets/ui/presets_window.h"
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
