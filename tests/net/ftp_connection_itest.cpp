@@ -381,7 +381,7 @@ TEST(FtpConnectionTest, ASecondRequestWhileOneRunsIsRefused)
             changed.notify_all();
             changed.wait(lock, [&] { return secondTried; });
         },
-        {}});
+        {}, {}});
     QThread *downloader = QThread::create([&] {
         connection->get(QStringLiteral("big.bin"), local.filePath(QStringLiteral("big.bin")), net::Download::file(-1));
     });
