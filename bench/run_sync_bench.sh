@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the synchronisation benchmark (bench/sync_bench.cpp): a program start's library
+# Builds and runs the synchronisation benchmark (bench/sync_bench.cpp): first the whole program
+# (the built varnok, offscreen, a fresh data folder) from launch to "INFO: Library optimized." on
+# a first start of 2,000 mods against `lftp mirror --parallel=4`, medians of RUNS alternating runs
+# (default 5) with each side's CPU; then a program start's library
 # work (catalogue files, preview update, synchronisation pass) against `lftp mirror --parallel=4`
 # of the same generated server folder of 2,000 mods (and 200 for the command count), served by
 # tests/support/ftp_server.py holding every command DELAY_MS (default 5). It prints the times,
@@ -19,7 +22,7 @@ build=${BUILD_DIR:-$root/build}
 command -v lftp >/dev/null || { echo "lftp is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 
 cmake -S "$root" -B "$build" -G Ninja -DVARNOK_BENCH=ON >/dev/null
-cmake --build "$build" --target sync_bench
+cmake --build "$build" --target sync_bench varnok
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnok-sync-bench.XXXXXX")
 cleanup() { rm -rf "$scratch"; }
@@ -40,12 +43,18 @@ else
        "then measure the kernel's search for free ports as much as the transfers" >&2
 fi
 bench() { QT_QPA_PLATFORM=offscreen "$build/bench/sync_bench" "$@"; }
-if (($# > 0)); then
-  bench "$scratch/run" "$1" "${2:-3}"
-  exit
-fi
+# First what the player waits for (the whole program, launch to "Library optimized"), then the
+# library work alone, in process.
 status=0
+if (($# > 0)); then
+  bench --whole "$scratch/whole" "$1" "${2:-5}" || status=$?
+  echo
+  bench "$scratch/run" "$1" "${2:-3}" || status=$?
+  exit $status
+fi
 for delay in 5 0; do
+  bench --whole "$scratch/whole$delay" "$delay" 5 || status=$?
+  echo
   bench "$scratch/run$delay" "$delay" 3 || status=$?
   echo
 done

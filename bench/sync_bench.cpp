@@ -25,6 +25,14 @@
 // The scale row: one first start each into an empty library for 2,000 and 20,000 mods, no delay
 // per command, beside lftp's mirror (goal: ten times the mods cost at most eleven times the time).
 //
+//   sync_bench --whole SCRATCH [DELAY_MS] [RUNS]
+//
+// What the player waits for: the whole program (the built varnok, offscreen, a fresh data folder
+// and Wine prefix) from launch to "INFO: Library optimized." on a first start of 2,000 mods,
+// alternating with lftp's full mirror (RUNS each, default 5; TIME_WAIT drained before each run),
+// with the CPU (user + system) of each side. Goals: median at most 1.0 times lftp's at 0 ms per
+// command (0.6 at 5 ms), CPU at most 1.5 times lftp's.
+//
 // SCRATCH must be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on
 // errors. With SYNC_BENCH_TRACE set, every log line of a start is printed with its time.
 
@@ -44,10 +52,13 @@
 #include "bench_ftp_server.h"
 #include "bench_tree.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -117,6 +128,22 @@ std::string bytes(std::mt19937_64 &random, size_t size)
 }
 
 // The server folder of a catalogue of mods 1..mods, laid out as the publisher leaves it.
+// A picture the main window can show (it deletes one it cannot, to fetch it again), of 3 to
+// 12 KB: a small JPEG, then filler that readers ignore after its end.
+std::string previewPicture(std::mt19937_64 &random)
+{
+    static const std::string jpeg = [] {
+        QImage image(64, 36, QImage::Format_RGB32);
+        image.fill(QColor(90, 140, 200));
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        return encoded.toStdString();
+    }();
+    return jpeg + bytes(random, 3000 + random() % 9000 - std::min<size_t>(jpeg.size(), 3000));
+}
+
 void generateServer(const fs::path &root, int mods)
 {
     std::mt19937_64 random(20240301);
@@ -143,7 +170,7 @@ void generateServer(const fs::path &root, int mods)
         writeFile(folder / (n + ".inf"), info);
         writeFile(folder / (n + "Info.txt"), crlf({"Mod " + n + " does what its name says.", "Enjoy."}));
         for (const char *picture : {"-0.jpg", "-1.jpg"})
-            writeFile(folder / (n + picture), bytes(random, 3000 + random() % 9000));
+            writeFile(folder / (n + picture), previewPicture(random));
         if (m % 10 == 0)
             writeFile(folder / (n + ".inc"), crlf({std::to_string(m - 1), std::to_string(m + 1)}));
     }
@@ -400,6 +427,117 @@ double lftpMirror(const bench::FtpServer &server, const fs::path &target)
     return clock.elapsed() / 1000.0;
 }
 
+struct ProcessFigures
+{
+    double seconds = 0; // from launch to the awaited line (or the end)
+    double cpu = 0; // user + system of the process and what it waited for
+};
+
+double cpuOf(const rusage &usage)
+{
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs a program to its end; with awaitedLine, the time is taken when its standard error shows
+// that line.
+ProcessFigures runProcess(std::vector<std::string> arguments, const std::string &awaitedLine = {})
+{
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int errorPipe[2];
+    if (pipe(errorPipe) != 0)
+        throw support::Error(QStringLiteral("pipe failed"));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!awaitedLine.empty())
+        posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(errorPipe[1]);
+    if (spawned != 0)
+        throw support::Error(QStringLiteral("%1 could not be started").arg(QString::fromStdString(arguments[0])));
+    ProcessFigures figures;
+    std::string pending;
+    char buffer[4096];
+    for (ssize_t n; (n = read(errorPipe[0], buffer, sizeof buffer)) > 0;) {
+        pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            if (figures.seconds == 0 && pending.compare(0, end, awaitedLine) == 0)
+                figures.seconds = clock.elapsed() / 1000.0;
+            if (qEnvironmentVariableIsSet("SYNC_BENCH_TRACE"))
+                std::printf("    %7.3f %s\n", clock.elapsed() / 1000.0, pending.substr(0, end).c_str());
+            else if (pending.find("ERROR") != std::string::npos) // what went wrong shows beside the figures
+                std::printf("    %s: %s\n", arguments[0].c_str(), pending.substr(0, end).c_str());
+        }
+    }
+    close(errorPipe[0]);
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw support::Error(QStringLiteral("%1 failed").arg(QString::fromStdString(arguments[0])));
+    if (figures.seconds == 0) {
+        if (!awaitedLine.empty() && pending != awaitedLine)
+            throw support::Error(QStringLiteral("%1 never wrote \"%2\"")
+                                     .arg(QString::fromStdString(arguments[0]), QString::fromStdString(awaitedLine)));
+        figures.seconds = clock.elapsed() / 1000.0;
+    }
+    figures.cpu = cpuOf(usage);
+    return figures;
+}
+
+// A player's computer for the whole program: a Wine prefix whose launcher names the game folder,
+// varnok.ini pointing at the server, a data folder of its own.
+void preparePlayer(const fs::path &player, quint16 port)
+{
+    const fs::path prefix = player / "prefix";
+    const fs::path game = prefix / "drive_c/Games/World_of_Tanks";
+    fs::create_directories(game);
+    fs::create_directories(prefix / "drive_c/users/bench/AppData/Roaming");
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+    writeFile(game / "WorldOfTanks.exe", "MZ");
+    writeFile(prefix / "user.reg",
+        "WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell "
+        "Folders] 1\n\"AppData\"=\"C:\\\\users\\\\bench\\\\AppData\\\\Roaming\"\n\n"
+        "[Software\\\\Wargaming.net\\\\Launcher\\\\Apps\\\\wot] 1700000000\n\"1\"=\"C:\\\\Games\\\\World_of_Tanks\"\n");
+    fs::create_directories(player / "config");
+    writeFile(player / "config/varnok.ini",
+        "[server]\nhost=127.0.0.1\nport=" + std::to_string(port) + "\nuser=" + bench::user
+            + "\npassword=" + bench::password + "\nbackupDnsHost=127.0.0.2\nbackupHost=127.0.0.2\n");
+    fs::create_directories(player / "data");
+}
+
+ProcessFigures wholeProgramStart(const bench::FtpServer &server, const fs::path &player)
+{
+    waitForQuietPorts();
+    fs::remove_all(player);
+    preparePlayer(player, server.port());
+    setenv("XDG_DATA_HOME", (player / "data").c_str(), 1);
+    setenv("WINEPREFIX", (player / "prefix").c_str(), 1);
+    setenv("HOME", player.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return runProcess({VARNOK_EXECUTABLE, "--config-dir", (player / "config").string(), "--log-stderr", "--screenshot",
+                          (player / "window.png").string()},
+        "INFO: Library optimized.");
+}
+
+ProcessFigures lftpFullMirror(const bench::FtpServer &server, const fs::path &target)
+{
+    waitForQuietPorts();
+    fs::remove_all(target);
+    const std::string script = "set cmd:interactive no; set net:max-retries 2; open -u " + std::string(bench::user)
+        + "," + bench::password + " -p " + std::to_string(server.port()) + " 127.0.0.1; mirror --parallel=4 "
+        + serverRoot.toStdString() + " " + target.string();
+    return runProcess({"lftp", "-c", script});
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -413,6 +551,43 @@ bool report(const char *what, double ours, double tool, double goal)
     std::printf("%s: ours %.2f s, lftp %.2f s: ratio %.2f (goal <= %.1f: %s)\n", what, ours, tool, ratio, goal,
         ratio <= goal ? "met" : "MISSED");
     return ratio <= goal;
+}
+
+// The whole program against lftp, as the player waits for it.
+bool wholeRow(const fs::path &scratch, int delayMs, int runs)
+{
+    const fs::path root = scratch / "server";
+    generateServer(root, bigCatalogue);
+    fs::copy_file(fs::path(VARNOK_SOURCE_DIR) / "demo/server/Brelan4/Varnok/Setting_Server.txt",
+        root / "Brelan4/Varnok/Setting_Server.txt");
+    bench::FtpServer server(root, scratch / "server.log", delayMs);
+    std::vector<double> ours, oursCpu, lftp, lftpCpu;
+    for (int run = 0; run < runs; ++run) {
+        const ProcessFigures tool = lftpFullMirror(server, scratch / "mirror");
+        lftp.push_back(tool.seconds);
+        lftpCpu.push_back(tool.cpu);
+        const ProcessFigures program = wholeProgramStart(server, scratch / "player");
+        checkLibrary(scratch / "player/data/Varnok", bigCatalogue);
+        ours.push_back(program.seconds);
+        oursCpu.push_back(program.cpu);
+        std::printf("  run %d: ours %.2f s (CPU %.2f s), lftp %.2f s (CPU %.2f s)\n", run + 1, program.seconds,
+            program.cpu, tool.seconds, tool.cpu);
+    }
+    fs::remove_all(scratch / "mirror");
+    fs::remove_all(scratch / "player");
+    const auto spread = [](const std::vector<double> &values) {
+        return *std::max_element(values.begin(), values.end()) - *std::min_element(values.begin(), values.end());
+    };
+    std::printf(
+        "Whole program, first start of %d mods, %d ms per command, %d runs each:\n", bigCatalogue, delayMs, runs);
+    std::printf("  ours: median %.2f s (spread %.2f s), CPU median %.2f s; lftp: median %.2f s (spread %.2f s), CPU "
+                "median %.2f s\n",
+        median(ours), spread(ours), median(oursCpu), median(lftp), spread(lftp), median(lftpCpu));
+    const bool timeMet
+        = report("(w) launch to \"Library optimized\"", median(ours), median(lftp), delayMs > 0 ? 0.6 : 1.0);
+    const double cpuRatio = median(oursCpu) / median(lftpCpu);
+    std::printf("(w) CPU: ratio %.2f (goal <= 1.5: %s)\n", cpuRatio, cpuRatio <= 1.5 ? "met" : "MISSED");
+    return timeMet && cpuRatio <= 1.5;
 }
 
 // The scale row: first starts at 2,000 and 20,000 mods, no delay per command.
@@ -451,9 +626,28 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while the runs go on
     const bool scale = argc == 3 && std::string(argv[1]) == "--scale";
+    const bool whole = argc >= 3 && std::string(argv[1]) == "--whole";
+    if (whole) {
+        const fs::path scratch = fs::absolute(argv[2]);
+        const int delayMs = argc >= 4 ? std::atoi(argv[3]) : 0;
+        const int runs = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 5;
+        if (!bench::useScratch(scratch, "sync_bench"))
+            return 2;
+        int status = 2;
+        try {
+            status = wholeRow(scratch, delayMs, runs) ? 0 : 1;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "sync_bench: %s\n", e.what());
+        }
+        fs::remove_all(scratch);
+        return status;
+    }
     if (!scale
         && (argc < 2 || argc > 4 || (argc >= 3 && std::atoi(argv[2]) < 0) || (argc == 4 && std::atoi(argv[3]) < 1))) {
-        std::fprintf(stderr, "usage: %s SCRATCH [DELAY_MS] [RUNS]\n       %s --scale SCRATCH\n", argv[0], argv[0]);
+        std::fprintf(stderr,
+            "usage: %s SCRATCH [DELAY_MS] [RUNS]\n       %s --scale SCRATCH\n       %s --whole SCRATCH [DELAY_MS] "
+            "[RUNS]\n",
+            argv[0], argv[0], argv[0]);
         return 2;
     }
     const fs::path scratch = fs::absolute(argv[scale ? 2 : 1]);
