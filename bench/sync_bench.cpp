@@ -288,12 +288,17 @@ private:
     std::map<std::string, std::pair<std::string, long long>> m_threads;
 };
 
+double cpuOf(const rusage &usage)
+{
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double cpuSeconds()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return cpuOf(usage);
 }
 
 // One program start on the library in dataDir: the catalogue files on the main connection,
@@ -406,38 +411,11 @@ void checkLibrary(const fs::path &dataDir, int mods)
     }
 }
 
-double lftpMirror(const bench::FtpServer &server, const fs::path &target)
-{
-    waitForQuietPorts();
-    const std::string script = "set cmd:interactive no; set net:max-retries 2; open -u " + std::string(bench::user)
-        + "," + bench::password + " -p " + std::to_string(server.port()) + " 127.0.0.1; mirror --parallel=4 "
-        + serverRoot.toStdString() + " " + target.string();
-    std::vector<std::string> arguments {"lftp", "-c", script};
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid
-        || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw support::Error(QStringLiteral("lftp failed"));
-    return clock.elapsed() / 1000.0;
-}
-
 struct ProcessFigures
 {
     double seconds = 0; // from launch to the awaited line (or the end)
     double cpu = 0; // user + system of the process and what it waited for
 };
-
-double cpuOf(const rusage &usage)
-{
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Runs a program to its end; with awaitedLine, the time is taken when its standard error shows
 // that line.
@@ -528,10 +506,10 @@ ProcessFigures wholeProgramStart(const bench::FtpServer &server, const fs::path 
         "INFO: Library optimized.");
 }
 
-ProcessFigures lftpFullMirror(const bench::FtpServer &server, const fs::path &target)
+// lftp's mirror of the server folder into target (whatever target holds already stays).
+ProcessFigures lftpMirror(const bench::FtpServer &server, const fs::path &target)
 {
     waitForQuietPorts();
-    fs::remove_all(target);
     const std::string script = "set cmd:interactive no; set net:max-retries 2; open -u " + std::string(bench::user)
         + "," + bench::password + " -p " + std::to_string(server.port()) + " 127.0.0.1; mirror --parallel=4 "
         + serverRoot.toStdString() + " " + target.string();
@@ -563,7 +541,8 @@ bool wholeRow(const fs::path &scratch, int delayMs, int runs)
     bench::FtpServer server(root, scratch / "server.log", delayMs);
     std::vector<double> ours, oursCpu, lftp, lftpCpu;
     for (int run = 0; run < runs; ++run) {
-        const ProcessFigures tool = lftpFullMirror(server, scratch / "mirror");
+        fs::remove_all(scratch / "mirror");
+        const ProcessFigures tool = lftpMirror(server, scratch / "mirror");
         lftp.push_back(tool.seconds);
         lftpCpu.push_back(tool.cpu);
         const ProcessFigures program = wholeProgramStart(server, scratch / "player");
@@ -601,7 +580,7 @@ bool scaleRow(const fs::path &scratch)
         generateServer(root, mods);
         {
             bench::FtpServer server(root, scratch / ("server" + std::to_string(mods) + ".log"), 0);
-            lftp[i] = lftpMirror(server, scratch / ("mirror" + std::to_string(mods)));
+            lftp[i] = lftpMirror(server, scratch / ("mirror" + std::to_string(mods))).seconds;
             fs::remove_all(scratch / ("mirror" + std::to_string(mods)));
             const fs::path library = scratch / ("library" + std::to_string(mods));
             const StartFigures first = programStart(server, library, scratch);
@@ -675,7 +654,7 @@ int main(int argc, char **argv)
             const fs::path library = scratch / ("library" + std::to_string(mods));
             const fs::path mirror = scratch / ("mirror" + std::to_string(mods));
             long lftpCommands = server.commands();
-            const double lftpFull = lftpMirror(server, mirror);
+            const double lftpFull = lftpMirror(server, mirror).seconds;
             lftpCommands = server.commands() - lftpCommands;
             const StartFigures first = programStart(server, library, scratch);
             checkLibrary(library, mods);
@@ -694,7 +673,7 @@ int main(int argc, char **argv)
                     again = programStart(server, library, scratch);
                     ours.push_back(again.synchronisation());
                 };
-                const auto lftpOnce = [&] { lftp.push_back(lftpMirror(server, mirror)); };
+                const auto lftpOnce = [&] { lftp.push_back(lftpMirror(server, mirror).seconds); };
                 run % 2 ? (lftpOnce(), oursOnce()) : (oursOnce(), lftpOnce());
                 std::printf("  no change, run %d: ours %.2f s (start to end %.2f s, up to date after %.2f s, "
                             "previews after %.2f s), %ld commands up to date, %ld in all; lftp %.2f s\n",

@@ -1,6 +1,7 @@
 #include "core/data_store.h"
 #include "library/library_state.h"
 #include "library/preview_update.h"
+#include "recording_download_view.h"
 #include "support/archive.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
@@ -15,22 +16,6 @@
 using library::PreviewUpdate;
 
 namespace {
-
-class RecordingDownloadView : public library::LibraryDownloadView
-{
-public:
-    bool mainEnabled = false, selectionEnabled = true, ended = false, listEmpty = false;
-    int scans = 0, progressMaximum = -1;
-    QStringList settingsMessages;
-
-    void setMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
-    void showSettingsMessage(const QString &text) override { settingsMessages << text; }
-    void setPreviewProgress(int, int maximum) override { progressMaximum = maximum; }
-    void previewUpdateEnded() override { ended = true; }
-    bool modListEmpty() override { return listEmpty; }
-    void startInstalledStateScan() override { ++scans; }
-    void setModSelectionEnabled(bool enabled) override { selectionEnabled = enabled; }
-};
 
 // A server folder, a library and the preview update on them. Server files hold "server <name>",
 // so a fetched file is told from one the library already had.

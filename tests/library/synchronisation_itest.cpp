@@ -1,5 +1,6 @@
 #include "core/data_store.h"
 #include "library/preview_update.h"
+#include "recording_download_view.h"
 #include "sync_world.h"
 
 #include <QDirIterator>
@@ -651,16 +652,7 @@ TEST(Synchronisation, ArchivesAndPicturesCutShortAreFetchedAgainAtTheNextStart)
 // about the same time: they take it once between them.
 TEST(Synchronisation, APreviewUpdateAndAPassOfOneStartListTheServerFolderOnce)
 {
-    struct QuietView : library::LibraryDownloadView
-    {
-        void setMainWindowEnabled(bool) override { }
-        void showSettingsMessage(const QString &) override { }
-        void setPreviewProgress(int, int) override { }
-        void previewUpdateEnded() override { }
-        bool modListEmpty() override { return false; }
-        void startInstalledStateScan() override { }
-        void setModSelectionEnabled(bool) override { }
-    } view;
+    RecordingDownloadView view;
     SyncWorld w;
     for (const QString n : {"517", "518"}) {
         w.publish(n, "Maps", false, "1-1-2024 10:00:00", modFiles(n, "v1"));
