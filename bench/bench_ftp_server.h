@@ -9,8 +9,30 @@
 #include <QProcess>
 #include <QString>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 namespace bench {
+
+// User + system seconds a running process has used so far (its threads included).
+inline double processCpuSeconds(qint64 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which ends with the last ')': state is field 3,
+    // utime and stime are fields 14 and 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number >= 14)
+            ticks += std::stod(field);
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
 
 inline const char *const user = "bench";
 inline const char *const password = "bench-password";
@@ -41,6 +63,8 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    // What the server has used of the CPU so far.
+    double cpuSeconds() const { return processCpuSeconds(m_process.processId()); }
 
     // The commands the server has received so far.
     long commands() const

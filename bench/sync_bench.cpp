@@ -30,11 +30,14 @@
 // What the player waits for: the whole program (the built varnok, offscreen, a fresh data folder
 // and Wine prefix) from launch to "INFO: Library optimized." on a first start of 2,000 mods,
 // alternating with lftp's full mirror (RUNS each, default 5; TIME_WAIT drained before each run),
-// with the CPU (user + system) of each side. Goals: median at most 1.0 times lftp's at 0 ms per
-// command (0.6 at 5 ms), CPU at most 1.5 times lftp's.
+// with the CPU (user + system) of each side: the program's up to that line (what the start cost;
+// its figure up to its end, after the picture of the main window it takes, is shown beside it).
+// Goals: median at most 1.0 times lftp's at 0 ms per command (0.6 at 5 ms), CPU at most 1.5
+// times lftp's.
 //
 // SCRATCH must be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on
-// errors. With SYNC_BENCH_TRACE set, every log line of a start is printed with its time.
+// errors. With SYNC_BENCH_TRACE set, every log line of a start is printed with its time; with
+// SYNC_BENCH_WRAP set (say "strace -c -f -o FILE"), the whole program runs under that command.
 
 #include "core/app_context.h"
 #include "core/builtin_settings.h"
@@ -68,6 +71,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <spawn.h>
@@ -414,7 +418,8 @@ void checkLibrary(const fs::path &dataDir, int mods)
 struct ProcessFigures
 {
     double seconds = 0; // from launch to the awaited line (or the end)
-    double cpu = 0; // user + system of the process and what it waited for
+    double cpu = 0; // user + system of the process and what it waited for, up to its end
+    double cpuToLine = 0; // user + system up to the awaited line (or the end)
 };
 
 // Runs a program to its end; with awaitedLine, the time is taken when its standard error shows
@@ -447,8 +452,10 @@ ProcessFigures runProcess(std::vector<std::string> arguments, const std::string 
     for (ssize_t n; (n = read(errorPipe[0], buffer, sizeof buffer)) > 0;) {
         pending.append(buffer, size_t(n));
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            if (figures.seconds == 0 && pending.compare(0, end, awaitedLine) == 0)
+            if (figures.seconds == 0 && pending.compare(0, end, awaitedLine) == 0) {
                 figures.seconds = clock.elapsed() / 1000.0;
+                figures.cpuToLine = bench::processCpuSeconds(pid);
+            }
             if (qEnvironmentVariableIsSet("SYNC_BENCH_TRACE"))
                 std::printf("    %7.3f %s\n", clock.elapsed() / 1000.0, pending.substr(0, end).c_str());
             else if (pending.find("ERROR") != std::string::npos) // what went wrong shows beside the figures
@@ -467,6 +474,8 @@ ProcessFigures runProcess(std::vector<std::string> arguments, const std::string 
         figures.seconds = clock.elapsed() / 1000.0;
     }
     figures.cpu = cpuOf(usage);
+    if (figures.cpuToLine == 0)
+        figures.cpuToLine = figures.cpu;
     return figures;
 }
 
@@ -501,9 +510,16 @@ ProcessFigures wholeProgramStart(const bench::FtpServer &server, const fs::path 
     setenv("WINEPREFIX", (player / "prefix").c_str(), 1);
     setenv("HOME", player.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return runProcess({VARNOK_EXECUTABLE, "--config-dir", (player / "config").string(), "--log-stderr", "--screenshot",
-                          (player / "window.png").string()},
-        "INFO: Library optimized.");
+    std::vector<std::string> command;
+    // SYNC_BENCH_WRAP runs the program under a tool ("strace -c -f -o FILE", "perf record -g -o FILE").
+    std::istringstream wrapper(qEnvironmentVariable("SYNC_BENCH_WRAP").toStdString());
+    for (std::string word; wrapper >> word;)
+        command.push_back(word);
+    for (const std::string &argument :
+        {std::string(VARNOK_EXECUTABLE), std::string("--config-dir"), (player / "config").string(),
+            std::string("--log-stderr"), std::string("--screenshot"), (player / "window.png").string()})
+        command.push_back(argument);
+    return runProcess(command, "INFO: Library optimized.");
 }
 
 // lftp's mirror of the server folder into target (whatever target holds already stays).
@@ -539,18 +555,26 @@ bool wholeRow(const fs::path &scratch, int delayMs, int runs)
     fs::copy_file(fs::path(VARNOK_SOURCE_DIR) / "demo/server/Brelan4/Varnok/Setting_Server.txt",
         root / "Brelan4/Varnok/Setting_Server.txt");
     bench::FtpServer server(root, scratch / "server.log", delayMs);
-    std::vector<double> ours, oursCpu, lftp, lftpCpu;
+    std::vector<double> ours, oursCpu, oursCpuToExit, lftp, lftpCpu;
     for (int run = 0; run < runs; ++run) {
         fs::remove_all(scratch / "mirror");
+        double serverCpu = server.cpuSeconds();
         const ProcessFigures tool = lftpMirror(server, scratch / "mirror");
+        const double serverForLftp = server.cpuSeconds() - serverCpu;
         lftp.push_back(tool.seconds);
         lftpCpu.push_back(tool.cpu);
+        serverCpu = server.cpuSeconds();
         const ProcessFigures program = wholeProgramStart(server, scratch / "player");
+        const double serverForOurs = server.cpuSeconds() - serverCpu;
         checkLibrary(scratch / "player/data/Varnok", bigCatalogue);
         ours.push_back(program.seconds);
-        oursCpu.push_back(program.cpu);
-        std::printf("  run %d: ours %.2f s (CPU %.2f s), lftp %.2f s (CPU %.2f s)\n", run + 1, program.seconds,
-            program.cpu, tool.seconds, tool.cpu);
+        oursCpu.push_back(program.cpuToLine);
+        oursCpuToExit.push_back(program.cpu);
+        // Both share the machine with the server: its CPU tells how much of the wait was its.
+        std::printf("  run %d: ours %.2f s (CPU %.2f s, %.2f s up to its end; the server's %.2f s), lftp %.2f s (CPU "
+                    "%.2f s; the server's %.2f s)\n",
+            run + 1, program.seconds, program.cpuToLine, program.cpu, serverForOurs, tool.seconds, tool.cpu,
+            serverForLftp);
     }
     fs::remove_all(scratch / "mirror");
     fs::remove_all(scratch / "player");
@@ -559,9 +583,10 @@ bool wholeRow(const fs::path &scratch, int delayMs, int runs)
     };
     std::printf(
         "Whole program, first start of %d mods, %d ms per command, %d runs each:\n", bigCatalogue, delayMs, runs);
-    std::printf("  ours: median %.2f s (spread %.2f s), CPU median %.2f s; lftp: median %.2f s (spread %.2f s), CPU "
-                "median %.2f s\n",
-        median(ours), spread(ours), median(oursCpu), median(lftp), spread(lftp), median(lftpCpu));
+    std::printf("  ours: median %.2f s (spread %.2f s), CPU median %.2f s (%.2f s up to its end, after the main "
+                "window's picture); lftp: median %.2f s (spread %.2f s), CPU median %.2f s\n",
+        median(ours), spread(ours), median(oursCpu), median(oursCpuToExit), median(lftp), spread(lftp),
+        median(lftpCpu));
     const bool timeMet
         = report("(w) launch to \"Library optimized\"", median(ours), median(lftp), delayMs > 0 ? 0.6 : 1.0);
     const double cpuRatio = median(oursCpu) / median(lftpCpu);

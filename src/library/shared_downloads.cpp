@@ -103,7 +103,7 @@ FetchClaims::Claim::Claim(FetchClaims &claims, const QString &localPath)
     , m_path(localPath.toCaseFolded())
 {
     const QMutexLocker lock(&m_claims.m_mutex);
-    m_held = !m_claims.m_paths.contains(m_path);
+    m_held = !m_claims.m_paths.contains(m_path) && !m_claims.m_promised.contains(m_path);
     if (m_held)
         m_claims.m_paths.insert(m_path);
 }
@@ -114,6 +114,19 @@ FetchClaims::Claim::~Claim()
         return;
     const QMutexLocker lock(&m_claims.m_mutex);
     m_claims.m_paths.remove(m_path);
+}
+
+void FetchClaims::promise(const QStringList &localPaths)
+{
+    const QMutexLocker lock(&m_mutex);
+    for (const QString &path : localPaths)
+        m_promised.insert(path.toCaseFolded());
+}
+
+void FetchClaims::settle(const QString &localPath)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_promised.remove(localPath.toCaseFolded());
 }
 
 void shareAmongConnections(net::FtpConnection &first, const QString &serverFolder, qsizetype count,

@@ -44,10 +44,13 @@ private:
 // The library files some activity is fetching right now. On a first start the preview update
 // and the new-mod search run side by side, at about the same pace through the catalogue, and
 // want the same pictures: whichever claims a file first fetches it, the other leaves it.
+// A file another activity will bring in another way (a mod's information file, which its
+// archive holds) is promised: nobody claims it until the promise is settled.
 class FetchClaims
 {
 public:
-    // Holds the claim on localPath while it lives; held() is false when another activity has it.
+    // Holds the claim on localPath while it lives; held() is false when another activity has it
+    // or has promised it.
     class Claim
     {
     public:
@@ -63,9 +66,15 @@ public:
         bool m_held;
     };
 
+    // Promises stand until settled, whether the promised file came or not: a file left missing
+    // is fetched again by the next start.
+    void promise(const QStringList &localPaths);
+    void settle(const QString &localPath);
+
 private:
     QMutex m_mutex;
-    QSet<QString> m_paths;
+    QSet<QString> m_paths; // claimed
+    QSet<QString> m_promised;
 };
 
 // One listing of the server folder for the activities of a start: the preview update and the

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace library {
@@ -465,11 +466,24 @@ void Synchronisation::SearchNewMods(
     net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue)
 {
     core::AppContext &c = m_context;
-    c.log.LogLine(QStringLiteral("INFO: Search for new Mods"));
     bool preload = false;
     support::runOnUiThread([&] { preload = c.settings.values().preloadMods; });
-    if (preload && fetchNewMods(ftp, sizes, localCatalogue))
-        c.log.LogLine(QStringLiteral("INFO: Search for new Mods Finish"));
+    const QList<NewMod> work = preload ? newModsToFetch(sizes, localCatalogue) : QList<NewMod>();
+    // Each archive brings its mod's information file: the preview update beside this search
+    // leaves those to it from the moment the search is announced.
+    QStringList promised;
+    for (const NewMod &mod : work)
+        promised.append(mod.informationFile);
+    m_state.Fetching.promise(promised);
+    {
+        const auto settle = qScopeGuard([&] {
+            for (const QString &path : std::as_const(promised))
+                m_state.Fetching.settle(path);
+        });
+        c.log.LogLine(QStringLiteral("INFO: Search for new Mods"));
+        if (preload && fetchNewMods(ftp, work))
+            c.log.LogLine(QStringLiteral("INFO: Search for new Mods Finish"));
+    }
 
     support::runOnUiThread([&] {
         m_view.showUpToDate(c.uiTexts[core::UiTexts::UpdateMessageFinish]);
@@ -482,21 +496,14 @@ void Synchronisation::SearchNewMods(
     m_state.UpdateFinished = true;
 }
 
-// The normal mods whose archive the library lacks come with their pictures (those the library
-// does not hold at the server's size). False when a mod could not be fetched (each is logged;
-// the search goes on with the others).
-bool Synchronisation::fetchNewMods(
-    net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue)
+// The normal mods whose archive the library lacks, with their pictures (those the library does
+// not hold at the server's size).
+QList<Synchronisation::NewMod> Synchronisation::newModsToFetch(
+    net::ServerFolderSizes &sizes, const QStringList &localCatalogue) const
 {
-    core::AppContext &c = m_context;
-    const LibraryFolder archives(c.DataDir, QStringLiteral("ZIP"));
-    const LibraryFolder images(c.DataDir, QStringLiteral("IMG"));
-    struct NewMod
-    {
-        QString number;
-        qint64 archiveSize; // the server's
-        QList<std::pair<QString, qint64>> pictures; // name, server size
-    };
+    const LibraryFolder archives(m_context.DataDir, QStringLiteral("ZIP"));
+    const LibraryFolder images(m_context.DataDir, QStringLiteral("IMG"));
+    const LibraryFolder information(m_context.DataDir, QStringLiteral("INF_INFO"));
     QList<NewMod> work;
     QSet<QString> queued; // a mod listed in two categories comes once
     for (const QString &line : localCatalogue) {
@@ -510,7 +517,7 @@ bool Synchronisation::fetchNewMods(
         if (archiveSize == net::ServerFolderSizes::Absent)
             continue;
         queued.insert(n);
-        NewMod mod {n, archiveSize, {}};
+        NewMod mod {n, archiveSize, {}, information.path(n + QStringLiteral(".inf"))};
         for (const QString &suffix : {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"), QStringLiteral("-2.jpg")}) {
             const qint64 size = sizes.size(n + suffix);
             if (size != net::ServerFolderSizes::Absent && !sameSize(images.size(n + suffix), size))
@@ -518,6 +525,15 @@ bool Synchronisation::fetchNewMods(
         }
         work.append(mod);
     }
+    return work;
+}
+
+// False when a mod could not be fetched (each is logged; the search goes on with the others).
+bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> &work)
+{
+    core::AppContext &c = m_context;
+    const LibraryFolder archives(c.DataDir, QStringLiteral("ZIP"));
+    const LibraryFolder images(c.DataDir, QStringLiteral("IMG"));
 
     // Downloads overlap on several connections; extraction merges into shared library folders
     // and goes one archive at a time. A mod that fails is fetched again by the next start.
@@ -526,6 +542,7 @@ bool Synchronisation::fetchNewMods(
     shareAmongConnections(
         ftp, c.ServerRoot, work.size(), c.flags.ProgramEnding, [&](net::FtpConnection &connection, qsizetype i) {
             const NewMod &mod = work.at(i);
+            const auto settle = qScopeGuard([&] { m_state.Fetching.settle(mod.informationFile); });
             const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
             try {
                 connection.get(mod.number + QStringLiteral(".zip"), archive, net::Download::file(mod.archiveSize));

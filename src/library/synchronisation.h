@@ -134,7 +134,15 @@ private:
     void startActivity(const QString &name, std::function<void()> work);
     void passFailed(const std::exception &error);
     void connectAtRoot(net::FtpConnection &ftp);
-    bool fetchNewMods(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QStringList &localCatalogue);
+    struct NewMod
+    {
+        QString number;
+        qint64 archiveSize; // the server's
+        QList<std::pair<QString, qint64>> pictures; // name, server size
+        QString informationFile; // where its archive puts the mod's information file
+    };
+    QList<NewMod> newModsToFetch(net::ServerFolderSizes &sizes, const QStringList &localCatalogue) const;
+    bool fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> &work);
     void fetchPreviews(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QString &modNumber);
     void reapplyOptions(const QString &modNumber, const QString &category);
     QString libraryPath(const QString &relative) const; // DataDir + relative, resolved as on Windows

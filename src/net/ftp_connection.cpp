@@ -424,10 +424,11 @@ void FtpConnection::get(const QString &name, const QString &localPath, const Dow
     // of files, and the flushes and extra calls per file made it several times slower. A file
     // a crash cuts short has the wrong size, which the library check finds.
     static std::atomic<quint64> partNumber {0};
+    static const qint64 processId = QCoreApplication::applicationPid();
     const QFileInfo target(localPath);
     QFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-        + QStringLiteral(".%1-%2.varnok-part").arg(QCoreApplication::applicationPid()).arg(++partNumber));
-    const auto partGone = qScopeGuard([&file] { file.remove(); }); // a no-op once renamed
+        + QStringLiteral(".%1-%2.varnok-part").arg(processId).arg(++partNumber));
+    auto partGone = qScopeGuard([&file] { file.remove(); });
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
 
@@ -460,6 +461,7 @@ void FtpConnection::get(const QString &name, const QString &localPath, const Dow
         std::filesystem::path(localPath.toStdU16String()), error);
     if (error)
         throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, QString::fromStdString(error.message())));
+    partGone.dismiss();
 }
 
 void FtpConnection::put(const QString &localPath, const QString &name)

@@ -682,6 +682,37 @@ TEST(Synchronisation, APreviewUpdateAndAPassOfOneStartListTheServerFolderOnce)
     EXPECT_EQ(readBytes(w.data("TXT/519Info.txt")), "info 519");
 }
 
+// A new normal mod's archive holds its information file: a preview update running beside the
+// new-mod search leaves that file to the archive, and fetches it only for the others.
+TEST(Synchronisation, APreviewUpdateBesideTheNewModSearchLeavesInformationFilesToTheArchives)
+{
+    RecordingDownloadView view;
+    SyncWorld w;
+    for (int i = 200; i < 240; ++i) {
+        const QString n = QString::number(i);
+        w.publish(n, "Maps", false, "1-1-2024 10:00:00", modFiles(n, "v1"));
+        writeBytes(w.serverFolder() + "/" + n + ".inf", "server's information " + n.toUtf8());
+    }
+    w.publish("250", "Sounds", true, "1-1-2024 10:00:00", modFiles("250", "v1")); // optional: no archive now
+    writeBytes(w.serverFolder() + "/250.inf", "server's information 250");
+    library::PreviewUpdate previews(*w.context, w.state, view);
+    QSignalSpy previewsDone(&previews, &library::PreviewUpdate::finished);
+    // Started when the search is announced, wherever its downloads are by then.
+    QObject::connect(&w.context->log, &core::RuntimeLog::lineAdded, &previews, [&](const QString &line) {
+        if (line == "INFO: Search for new Mods")
+            ASSERT_TRUE(previews.DownloadAllPictures());
+    });
+
+    ASSERT_TRUE(w.runPass());
+    ASSERT_TRUE(previewsDone.count() > 0 || previewsDone.wait(30000));
+    for (int i = 200; i < 240; ++i) {
+        const QString n = QString::number(i);
+        EXPECT_FALSE(w.passLog().contains("RETR /Brelan4/Varnok/" + n + ".inf")) << n.toStdString();
+        EXPECT_TRUE(QFileInfo(w.data("INF_INFO/" + n + ".inf")).size() > 0) << n.toStdString();
+    }
+    EXPECT_EQ(readBytes(w.data("INF_INFO/250.inf")), "server's information 250");
+}
+
 // A server that pads its listing past any catalogue's size costs one error line; the pass asks
 // for the files it needs one by one instead.
 TEST(Synchronisation, AnEndlessListingCostsAnErrorLineNotThePass)
