@@ -52,6 +52,21 @@ bool removeEntry(const QString &path)
     return !(info.exists() || info.isSymLink()) || QFile::remove(path);
 }
 
+// Entry names use "\" (archives are made on Windows) and name folders such as "Files" in any
+// letter case; extraction splits at both separators and merges case-insensitively.
+support::EntryFilter modArchiveFilter(const QString &modNumber)
+{
+    return [modNumber](const QString &entry) { return IsModArchiveEntry(entry, modNumber); };
+}
+
+// The file list goes last: a library copy with its list is complete.
+support::StagedExtraction listLast(support::StagedExtraction staged)
+{
+    staged.placeLast(
+        [](const QString &path) { return path.startsWith(QLatin1String("INF_FILES/"), Qt::CaseInsensitive); });
+    return staged;
+}
+
 } // namespace
 
 void LoadCategories(core::AppContext &context, LibraryState &state)
@@ -244,20 +259,23 @@ QString SelectedModNumber(LibraryState &state, const QString &category, const QS
 
 support::StagedExtraction StageModArchive(const QString &archive, const QString &dataDir, const QString &modNumber)
 {
-    // Entry names use "\" (archives are made on Windows) and name folders such as "Files" in
-    // any letter case; extraction splits at both separators and merges case-insensitively.
-    support::StagedExtraction staged(
-        archive, dataDir, [&modNumber](const QString &entry) { return IsModArchiveEntry(entry, modNumber); });
-    // The file list goes last: a library copy with its list is complete.
-    staged.placeLast(
-        [](const QString &path) { return path.startsWith(QLatin1String("INF_FILES/"), Qt::CaseInsensitive); });
-    return staged;
+    return listLast(support::StagedExtraction(archive, dataDir, modArchiveFilter(modNumber)));
 }
 
-void ExtractModArchive(
-    const QString &archive, const QString &dataDir, const QString &modNumber, support::FolderCache *cache)
+support::StagedExtraction StageModArchive(
+    const QString &archive, support::ExtractionTarget &library, const QString &modNumber)
 {
-    StageModArchive(archive, dataDir, modNumber).commit(cache);
+    return listLast(support::StagedExtraction(archive, library, modArchiveFilter(modNumber)));
+}
+
+void ExtractModArchive(const QString &archive, const QString &dataDir, const QString &modNumber)
+{
+    StageModArchive(archive, dataDir, modNumber).commit();
+}
+
+void ExtractModArchive(const QString &archive, support::ExtractionTarget &library, const QString &modNumber)
+{
+    StageModArchive(archive, library, modNumber).commit();
 }
 
 void DeleteLibraryCopy(const QString &dataDir, const QString &modNumber)

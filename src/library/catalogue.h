@@ -8,7 +8,7 @@
 #include <QStringList>
 
 namespace support {
-class FolderCache;
+class ExtractionTarget;
 }
 
 namespace core {
@@ -65,11 +65,13 @@ QString SelectedModNumber(LibraryState &state, const QString &category, const QS
 // Throws support::Error and changes nothing when the archive is refused or damaged; for an entry
 // of another layout the error text is that entry's name.
 support::StagedExtraction StageModArchive(const QString &archive, const QString &dataDir, const QString &modNumber);
+// An activity that extracts many archives passes one target for DataDir to all of them.
+support::StagedExtraction StageModArchive(
+    const QString &archive, support::ExtractionTarget &library, const QString &modNumber);
 
-// Stages and commits at once. Callers answer a damaged archive by downloading it again. An
-// activity that extracts many archives passes one cache of the library's folders to all of them.
-void ExtractModArchive(
-    const QString &archive, const QString &dataDir, const QString &modNumber, support::FolderCache *cache = nullptr);
+// Stages and commits at once. Callers answer a damaged archive by downloading it again.
+void ExtractModArchive(const QString &archive, const QString &dataDir, const QString &modNumber);
+void ExtractModArchive(const QString &archive, support::ExtractionTarget &library, const QString &modNumber);
 
 // Deletes the library copy of a mod: Files/<n>/, ZIP/<n>.zip, INF_INFO/<n>.inf,
 // INF_FILES/<n>.inf, INF_ACTIVE/<n>.inf and Files/<n>.opt3. Pictures, texts, the .inc list

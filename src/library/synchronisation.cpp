@@ -200,7 +200,9 @@ void Synchronisation::ModUpdate(const QStringList &serverCatalogue, const QStrin
 {
     try {
         updatePass(serverCatalogue, localCatalogue);
+        m_library.reset(); // its staging folder goes
     } catch (const std::exception &e) {
+        m_library.reset();
         // A session the failure left half-way is not reused.
         m_context.connections.connection(net::ConnectionId::Sync).disconnect();
         passFailed(e);
@@ -232,7 +234,7 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
 {
     core::AppContext &c = m_context;
     m_state.ModsWereUpdated = false;
-    m_libraryFolders = std::make_unique<support::FolderCache>();
+    m_library = std::make_unique<support::ExtractionTarget>(c.DataDir);
     support::runOnUiThread([&] {
         m_view.setUpdateProgressMaximum(int(2 * localCatalogue.size()));
         c.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::Sync);
@@ -379,7 +381,7 @@ void Synchronisation::finishInterruptedWork()
         if (!isModNumber(n) || lists.has(n + QStringLiteral(".inf")))
             continue;
         try {
-            ExtractModArchive(archives.filePath(name), c.DataDir, n, m_libraryFolders.get());
+            ExtractModArchive(archives.filePath(name), *m_library, n);
         } catch (const support::Error &e) {
             c.log.LogLine(QStringLiteral("ERROR: ") + e.text());
             QFile::remove(archives.filePath(name)); // fetched again like a missing one
@@ -411,7 +413,7 @@ bool Synchronisation::updateMod(net::FtpConnection &ftp, net::ServerFolderSizes 
     ftp.get(n + QStringLiteral(".zip"), fresh, net::Download::file(sizes.size(n + QStringLiteral(".zip"))));
     std::optional<support::StagedExtraction> staged;
     try {
-        staged.emplace(StageModArchive(fresh, c.DataDir, n));
+        staged.emplace(StageModArchive(fresh, *m_library, n));
     } catch (const support::Error &e) {
         QFile::remove(fresh);
         c.log.LogLine(QStringLiteral("ERROR: ") + e.text());
@@ -423,7 +425,7 @@ bool Synchronisation::updateMod(net::FtpConnection &ftp, net::ServerFolderSizes 
     const QString archive = libraryPath(QStringLiteral("ZIP/%1.zip").arg(n));
     if (!QFile::rename(fresh, archive))
         throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(fresh, archive));
-    staged->commit(m_libraryFolders.get());
+    staged->commit();
     fetchPreviews(ftp, sizes, n);
     if (!installed)
         return true;
@@ -554,7 +556,7 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
                         connection.get(picture, local, net::Download::file(size));
                 }
                 const QMutexLocker lock(&extracting);
-                ExtractModArchive(archive, c.DataDir, mod.number, m_libraryFolders.get());
+                ExtractModArchive(archive, *m_library, mod.number);
             } catch (const support::Error &e) {
                 failed = true;
                 QFile::remove(archive);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/server_folder_sizes.h"
-#include "support/win_path.h"
+#include "support/archive.h"
 
 #include <QObject>
 #include <QSet>
@@ -153,8 +153,8 @@ private:
     SyncView &m_view;
     SyncHooks m_hooks;
     std::atomic_int m_active {0}; // running activities
-    // What the library folders hold, for the archives the pass extracts (its thread only).
-    std::unique_ptr<support::FolderCache> m_libraryFolders;
+    // The library as the pass's extractions see it (its thread, one extraction at a time).
+    std::unique_ptr<support::ExtractionTarget> m_library;
     // Mods the library check leaves alone (the pass's thread): those the player kept although
     // they left the catalogue, and those whose new archive was refused.
     QSet<QString> m_untouchedNumbers;

@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace support {
@@ -137,9 +138,11 @@ void extractEntry(zip_t *archive, const Entry &entry, const QString &path, const
     if (!in)
         throw damaged(QString::fromUtf8(zip_strerror(archive)));
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
-    QByteArray buffer(1 << 18, Qt::Uninitialized);
+    // On the stack: a heap block of this size per entry made the threads' heaps grow and shrink
+    // with every file.
+    std::array<char, 1 << 16> buffer;
     qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
@@ -150,7 +153,7 @@ void extractEntry(zip_t *archive, const Entry &entry, const QString &path, const
         written += n;
         if (written > entry.size)
             throw damaged(QStringLiteral("larger than declared"));
-        if (out.write(buffer.constData(), n) != n)
+        if (out.write(buffer.data(), n) != n)
             throw Error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
     }
     if (written != entry.size)
@@ -213,36 +216,77 @@ const QString StagingPrefix = QStringLiteral(".varnok-extract-");
 
 } // namespace
 
+ExtractionTarget::ExtractionTarget(const QString &targetDir)
+    : m_path(targetDir)
+    , m_folders(std::make_unique<FolderCache>())
+{ }
+
+ExtractionTarget::~ExtractionTarget() = default;
+
+QString ExtractionTarget::stagingFile()
+{
+    if (!m_staging) {
+        if (!QDir().mkpath(m_path))
+            throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));
+        // Inside the target, so moving into place is a rename on the same file system.
+        auto staging = std::make_unique<QTemporaryDir>(QDir(m_path).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+        if (!staging->isValid())
+            throw Error(QStringLiteral("Cannot extract into %1: %2").arg(m_path, staging->errorString()));
+        m_staging = std::move(staging);
+    }
+    // Flat names: a staging copy of the archive's folders would cost a creation and a removal
+    // per folder, and on file systems mounted with "discard" each removal waits for the disk.
+    return m_staging->filePath(QString::number(++m_stagedFiles));
+}
+
 StagedExtraction::StagedExtraction(
     const QString &zipPath, const QString &targetDir, const EntryFilter &filter, const ExpansionLimits &limits)
-    : m_targetDir(targetDir)
+    : m_ownTarget(std::make_unique<ExtractionTarget>(targetDir))
+    , m_target(m_ownTarget.get())
+{
+    stage(zipPath, filter, limits);
+}
+
+StagedExtraction::StagedExtraction(
+    const QString &zipPath, ExtractionTarget &target, const EntryFilter &filter, const ExpansionLimits &limits)
+    : m_target(&target)
+{
+    stage(zipPath, filter, limits);
+}
+
+void StagedExtraction::stage(const QString &zipPath, const EntryFilter &filter, const ExpansionLimits &limits)
 {
     ZipArchive archive = openArchive(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
     const QList<Entry> entries = checkedEntries(archive.get(), zipPath, filter, limits);
-
-    if (!QDir().mkpath(targetDir))
-        throw Error(QStringLiteral("Cannot create folder %1").arg(targetDir));
-    // Inside the target, so moving into place is a rename on the same file system.
-    m_staging = std::make_unique<QTemporaryDir>(QDir(targetDir).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
-    if (!m_staging->isValid())
-        throw Error(QStringLiteral("Cannot extract into %1: %2").arg(targetDir, m_staging->errorString()));
-
-    // Staged under flat names: a staging copy of the archive's folders would cost a creation and
-    // a removal per folder, and on file systems mounted with "discard" each removal waits for
-    // the disk.
-    for (const Entry &entry : entries) {
-        QString staged;
-        if (!entry.isDir) {
-            staged = m_staging->filePath(QString::number(entry.index));
-            extractEntry(archive.get(), entry, staged, zipPath);
+    try {
+        for (const Entry &entry : entries) {
+            const QString staged = entry.isDir ? QString() : m_target->stagingFile();
+            m_placements.append({staged, entry.relativePath});
+            if (!entry.isDir)
+                extractEntry(archive.get(), entry, staged, zipPath);
         }
-        m_placements.append({staged, entry.relativePath});
+    } catch (...) {
+        removeStaged();
+        throw;
     }
 }
 
-StagedExtraction::~StagedExtraction() = default;
+StagedExtraction::~StagedExtraction()
+{
+    removeStaged();
+}
+
 StagedExtraction::StagedExtraction(StagedExtraction &&) noexcept = default;
 StagedExtraction &StagedExtraction::operator=(StagedExtraction &&) noexcept = default;
+
+void StagedExtraction::removeStaged()
+{
+    for (const auto &[staged, entry] : std::as_const(m_placements)) {
+        if (!staged.isEmpty())
+            QFile::remove(staged);
+    }
+    m_placements.clear();
+}
 
 void StagedExtraction::placeLast(const std::function<bool(const QString &relativePath)> &matches)
 {
@@ -250,15 +294,15 @@ void StagedExtraction::placeLast(const std::function<bool(const QString &relativ
         [&](const std::pair<QString, QString> &placement) { return !matches(placement.second); });
 }
 
-void StagedExtraction::commit(FolderCache *cache)
+void StagedExtraction::commit()
 {
-    mergeMoveFiles(m_placements, m_targetDir, cache);
+    mergeMoveFiles(m_placements, m_target->path(), m_target->m_folders.get());
     m_placements.clear();
 }
 
-void extractArchive(const QString &zipPath, const QString &targetDir, FolderCache *cache)
+void extractArchive(const QString &zipPath, const QString &targetDir)
 {
-    StagedExtraction(zipPath, targetDir).commit(cache);
+    StagedExtraction(zipPath, targetDir).commit();
 }
 
 int removeStaleStaging(const QString &targetDir)

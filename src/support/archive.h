@@ -29,17 +29,46 @@ struct ExpansionLimits
 // entry it refuses fails the extraction with that name as the error text.
 using EntryFilter = std::function<bool(const QString &entryName)>;
 
+// The tree extractions go into, with what several of them share: a hidden staging folder
+// ".varnok-extract-*" inside it (created with the first extraction, removed with this object)
+// and a cache of the tree's folders. An activity that extracts thousands of archives into the
+// library would otherwise create and remove a staging folder for each and read the tree's
+// folders again every time. One extraction at a time.
+class ExtractionTarget
+{
+public:
+    explicit ExtractionTarget(const QString &targetDir);
+    ~ExtractionTarget();
+    ExtractionTarget(const ExtractionTarget &) = delete;
+    ExtractionTarget &operator=(const ExtractionTarget &) = delete;
+
+    const QString &path() const { return m_path; }
+
+private:
+    friend class StagedExtraction;
+    // A name for one more staged file (the staging folder is created when needed).
+    QString stagingFile();
+
+    QString m_path;
+    std::unique_ptr<FolderCache> m_folders;
+    std::unique_ptr<QTemporaryDir> m_staging;
+    quint64 m_stagedFiles = 0;
+};
+
 // An extraction in two steps: the constructor checks every entry (names, kinds, filter, sizes)
-// and extracts them, verified against their CRC and size, into a hidden staging folder
-// ".varnok-extract-*" inside targetDir (created when missing); commit() moves them into place,
-// merging into existing folders whose names differ only in letter case and replacing existing
-// files (see win_path.h). A damaged or refused archive throws from the constructor and changes
-// nothing in targetDir; the staging folder goes with the object. Several extractions into one
-// tree share a cache of its folders.
+// and extracts them, verified against their CRC and size, into the target's staging folder
+// (the target folder is created when missing); commit() moves them into place, merging into
+// existing folders whose names differ only in letter case and replacing existing files (see
+// win_path.h). A damaged or refused archive throws from the constructor and changes nothing in
+// the target; staged files that were not committed go with the object.
 class StagedExtraction
 {
 public:
+    // Into a target of its own.
     StagedExtraction(const QString &zipPath, const QString &targetDir, const EntryFilter &filter = {},
+        const ExpansionLimits &limits = {});
+    // Into a shared target, which must outlive the object.
+    StagedExtraction(const QString &zipPath, ExtractionTarget &target, const EntryFilter &filter = {},
         const ExpansionLimits &limits = {});
     ~StagedExtraction();
     StagedExtraction(StagedExtraction &&) noexcept;
@@ -48,16 +77,19 @@ public:
     // Moves the entries whose path (relative, "/" separators) matches behind all others, so
     // their presence tells that a commit ended.
     void placeLast(const std::function<bool(const QString &relativePath)> &matches);
-    void commit(FolderCache *cache = nullptr);
+    void commit();
 
 private:
-    QString m_targetDir;
-    std::unique_ptr<QTemporaryDir> m_staging;
+    void stage(const QString &zipPath, const EntryFilter &filter, const ExpansionLimits &limits);
+    void removeStaged();
+
+    std::unique_ptr<ExtractionTarget> m_ownTarget;
+    ExtractionTarget *m_target = nullptr;
     QList<std::pair<QString, QString>> m_placements; // staged file (empty for a folder), entry path
 };
 
 // Checks and extracts in one go.
-void extractArchive(const QString &zipPath, const QString &targetDir, FolderCache *cache = nullptr);
+void extractArchive(const QString &zipPath, const QString &targetDir);
 
 // Removes the staging folders of extractions that never ended (the program was killed) directly
 // inside targetDir. Returns how many were removed.

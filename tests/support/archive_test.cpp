@@ -212,13 +212,12 @@ TEST_F(ArchiveTest, MergesIntoFoldersThatDifferOnlyInCase)
     EXPECT_EQ(contents("target/res_mods/A.TXT"), "after");
 }
 
-TEST_F(ArchiveTest, DamagedArchiveThrowsAndChangesNothing)
+// An archive holding good.txt and a bad.txt whose compressed data is damaged.
+static void writeDamagedZip(const QString &zip)
 {
-    makeFile("target/bad.txt", "old");
     QByteArray big;
     for (int i = 0; big.size() < 200000; ++i)
         big += QByteArray::number(i) + ' ';
-    const QString zip = path("damaged.zip");
     writeRawZip(zip, {{"good.txt", "good"}, {"bad.txt", big}});
     const zip_stat_t stat = statEntry(zip, "bad.txt");
     ASSERT_EQ(stat.comp_method, ZIP_CM_DEFLATE);
@@ -237,11 +236,49 @@ TEST_F(ArchiveTest, DamagedArchiveThrowsAndChangesNothing)
         bytes[i] = char(~bytes[i]);
     file.seek(0);
     file.write(bytes);
-    file.close();
+}
+
+TEST_F(ArchiveTest, DamagedArchiveThrowsAndChangesNothing)
+{
+    makeFile("target/bad.txt", "old");
+    const QString zip = path("damaged.zip");
+    writeDamagedZip(zip);
 
     EXPECT_THROW(extractArchive(zip, path("target")), Error);
     EXPECT_EQ(tree("target"), QStringList {"bad.txt"}); // no good.txt, no staging folder left
     EXPECT_EQ(contents("target/bad.txt"), "old");
+}
+
+// Extractions into one shared target stage in one folder; what a refused or uncommitted one
+// staged goes at once, and the folder goes with the target.
+TEST_F(ArchiveTest, ExtractionsIntoASharedTargetShareOneStagingFolder)
+{
+    writeRawZip(path("a.zip"), {{"a.txt", "a"}, {"sub/a2.txt", "a2"}});
+    writeRawZip(path("b.zip"), {{"b.txt", "b"}});
+    writeDamagedZip(path("damaged.zip"));
+    QDir().mkpath(path("out"));
+    const auto staging = [&] {
+        return QDir(path("out")).entryList({".varnok-extract-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const auto staged = [&] {
+        const QStringList folders = staging();
+        return folders.size() == 1 ? tree("out/" + folders.first()) : QStringList({"folders: " + folders.join(' ')});
+    };
+    {
+        ExtractionTarget target(path("out"));
+        StagedExtraction(path("a.zip"), target).commit();
+        EXPECT_THROW(StagedExtraction(path("damaged.zip"), target), Error);
+        EXPECT_EQ(staged(), QStringList());
+        {
+            StagedExtraction uncommitted(path("b.zip"), target);
+            EXPECT_EQ(staged().size(), 1);
+        }
+        EXPECT_EQ(staged(), QStringList());
+        StagedExtraction(path("b.zip"), target).commit();
+    }
+    EXPECT_EQ(staging(), QStringList());
+    EXPECT_EQ(tree("out"), QStringList({"a.txt", "b.txt", "sub", "sub/a2.txt"}));
+    EXPECT_EQ(contents("out/sub/a2.txt"), "a2");
 }
 
 TEST_F(ArchiveTest, RefusesFilesThatAreNoArchive)
