@@ -17,10 +17,12 @@
 
 namespace bench {
 
-// User + system seconds a running process has used so far (its threads included).
-inline double processCpuSeconds(qint64 pid)
+// User + system seconds a running process has used so far (its threads included), or with
+// thread, that thread's (the process's id names its main thread).
+inline double processCpuSeconds(qint64 pid, qint64 thread = 0)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream in(
+        "/proc/" + std::to_string(pid) + (thread ? "/task/" + std::to_string(thread) + "/stat" : std::string("/stat")));
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The fields after the command name, which ends with the last ')': state is field 3,
     // utime and stime are fields 14 and 15.

@@ -420,6 +420,7 @@ struct ProcessFigures
     double seconds = 0; // from launch to the awaited line (or the end)
     double cpu = 0; // user + system of the process and what it waited for, up to its end
     double cpuToLine = 0; // user + system up to the awaited line (or the end)
+    double mainThreadCpuToLine = 0; // of it, the main thread's (the program's UI thread)
 };
 
 // Runs a program to its end; with awaitedLine, the time is taken when its standard error shows
@@ -455,6 +456,7 @@ ProcessFigures runProcess(std::vector<std::string> arguments, const std::string 
             if (figures.seconds == 0 && pending.compare(0, end, awaitedLine) == 0) {
                 figures.seconds = clock.elapsed() / 1000.0;
                 figures.cpuToLine = bench::processCpuSeconds(pid);
+                figures.mainThreadCpuToLine = bench::processCpuSeconds(pid, pid);
             }
             if (qEnvironmentVariableIsSet("SYNC_BENCH_TRACE"))
                 std::printf("    %7.3f %s\n", clock.elapsed() / 1000.0, pending.substr(0, end).c_str());
@@ -571,10 +573,10 @@ bool wholeRow(const fs::path &scratch, int delayMs, int runs)
         oursCpu.push_back(program.cpuToLine);
         oursCpuToExit.push_back(program.cpu);
         // Both share the machine with the server: its CPU tells how much of the wait was its.
-        std::printf("  run %d: ours %.2f s (CPU %.2f s, %.2f s up to its end; the server's %.2f s), lftp %.2f s (CPU "
-                    "%.2f s; the server's %.2f s)\n",
-            run + 1, program.seconds, program.cpuToLine, program.cpu, serverForOurs, tool.seconds, tool.cpu,
-            serverForLftp);
+        std::printf("  run %d: ours %.2f s (CPU %.2f s, of it the UI thread %.2f s; %.2f s up to its end; the server's "
+                    "%.2f s), lftp %.2f s (CPU %.2f s; the server's %.2f s)\n",
+            run + 1, program.seconds, program.cpuToLine, program.mainThreadCpuToLine, program.cpu, serverForOurs,
+            tool.seconds, tool.cpu, serverForLftp);
     }
     fs::remove_all(scratch / "mirror");
     fs::remove_all(scratch / "player");
@@ -592,6 +594,29 @@ bool wholeRow(const fs::path &scratch, int delayMs, int runs)
     const double cpuRatio = median(oursCpu) / median(lftpCpu);
     std::printf("(w) CPU: ratio %.2f (goal <= 1.5: %s)\n", cpuRatio, cpuRatio <= 1.5 ? "met" : "MISSED");
     return timeMet && cpuRatio <= 1.5;
+}
+
+// What extracting the archives of a first start costs by itself: every archive of the 2,000-mod
+// server into one fresh library, as the new-mod search does (no goal; it explains the CPU row).
+void extractionRow(const fs::path &scratch)
+{
+    const fs::path root = scratch / "server";
+    generateServer(root, bigCatalogue);
+    const QString library = qs(scratch / "library");
+    QDir().mkpath(library);
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        support::ExtractionTarget target(library);
+        for (int m = 1; m <= bigCatalogue; ++m) {
+            const QString n = QString::number(m);
+            library::ExtractModArchive(qs(root / "Brelan4/Varnok" / (n + ".zip").toStdString()), target, n);
+        }
+    }
+    const double seconds = clock.elapsed() / 1000.0, cpu = cpuSeconds() - cpuBefore;
+    std::printf("Extraction of %d archives into one library: %.2f s, CPU %.2f s (%.0f us per archive)\n", bigCatalogue,
+        seconds, cpu, cpu / bigCatalogue * 1e6);
 }
 
 // The scale row: first starts at 2,000 and 20,000 mods, no delay per command.
@@ -631,6 +656,20 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while the runs go on
     const bool scale = argc == 3 && std::string(argv[1]) == "--scale";
     const bool whole = argc >= 3 && std::string(argv[1]) == "--whole";
+    if (argc == 3 && std::string(argv[1]) == "--extract") {
+        const fs::path scratch = fs::absolute(argv[2]);
+        if (!bench::useScratch(scratch, "sync_bench"))
+            return 2;
+        int status = 0;
+        try {
+            extractionRow(scratch);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "sync_bench: %s\n", e.what());
+            status = 2;
+        }
+        fs::remove_all(scratch);
+        return status;
+    }
     if (whole) {
         const fs::path scratch = fs::absolute(argv[2]);
         const int delayMs = argc >= 4 ? std::atoi(argv[3]) : 0;

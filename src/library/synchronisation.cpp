@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -537,14 +536,20 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
     const LibraryFolder archives(c.DataDir, QStringLiteral("ZIP"));
     const LibraryFolder images(c.DataDir, QStringLiteral("IMG"));
 
-    // Downloads overlap on several connections; extraction merges into shared library folders
-    // and goes one archive at a time. A mod that fails is fetched again by the next start.
-    QMutex extracting;
+    // Downloads overlap on several connections. Extraction merges into shared library folders
+    // and goes one archive at a time on a thread of its own, so no connection waits for it. A
+    // mod that fails is fetched again by the next start; an archive the program's end leaves
+    // unextracted is extracted by the next start.
     std::atomic_bool failed {false};
+    const auto fail = [&](const NewMod &mod, const QString &archive, const support::Error &e) {
+        failed = true;
+        QFile::remove(archive);
+        c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number + QStringLiteral(": ") + e.text());
+    };
+    support::SerialWorker extraction;
     shareAmongConnections(
         ftp, c.ServerRoot, work.size(), c.flags.ProgramEnding, [&](net::FtpConnection &connection, qsizetype i) {
             const NewMod &mod = work.at(i);
-            const auto settle = qScopeGuard([&] { m_state.Fetching.settle(mod.informationFile); });
             const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
             try {
                 connection.get(mod.number + QStringLiteral(".zip"), archive, net::Download::file(mod.archiveSize));
@@ -555,15 +560,26 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
                     if (const QFileInfo info(local); claim.held() && !sameSize(info.exists() ? info.size() : -1, size))
                         connection.get(picture, local, net::Download::file(size));
                 }
-                const QMutexLocker lock(&extracting);
-                ExtractModArchive(archive, *m_library, mod.number);
             } catch (const support::Error &e) {
-                failed = true;
-                QFile::remove(archive);
-                c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number + QStringLiteral(": ") + e.text());
+                m_state.Fetching.settle(mod.informationFile);
+                fail(mod, archive, e);
+                return AfterItem::Next;
             }
+            extraction.post([&, i, archive] {
+                const NewMod &mod = work.at(i);
+                // Its information file is in place (or will not come) once this ends.
+                const auto settle = qScopeGuard([&] { m_state.Fetching.settle(mod.informationFile); });
+                if (c.flags.ProgramEnding)
+                    return;
+                try {
+                    ExtractModArchive(archive, *m_library, mod.number);
+                } catch (const support::Error &e) {
+                    fail(mod, archive, e);
+                }
+            });
             return AfterItem::Next;
         });
+    extraction.finish();
     return !failed && !c.flags.ProgramEnding;
 }
 

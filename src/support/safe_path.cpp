@@ -1,7 +1,5 @@
 #include "support/safe_path.h"
 
-#include <QRegularExpression>
-
 namespace support {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // A part Windows would read as something other than a plain name in the current folder:
 // ".." and its variants ("...", ".. ": Windows drops trailing dots and spaces), a drive or
 // stream (":"), or control characters (a NUL would cut the path short).
-bool isPlainName(const QString &part)
+bool isPlainName(QStringView part)
 {
     if (part.contains(QLatin1Char(':')))
         return false;
@@ -31,15 +29,21 @@ std::optional<QStringList> safeParts(const QString &relative)
     if (relative.isEmpty() || relative.front() == QLatin1Char('/') || relative.front() == QLatin1Char('\\'))
         return std::nullopt;
 
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     QStringList parts;
-    // Doubled separators ("a\\b") are read as one, as Windows does.
-    for (const QString &part : relative.split(separators, Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
+    // Doubled separators ("a\\b") are read as one, as Windows does. Split by hand: this runs
+    // for every path a merge or an extraction places, and a regular expression cost more than
+    // the rest of the check.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= relative.size(); ++i) {
+        if (i < relative.size() && relative[i] != QLatin1Char('/') && relative[i] != QLatin1Char('\\'))
+            continue;
+        const QStringView part = QStringView(relative).mid(start, i - start);
+        start = i + 1;
+        if (part.isEmpty() || part == QLatin1String("."))
             continue;
         if (!isPlainName(part))
             return std::nullopt;
-        parts.append(part);
+        parts.append(part.toString());
     }
     // "." or "./" name the base itself, which is never a valid target for a file operation.
     if (parts.isEmpty())

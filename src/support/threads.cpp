@@ -100,4 +100,51 @@ bool waitUntil(const std::function<bool()> &done, int pollMs)
     return finished;
 }
 
+SerialWorker::SerialWorker()
+    : m_thread([this] { run(); })
+{ }
+
+SerialWorker::~SerialWorker()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void SerialWorker::post(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_changed.notify_all();
+}
+
+void SerialWorker::finish()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_running; });
+}
+
+void SerialWorker::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_jobs.empty() || m_ending; });
+        if (m_jobs.empty())
+            return; // ending, and nothing left
+        const std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_running = true;
+        lock.unlock();
+        runReporting(job, "a serial worker's job");
+        lock.lock();
+        m_running = false;
+        m_changed.notify_all();
+    }
+}
+
 } // namespace support

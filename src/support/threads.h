@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 class QThread;
 
@@ -24,5 +28,30 @@ QThread *startWorker(const QString &name, std::function<void()> fn);
 // Keeps windows responsive while waiting: runs a local event loop, checking done every
 // pollMs, until done() is true (returns true) or the application is quitting (returns false).
 bool waitUntil(const std::function<bool()> &done, int pollMs = 100);
+
+// One thread doing the jobs handed to it, in the order given: several producers (download
+// connections) keep going while a consumer that must work alone (extraction into shared
+// folders) catches up beside them. An exception a job lets out is reported, not raised.
+class SerialWorker
+{
+public:
+    SerialWorker();
+    ~SerialWorker(); // runs what is queued, then ends the thread
+    SerialWorker(const SerialWorker &) = delete;
+    SerialWorker &operator=(const SerialWorker &) = delete;
+
+    void post(std::function<void()> job); // any thread
+    void finish(); // returns once every job posted so far has run
+
+private:
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_running = false; // a job is running
+    bool m_ending = false;
+    std::thread m_thread;
+};
 
 } // namespace support

@@ -163,8 +163,12 @@ QList<Placement> planMerge(const QString &targetDir, const QList<Item> &items, F
             if (!match) {
                 folder->add(name, isDir);
                 confirmed.insert(target);
-                if (isDir)
+                if (isDir) {
                     plan.append({QString(), target, true});
+                    // A folder the merge creates starts empty: nothing to read (folder is
+                    // not used after this insertion).
+                    indexes.insert(target, FolderIndex());
+                }
             }
             if (!isDir)
                 plan.append({item.source, target, false, match.has_value()});

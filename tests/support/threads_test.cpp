@@ -9,8 +9,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace support;
 
@@ -149,3 +152,38 @@ TEST(Threads, WaitUntilOnAWorkerReturnsFalseWhenTheApplicationQuits)
 }
 
 } // namespace
+
+// Jobs from several producers run one at a time, each producer's in its order; finish() waits
+// for all of them, and a job that throws does not stop the ones after it.
+TEST(Threads, SerialWorkerRunsJobsOneAtATimeInTheOrderGiven)
+{
+    std::vector<std::pair<int, int>> done; // producer, job
+    std::atomic_int running {0}, overlapped {0};
+    support::SerialWorker worker;
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 3; ++p) {
+        producers.emplace_back([&, p] {
+            for (int j = 0; j < 100; ++j) {
+                worker.post([&, p, j] {
+                    overlapped += running++ > 0;
+                    done.emplace_back(p, j);
+                    --running;
+                    if (j == 50)
+                        throw support::Error(QStringLiteral("one job fails"));
+                });
+            }
+        });
+    }
+    for (std::thread &producer : producers)
+        producer.join();
+    worker.finish();
+    EXPECT_EQ(done.size(), 300u);
+    EXPECT_EQ(overlapped, 0);
+    for (int p = 0; p < 3; ++p) {
+        std::vector<int> jobs;
+        for (const auto &[producer, job] : done)
+            if (producer == p)
+                jobs.push_back(job);
+        EXPECT_TRUE(std::is_sorted(jobs.begin(), jobs.end())) << p;
+    }
+}
