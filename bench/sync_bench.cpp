@@ -18,6 +18,8 @@
 //   (c) The peak memory of this process (goal: under 150 MB).
 //   (d) The CPU time of the synchronisation thread (with the helper connections it starts) in the
 //       2,000-mod first start (goal: under 5 s).
+//   (f) The UI thread's longest stall in every start: the longest it was kept from looking at its
+//       clock, every 5 ms (goal: at most 50 ms).
 // DELAY_MS defaults to 5, RUNS (the no-change starts per side, alternating) to 3.
 //
 //   sync_bench --scale SCRATCH
@@ -92,6 +94,8 @@ constexpr int bigCatalogue = 2000, smallCatalogue = 200, hugeCatalogue = 20000;
 constexpr double noChangeGoal = 1.5, firstStartGoal = 1.3, scaleGoal = 11, cpuGoalSeconds = 5;
 constexpr long commandGoal = 120, commandSpread = 5;
 constexpr long memoryGoalKb = 150 * 1024;
+constexpr double stallGoalMs = 50;
+constexpr int pollMs = 5;
 const QString serverRoot = QStringLiteral("/Brelan4/Varnok");
 
 QString qs(const fs::path &path)
@@ -220,6 +224,7 @@ struct StartFigures
     double cpu = 0; // seconds of this process's user and system time
     double syncThreadCpu = 0; // of the ModUpdate thread and its helper connections
     long commandsToUpToDate = 0, commands = 0;
+    double longestStallMs = 0; // the longest the UI thread was busy between two looks at its clock
 
     double synchronisation() const { return libraryOptimized - syncStarted; }
     double withPreviews() const { return std::max(libraryOptimized, previews) - syncStarted; }
@@ -366,19 +371,22 @@ StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDi
     });
     QObject::connect(&sync, &library::Synchronisation::finished, [&] { syncDone = true; });
     ThreadCpu threads;
-    QElapsedTimer sampled;
+    QElapsedTimer sampled, stall;
     sampled.start();
+    stall.start();
     preview.DownloadAllPictures();
     sync.start();
+    // The UI thread looks every 5 ms: a longer gap is time it spent on the start's hand-overs.
     support::waitUntil(
         [&] {
+            figures.longestStallMs = std::max(figures.longestStallMs, double(stall.restart() - pollMs));
             if (sampled.elapsed() >= 20) {
                 threads.sample();
                 sampled.restart();
             }
             return previewDone && syncDone;
         },
-        5);
+        pollMs);
     figures.syncThreadCpu = threads.seconds("ModUpdate");
     figures.total = clock.elapsed() / 1000.0;
     figures.commands = server.commands() - before;
@@ -539,6 +547,15 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The UI thread must stay free for the windows while a start runs (goal: no stall over 50 ms).
+bool reportStall(const char *what, double stallMs)
+{
+    if (stallMs <= stallGoalMs)
+        return true;
+    std::printf("(f) %s: the UI thread stalled %.0f ms (goal <= %.0f ms: MISSED)\n", what, stallMs, stallGoalMs);
+    return false;
 }
 
 bool report(const char *what, double ours, double tool, double goal)
@@ -724,10 +741,11 @@ int main(int argc, char **argv)
             checkLibrary(library, mods);
             std::printf(
                 "  first start: synchronisation and previews %.2f s (start to end %.2f s, up to date after "
-                "%.2f s, previews after %.2f s, CPU %.2f s, of it synchronisation %.2f s), %ld commands; lftp mirror: "
-                "%.2f s, %ld commands\n",
+                "%.2f s, previews after %.2f s, CPU %.2f s, of it synchronisation %.2f s, longest UI thread stall "
+                "%.0f ms), %ld commands; lftp mirror: %.2f s, %ld commands\n",
                 first.withPreviews(), first.total, first.upToDate, first.previews, first.cpu, first.syncThreadCpu,
-                first.commands, lftpFull, lftpCommands);
+                first.longestStallMs, first.commands, lftpFull, lftpCommands);
+            met &= reportStall("first start", first.longestStallMs);
 
             std::vector<double> ours, lftp;
             StartFigures again;
@@ -740,9 +758,11 @@ int main(int argc, char **argv)
                 const auto lftpOnce = [&] { lftp.push_back(lftpMirror(server, mirror).seconds); };
                 run % 2 ? (lftpOnce(), oursOnce()) : (oursOnce(), lftpOnce());
                 std::printf("  no change, run %d: ours %.2f s (start to end %.2f s, up to date after %.2f s, "
-                            "previews after %.2f s), %ld commands up to date, %ld in all; lftp %.2f s\n",
-                    run + 1, again.synchronisation(), again.total, again.upToDate, again.previews,
+                            "previews after %.2f s, longest UI thread stall %.0f ms), %ld commands up to date, %ld "
+                            "in all; lftp %.2f s\n",
+                    run + 1, again.synchronisation(), again.total, again.upToDate, again.previews, again.longestStallMs,
                     again.commandsToUpToDate, again.commands, lftp.back());
+                met &= reportStall("no change", again.longestStallMs);
             }
             noChangeCommands[mods == bigCatalogue] = again.commandsToUpToDate;
             if (mods == bigCatalogue) {
