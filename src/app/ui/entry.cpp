@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "app/ui/application.h"
+#include "app/ui/busy_overlay.h"
 #include "app/ui/download_windows.h"
 #include "app/ui/install_windows.h"
 #include "app/ui/maintenance_windows.h"
@@ -34,6 +35,7 @@
 #include "platform/executable.h"
 #include "platform/program_replacement.h"
 #include "platform/single_instance.h"
+#include "presets/config_transfer.h"
 #include "presets/presets.h"
 #include "presets/ui/presets_window.h"
 #include "skins/skin_files.h"
@@ -307,6 +309,12 @@ int run(int argc, char **argv, core::Installation installation)
         = std::make_unique<::presets::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
     presets->setView(windows.presets);
     windows.presets->setLogic(presets.get());
+    ::presets::ConfigTransfer configTransfer(context, library, installWindows, engine, *presets,
+        {.showBusy = [&windows](bool shown) { windows.busy->setVisible(shown); }});
+    QObject::connect(windows.settings, &core::SettingsWindow::exportConfigRequested, windows.settings,
+        [&configTransfer] { configTransfer.ExportConfig(); });
+    QObject::connect(windows.settings, &core::SettingsWindow::importConfigRequested, windows.settings,
+        [&configTransfer](bool deleteFirst) { configTransfer.ImportConfig(deleteFirst); });
     library::PreviewUpdate previews(context, library, downloadWindows);
     QObject::connect(windows.settings->general()->downloadAllPictures, &QPushButton::clicked, &previews,
         [&previews] { previews.DownloadAllPictures(); });
