@@ -86,6 +86,10 @@ bool ConfigTransfer::ExportConfig()
     else
         c.prompter.message(QStringLiteral("NO LastUserInstall LIST found. Saving only XVM / MyConfig"));
 
+    if (entries.isEmpty()) {
+        c.prompter.message(QStringLiteral("Nothing to export: no XVM or mod choices saved yet."));
+        return false;
+    }
     try {
         support::createArchive(target, entries);
     } catch (const support::Error &e) {

@@ -112,6 +112,11 @@ TEST(ConfigTransfer, WithoutDeletingFirstTheImportAddsToTheChoices)
 TEST(ConfigTransfer, AMissingOrEmptyInstallListInstallsNothing)
 {
     TransferWorld w;
+    EXPECT_FALSE(w.exportTo(w.vnc)); // nothing saved yet
+    EXPECT_FALSE(QFileInfo::exists(w.vnc));
+    EXPECT_EQ(w.shown().last(), "Nothing to export: no XVM or mod choices saved yet.");
+    w.world.prompter.calls.clear();
+
     writeBytes(w.data("MyConfig/40.opt3"), "choices");
     ASSERT_TRUE(w.exportTo(w.vnc));
     EXPECT_EQ(
