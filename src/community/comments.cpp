@@ -53,8 +53,9 @@ QStringList Comments::LoadComments(const QString &modNumber)
     if (!library::isModNumber(modNumber))
         return {NoComments};
     const QString name = modNumber + QStringLiteral("Comments.txt");
-    const QString local = support::makePathCaseInsensitive(c.DataDir, QStringLiteral("TXT")) + QLatin1Char('/') + name;
+    const QString local = support::resolveCaseInsensitive(c.DataDir, QStringLiteral("TXT/") + name);
     try {
+        support::makePathCaseInsensitive(c.DataDir, QStringLiteral("TXT"));
         core::OpenAtServerRoot(c, net::ConnectionId::Details);
         net::FtpConnection &ftp = c.connections.connection(net::ConnectionId::Details);
         const qint64 size = ftp.size(name);
