@@ -174,6 +174,7 @@ runner=$runner
 publicKeys=$update_keys
 [secrets]
 adminPassword=$admin_password
+testerPassword=demo-tester
 INI
 if [ -n "$admin" ]; then
   echo "Administrator ($role): the admin password is $admin_password; a mod to publish is in $run/publish"

@@ -145,6 +145,8 @@ QString ConnectionSet::name(ConnectionId id)
         return QStringLiteral("the skin upload's connection");
     case ConnectionId::Jobs:
         return QStringLiteral("the jobs window's connection");
+    case ConnectionId::Voting:
+        return QStringLiteral("the vote evaluation's connection");
     case ConnectionId::BugReport:
         return QStringLiteral("the bug report's connection");
     default:

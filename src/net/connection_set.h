@@ -36,6 +36,7 @@ enum class ConnectionId {
     UserUploadReview,
     UserSkinUpload,
     Jobs,
+    Voting, // the console's vote evaluation
     BugReport, // the bug report's sending worker
 };
 

@@ -4,6 +4,10 @@
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
+#include "community/ui/change_log_window.h"
+#include "community/ui/comments_window.h"
+#include "community/ui/jobs_window.h"
+#include "community/ui/server_changes_window.h"
 #include "core/app_context.h"
 #include "core/ui/log_window.h"
 #include "core/ui/password_prompt.h"
@@ -146,6 +150,14 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.replay = new maintenance::ReplayWindow(context);
         else if (className == QLatin1String("TForm9"))
             window = set.bugReport = new maintenance::BugReportWindow(context);
+        else if (className == QLatin1String("TForm8"))
+            window = set.jobs = new community::JobsWindow;
+        else if (className == QLatin1String("TForm10"))
+            window = set.serverChanges = new community::ServerChangesWindow;
+        else if (className == QLatin1String("TChangeLog"))
+            window = set.changeLog = new community::ChangeLogWindow;
+        else if (className == QLatin1String("TForm18"))
+            window = set.comments = new community::CommentsWindow(context);
         else
             window = new PendingWindow(className, QString::fromUtf8(row.caption));
         set.all.append(window);

@@ -39,6 +39,13 @@ namespace admin {
 class AdminConsoleWindow;
 }
 
+namespace community {
+class JobsWindow;
+class ServerChangesWindow;
+class ChangeLogWindow;
+class CommentsWindow;
+} // namespace community
+
 namespace library {
 struct LibraryState;
 class MainWindow;
@@ -91,6 +98,10 @@ struct WindowSet
     skins::SkinManagerWindow *skinManager = nullptr;
     skins::MyCollectionWindow *myCollection = nullptr;
     admin::AdminConsoleWindow *adminConsole = nullptr;
+    community::JobsWindow *jobs = nullptr;
+    community::ServerChangesWindow *serverChanges = nullptr;
+    community::ChangeLogWindow *changeLog = nullptr;
+    community::CommentsWindow *comments = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

@@ -161,17 +161,13 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
     const auto open = [&windows](const char *className, QWidget *from) {
         return [&windows, className, from] { windows.open(QLatin1String(className), from); };
     };
-    QObject::connect(windows.welcome->jobsButton, &QPushButton::clicked, open("TForm8", windows.welcome));
     QObject::connect(windows.welcome->presetButton, &QPushButton::clicked, [&windows, open] {
         open("TForm11", windows.welcome)();
         windows.welcome->hide();
     });
-    QObject::connect(windows.settings, &core::SettingsWindow::changeLogRequested, open("TChangeLog", windows.settings));
-    QObject::connect(windows.settings, &core::SettingsWindow::serverLogRequested, open("TForm10", windows.settings));
     QObject::connect(
         windows.settings, &core::SettingsWindow::serverMessageRequested, open("TForm12", windows.settings));
     library::MainWindow *main = windows.main;
-    QObject::connect(main, &library::MainWindow::serverChangesRequested, open("TForm10", main));
     QObject::connect(main, &library::MainWindow::presetsRequested, open("TForm11", main));
     QObject::connect(main, &library::MainWindow::bugReportRequested, open("TForm9", main));
     QObject::connect(main, &library::MainWindow::replayTestRequested, open("TForm21", main));
