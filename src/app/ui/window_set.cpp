@@ -18,6 +18,7 @@
 #include "presets/ui/presets_window.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "skins/ui/user_upload_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -140,6 +141,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.skinManager = new skins::SkinManagerWindow(context);
         else if (className == QLatin1String("TForm17"))
             window = set.myCollection = new skins::MyCollectionWindow(context);
+        else if (className == QLatin1String("Tuserupload"))
+            window = set.userUpload = new skins::UserUploadWindow(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else if (className == QLatin1String("TForm21"))

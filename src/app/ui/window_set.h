@@ -33,6 +33,7 @@ class PresetsWindow;
 namespace skins {
 class SkinManagerWindow;
 class MyCollectionWindow;
+class UserUploadWindow;
 } // namespace skins
 
 namespace admin {
@@ -90,6 +91,7 @@ struct WindowSet
     ::presets::PresetsWindow *presets = nullptr;
     skins::SkinManagerWindow *skinManager = nullptr;
     skins::MyCollectionWindow *myCollection = nullptr;
+    skins::UserUploadWindow *userUpload = nullptr;
     admin::AdminConsoleWindow *adminConsole = nullptr;
 
     QWidget *byClassName(const QString &className) const;

@@ -20,6 +20,7 @@
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "skins/ui/user_upload_window.h"
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
@@ -206,6 +207,26 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
         windows.myCollection->show();
         windows.myCollection->raise();
     });
+
+    // "Upload your Skin into the Database": the skin manager waits, minimised, until the
+    // upload window closes.
+    skins::UserUploadWindow *upload = windows.userUpload;
+    QObject::connect(&manager, &skins::SkinManager::uploadCountriesChanged, upload,
+        &skins::UserUploadWindow::setCountries);
+    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::uploadRequested, upload, [&windows, upload] {
+        windows.skinManager->setEnabled(false);
+        windows.skinManager->showMinimized();
+        if (windows.welcome->isVisible())
+            windows.welcome->lower();
+        upload->show();
+        upload->raise();
+    });
+    upload->setClosedHook([&windows] {
+        windows.skinManager->setEnabled(true);
+        windows.skinManager->showNormal();
+        windows.skinManager->raise();
+    });
+    windows.skinManager->setUploadAvailable(true);
 }
 
 namespace {
