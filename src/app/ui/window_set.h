@@ -38,7 +38,11 @@ class UserUploadWindow;
 
 namespace admin {
 class AdminConsoleWindow;
-}
+class CollectionEditorWindow;
+class SkinDevelopersWindow;
+class SkinIncompatibilityWindow;
+class UserUploadReviewWindow;
+} // namespace admin
 
 namespace library {
 struct LibraryState;
@@ -93,6 +97,10 @@ struct WindowSet
     skins::MyCollectionWindow *myCollection = nullptr;
     skins::UserUploadWindow *userUpload = nullptr;
     admin::AdminConsoleWindow *adminConsole = nullptr;
+    admin::CollectionEditorWindow *collectionEditor = nullptr;
+    admin::UserUploadReviewWindow *userUploadReview = nullptr;
+    admin::SkinDevelopersWindow *skinDevelopers = nullptr;
+    admin::SkinIncompatibilityWindow *skinIncompatibility = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

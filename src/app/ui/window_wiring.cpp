@@ -17,6 +17,9 @@
 #include "net/transfer_channel.h"
 #include "options/ui/option_editor_window.h"
 #include "presets/ui/presets_window.h"
+#include "admin/ui/collection_editor_window.h"
+#include "admin/ui/skin_developers_window.h"
+#include "admin/ui/skin_incompatibility_window.h"
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
@@ -271,6 +274,26 @@ void connectPublishingPage(WindowSet &windows, core::AppContext &context, admin:
     windows.adminConsole->setModsManagementHooks(mods);
 }
 
+// The windows the "Skins" page opens, each in front of the console.
+void connectSkinsPage(WindowSet &windows, skins::SkinManager &manager)
+{
+    admin::AdminConsoleWindow *console = windows.adminConsole;
+    admin::SkinsPageHooks skins;
+    skins.openCollectionEditor = [&windows, console] { windows.open(QStringLiteral("TForm22"), console); };
+    skins.openUserUploads = [&windows, console] { windows.open(QStringLiteral("TForm5"), console); };
+    skins.openIncompatibleMods = [&windows] { windows.skinIncompatibility->open(); };
+    skins.openDevelopers = [&windows](const QStringList &authors) { windows.skinDevelopers->openWith(authors); };
+    console->setSkinsPageHooks(skins);
+    windows.collectionEditor->setChosenSkin([&manager] { return manager.chosenSkinPath(); });
+    QObject::connect(windows.skinDevelopers, &admin::SkinDevelopersWindow::authorsEdited, console,
+        [console](const QStringList &authors) {
+            if (auto *page = console->page<admin::SkinsPage>()) {
+                page->logic().SaveSkinCreators(authors);
+                page->setSkinCreators(authors);
+            }
+        });
+}
+
 } // namespace
 
 void connectAdminConsole(
@@ -287,6 +310,7 @@ void connectAdminConsole(
     hooks.openUserSupport = [&logic] { logic.OpenUserSupport(); };
     hooks.openLanguageEditor = [&logic] { logic.OpenLanguageEditor(); };
 
+    connectSkinsPage(windows, manager);
     QObject::connect(windows.skinManager, &skins::SkinManagerWindow::adminPageRequested, console,
         [&logic] { logic.OpenSkinsPage(); });
     windows.skinManager->setAdminPageAvailable(true);
