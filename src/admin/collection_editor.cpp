@@ -76,7 +76,7 @@ QStringList CollectionEditor::changeNames(net::FtpConnection &ftp, const std::fu
 
 void CollectionEditor::Open()
 {
-    m_worker.start(QStringLiteral("Admin Collection Editor"), [this](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("Admin Collection Editor"), [this](net::FtpConnection &ftp) {
         openCollections(ftp);
         QStringList names;
         if (const qint64 size = ftp.size(NamesFile); size > 0) {
@@ -96,7 +96,7 @@ void CollectionEditor::Choose(const QString &name)
 {
     if (!library::isSkinNamePart(name))
         return;
-    m_worker.start(QStringLiteral("Admin Collection Editor"), [this, name](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("Admin Collection Editor"), [this, name](net::FtpConnection &ftp) {
         openCollections(ftp);
         QStringList lines;
         const QString list = name + QStringLiteral(".sklst");
@@ -124,7 +124,7 @@ void CollectionEditor::RemoveName(const QString &name)
         m_context.prompter.message(QStringLiteral("Nothing selected"));
         return;
     }
-    m_worker.start(QStringLiteral("Admin Collection Editor"), [this, name](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("Admin Collection Editor"), [this, name](net::FtpConnection &ftp) {
         openCollections(ftp);
         const QStringList names = changeNames(ftp, [name](QStringList &lines) { lines.removeAll(name); });
         return core::ServerWorker::Report([this, names] {
@@ -143,7 +143,7 @@ void CollectionEditor::AddName(const QString &typed)
     }
     if (refuseName(name))
         return;
-    m_worker.start(QStringLiteral("Admin Collection Editor"), [this, name](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("Admin Collection Editor"), [this, name](net::FtpConnection &ftp) {
         openCollections(ftp);
         const QStringList names = changeNames(ftp, [name](QStringList &lines) {
             if (!lines.contains(name))
@@ -166,7 +166,7 @@ void CollectionEditor::Save(const QString &name, const QStringList &lines)
         m_context.prompter.message(QStringLiteral("< 2 Lines ?"));
         return;
     }
-    m_worker.start(QStringLiteral("Save on Server"), [this, name, lines](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("Save on Server"), [this, name, lines](net::FtpConnection &ftp) {
         const QString list = name + QStringLiteral(".sklst");
         support::TextFile::write(m_context.DataDir + list, lines, support::TextEncoding::Ansi);
         openCollections(ftp);
@@ -182,7 +182,7 @@ void CollectionEditor::AddPicture(const QString &name, int n)
     const QString picture = m_context.prompter.openFile(QStringLiteral("Pic %1").arg(n), QStringLiteral("*.jpg *.png"));
     if (picture.isEmpty())
         return;
-    m_worker.start(QStringLiteral("Admin Collection Editor"), [this, name, n, picture](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("Admin Collection Editor"), [this, name, n, picture](net::FtpConnection &ftp) {
         openCollections(ftp);
         try {
             ftp.makeDirectory(QStringLiteral("IMG"));
@@ -202,7 +202,7 @@ void CollectionEditor::RemovePicture(const QString &name, int n)
 {
     if (!library::isSkinNamePart(name) || n < 1 || n > 3)
         return;
-    m_worker.start(QStringLiteral("Admin Collection Editor"), [this, name, n](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("Admin Collection Editor"), [this, name, n](net::FtpConnection &ftp) {
         openCollections(ftp);
         const bool present = ftp.size(pictureName(name, n)) >= 0;
         if (present)

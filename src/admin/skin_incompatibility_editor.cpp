@@ -40,8 +40,6 @@ QStringList SkinIncompatibilityEditor::WorkingCopy() const
 
 bool SkinIncompatibilityEditor::Upload(const QStringList &memoLines)
 {
-    if (m_worker.busy())
-        return false;
     QStringList lines;
     for (const QString &line : memoLines) {
         const QString number = line.trimmed();
@@ -53,7 +51,7 @@ bool SkinIncompatibilityEditor::Upload(const QStringList &memoLines)
         }
         lines.append(number);
     }
-    return m_worker.start(QStringLiteral("IncModSkins"), [this, lines](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("IncModSkins"), [this, lines](net::FtpConnection &ftp) {
         m_worker.openAtServerRoot();
         if (!lines.isEmpty()) {
             support::TextFile::write(workingCopy(), lines, support::TextEncoding::Ansi);
@@ -63,6 +61,7 @@ bool SkinIncompatibilityEditor::Upload(const QStringList &memoLines)
         }
         return core::ServerWorker::Report([this] { emit uploaded(); });
     });
+    return true;
 }
 
 } // namespace admin

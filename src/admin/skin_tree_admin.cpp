@@ -142,8 +142,7 @@ QStringList SkinTreeAdmin::safeNames(const QStringList &names, const QString &wh
 
 void SkinTreeAdmin::start(const QString &what, core::ServerWorker::Action action)
 {
-    if (!m_worker.start(what, std::move(action)))
-        m_context.log.LogLine(QStringLiteral("INFO: Skins: still busy, ") + what + QStringLiteral(" not started"));
+    m_worker.enqueue(what, std::move(action));
 }
 
 // Country.txt into the working copy; nullopt-like empty when the server has none.

@@ -90,7 +90,7 @@ QString UserUploadReview::local(const QString &name) const
 
 void UserUploadReview::Open()
 {
-    m_worker.start(QStringLiteral("User Uploads"), [this](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("User Uploads"), [this](net::FtpConnection &ftp) {
         ftp.disconnect();
         m_worker.openAtServerRoot();
         QStringList files;
@@ -112,7 +112,7 @@ void UserUploadReview::Choose(const QString &file)
 {
     if (!skins::isProposalFileName(file))
         return;
-    m_worker.start(QStringLiteral("User Uploads"), [this, file](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("User Uploads"), [this, file](net::FtpConnection &ftp) {
         m_worker.openAtServerRoot();
         ftp.changeDirectory(waitingFolder());
         const QString description = file + QStringLiteral(".txt");
@@ -188,7 +188,7 @@ void UserUploadReview::Reject(const QString &file)
 {
     if (!skins::isProposalFileName(file))
         return;
-    m_worker.start(QStringLiteral("NO Delete"), [this, file](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("NO Delete"), [this, file](net::FtpConnection &ftp) {
         ftp.disconnect();
         m_worker.openAtServerRoot();
         removeFromWaitingArea(ftp, file);
@@ -199,8 +199,6 @@ void UserUploadReview::Reject(const QString &file)
 
 bool UserUploadReview::Accept(const AcceptForm &form)
 {
-    if (m_worker.busy())
-        return false;
     if (const QString refusal = CheckAcceptForm(form); !refusal.isEmpty()) {
         m_context.prompter.message(refusal);
         return false;
@@ -209,7 +207,7 @@ bool UserUploadReview::Accept(const AcceptForm &form)
         m_context.prompter.message(form.file + QStringLiteral(" was not downloaded"), support::Prompter::Kind::Error);
         return false;
     }
-    return m_worker.start(QStringLiteral("OK Accept"), [this, form](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("OK Accept"), [this, form](net::FtpConnection &ftp) {
         const net::WriteLog log = [this](const QString &line) { m_context.log.LogLine(line); };
         ftp.disconnect();
         m_worker.openAtServerRoot();
@@ -257,6 +255,7 @@ bool UserUploadReview::Accept(const AcceptForm &form)
                 emit proposalRemoved(form.file);
         });
     });
+    return true;
 }
 
 } // namespace admin

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 
 namespace core {
@@ -34,8 +35,12 @@ public:
     bool busy() const { return m_busy; }
     net::ConnectionId connectionId() const { return m_id; }
 
+    using Failed = std::function<void(const QString &error)>;
     // False (and nothing runs) while another action runs. UI thread.
-    bool start(const QString &what, Action action, std::function<void(const QString &error)> failed = {});
+    bool start(const QString &what, Action action, Failed failed = {});
+    // Runs the action now, or after those that run or wait (an operator's quick clicks run in
+    // their order, none is lost). UI thread.
+    void enqueue(const QString &what, Action action, Failed failed = {});
     // Closes the connection when idle (the window closed). UI thread.
     void disconnect();
 
@@ -46,9 +51,18 @@ signals:
     void busyChanged(bool busy);
 
 private:
+    struct Queued
+    {
+        QString what;
+        Action action;
+        Failed failed;
+    };
+    void run(const Queued &job);
+
     AppContext &m_context;
     net::ConnectionId m_id;
     std::atomic_bool m_busy {false};
+    std::deque<Queued> m_queue;
 };
 
 } // namespace core

@@ -111,7 +111,7 @@ void UserSkinUpload::ChooseType(const QString &country, const QString &type)
 
 void UserSkinUpload::listFolders(const QString &relative, void (UserSkinUpload::*listed)(const QStringList &))
 {
-    m_worker.start(QStringLiteral("Upload your Skin"), [this, relative, listed](net::FtpConnection &ftp) {
+    m_worker.enqueue(QStringLiteral("Upload your Skin"), [this, relative, listed](net::FtpConnection &ftp) {
         m_worker.openAtServerRoot();
         QStringList names;
         for (const net::FtpEntry &entry : ftp.list(m_context.ServerRoot + QStringLiteral("/SKINS/") + relative)) {
@@ -125,22 +125,28 @@ void UserSkinUpload::listFolders(const QString &relative, void (UserSkinUpload::
 
 bool UserSkinUpload::Upload(const ProposalForm &form)
 {
-    if (m_worker.busy())
+    if (m_sending)
         return false;
     if (const QString refusal = CheckProposal(form); !refusal.isEmpty()) {
         m_context.prompter.message(refusal);
         return false;
     }
-    return m_worker.start(
+    m_sending = true;
+    m_worker.enqueue(
         QStringLiteral("uploaduserkins"),
         [this, form](net::FtpConnection &ftp) {
             const QString stored = send(ftp, form);
             return core::ServerWorker::Report([this, stored] {
+                m_sending = false;
                 m_context.prompter.message(QStringLiteral("OK, Thank you. we will check as soon possible."));
                 emit uploadFinished(true, stored);
             });
         },
-        [this](const QString &) { emit uploadFinished(false, QString()); });
+        [this](const QString &) {
+            m_sending = false;
+            emit uploadFinished(false, QString());
+        });
+    return true;
 }
 
 QString UserSkinUpload::send(net::FtpConnection &ftp, const ProposalForm &form)

@@ -71,8 +71,8 @@ public:
     void ChooseType(const QString &country, const QString &type);
 
     // "Upload Skin": the checks on the UI thread (a failure shows its message, returns false and
-    // sends nothing), then the transfer on the worker "uploaduserkins". uploadFinished follows;
-    // after a failure the error was shown.
+    // sends nothing; so does a proposal still on its way), then the transfer on the worker
+    // "uploaduserkins". uploadFinished follows; after a failure the error was shown.
     bool Upload(const ProposalForm &form);
     // The window closed.
     void Close() { m_worker.disconnect(); }
@@ -89,6 +89,7 @@ private:
 
     core::AppContext &m_context;
     core::ServerWorker m_worker;
+    bool m_sending = false; // a proposal is on its way
 };
 
 using TuseruploadLogic = UserSkinUpload;
