@@ -170,7 +170,8 @@ void CollectionEditor::Save(const QString &name, const QStringList &lines)
         const QString list = name + QStringLiteral(".sklst");
         support::TextFile::write(m_context.DataDir + list, lines, support::TextEncoding::Ansi);
         openCollections(ftp);
-        net::putAtomically(ftp, m_context.DataDir + list, list, [this](const QString &line) { m_context.log.LogLine(line); });
+        net::putAtomically(
+            ftp, m_context.DataDir + list, list, [this](const QString &line) { m_context.log.LogLine(line); });
         return core::ServerWorker::Report([this] { m_context.prompter.message(QStringLiteral("OK")); });
     });
 }
@@ -190,7 +191,8 @@ void CollectionEditor::AddPicture(const QString &name, int n)
             if (!ftp.isConnected())
                 throw;
         }
-        net::putAtomically(ftp, picture, pictureName(name, n), [this](const QString &line) { m_context.log.LogLine(line); });
+        net::putAtomically(
+            ftp, picture, pictureName(name, n), [this](const QString &line) { m_context.log.LogLine(line); });
         return core::ServerWorker::Report([this, n, picture] {
             emit pictureChanged(n, picture);
             m_context.prompter.message(QStringLiteral("OK"));

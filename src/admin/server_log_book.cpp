@@ -80,9 +80,8 @@ net::ServerFileChange ServerLogChange(const QString &heading, const QString &ent
     };
 }
 
-void WriteServerLog(
-    net::FtpConnection &ftp, const QString &localCopy, const QString &entry, const QDate &day, const net::WriteLog &log,
-    EntryRepeat repeat)
+void WriteServerLog(net::FtpConnection &ftp, const QString &localCopy, const QString &entry, const QDate &day,
+    const net::WriteLog &log, EntryRepeat repeat)
 {
     net::updateServerFile(ftp, QString::fromLatin1(ServerLogFileName), localCopy,
         ServerLogChange(ServerLogHeading(day), entry, repeat), log);

@@ -48,7 +48,6 @@ net::ServerFileChange ServerLogChange(
 // Adds the day's heading (when missing) and the entry (when not empty) to the server's
 // ServerLog.log, through a fresh copy at localCopy. Throws support::Error.
 void WriteServerLog(net::FtpConnection &ftp, const QString &localCopy, const QString &entry,
-    const QDate &day = QDate::currentDate(), const net::WriteLog &log = {},
-    EntryRepeat repeat = EntryRepeat::Allowed);
+    const QDate &day = QDate::currentDate(), const net::WriteLog &log = {}, EntryRepeat repeat = EntryRepeat::Allowed);
 
 } // namespace admin

@@ -55,7 +55,8 @@ bool SkinIncompatibilityEditor::Upload(const QStringList &memoLines)
         m_worker.openAtServerRoot();
         if (!lines.isEmpty()) {
             support::TextFile::write(workingCopy(), lines, support::TextEncoding::Ansi);
-            net::putAtomically(ftp, workingCopy(), ListName, [this](const QString &line) { m_context.log.LogLine(line); });
+            net::putAtomically(
+                ftp, workingCopy(), ListName, [this](const QString &line) { m_context.log.LogLine(line); });
         } else if (ftp.size(ListName) >= 0) {
             ftp.remove(ListName);
         }

@@ -108,7 +108,8 @@ bool SkinTreeAdmin::refuseName(const QString &name, const QString &what) const
 {
     if (library::isSkinNamePart(name))
         return false;
-    m_context.prompter.message(what + QStringLiteral(": \"") + name + QStringLiteral("\" cannot be a folder or file name"));
+    m_context.prompter.message(
+        what + QStringLiteral(": \"") + name + QStringLiteral("\" cannot be a folder or file name"));
     return true;
 }
 
@@ -134,8 +135,8 @@ QStringList SkinTreeAdmin::safeNames(const QStringList &names, const QString &wh
         if (library::isSkinNamePart(name))
             safe.append(name);
         else if (!name.trimmed().isEmpty())
-            m_context.log.LogLine(QStringLiteral("ERROR: Skins: not a folder or file name in ") + where
-                + QStringLiteral(": ") + name);
+            m_context.log.LogLine(
+                QStringLiteral("ERROR: Skins: not a folder or file name in ") + where + QStringLiteral(": ") + name);
     }
     return safe;
 }
@@ -235,8 +236,7 @@ void SkinTreeAdmin::RemoveCountry(const QString &country)
     }
     start(QStringLiteral("Country -"), [this, country](net::FtpConnection &ftp) {
         openSkins(ftp);
-        const QStringList countries
-            = changeCountries(ftp, [country](QStringList &lines) { lines.removeAll(country); });
+        const QStringList countries = changeCountries(ftp, [country](QStringList &lines) { lines.removeAll(country); });
         return core::ServerWorker::Report([this, countries] { emit countriesLoaded(countries); });
     });
 }
@@ -333,7 +333,8 @@ void SkinTreeAdmin::RemoveFolder(const SkinTreeChoice &choice)
     start(QStringLiteral("Skins -"), [this, choice](net::FtpConnection &ftp) {
         openSkins(ftp);
         if (!choice.tank.isEmpty())
-            ignoringErrors(ftp, [&] { ftp.removeDirectory(skinsFolder(choice.folder()) + QLatin1Char('/') + ImgFolder); });
+            ignoringErrors(
+                ftp, [&] { ftp.removeDirectory(skinsFolder(choice.folder()) + QLatin1Char('/') + ImgFolder); });
         ftp.removeDirectory(skinsFolder(choice.folder()));
         return core::ServerWorker::Report([this, choice] { emit folderRemoved(choice); });
     });
@@ -399,8 +400,8 @@ void SkinTreeAdmin::AddPicture(const SkinTreeChoice &skin, int n)
         openSkins(ftp);
         ftp.changeDirectory(skinsFolder(skin.folder()));
         ignoringErrors(ftp, [&] { ftp.makeDirectory(ImgFolder); });
-        net::putAtomically(ftp, picture, pictureName(skin.file, n),
-            [this](const QString &line) { m_context.log.LogLine(line); });
+        net::putAtomically(
+            ftp, picture, pictureName(skin.file, n), [this](const QString &line) { m_context.log.LogLine(line); });
         return core::ServerWorker::Report([this, n, picture] { emit pictureChanged(n, picture); });
     });
 }

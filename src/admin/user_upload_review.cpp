@@ -60,9 +60,9 @@ QString CheckAcceptForm(const AcceptForm &form)
 {
     if (!skins::isProposalFileName(form.file))
         return QStringLiteral("No User Upload selected");
-    const QList<std::pair<QString, QString>> parts = {{QStringLiteral("Country"), form.country},
-        {QStringLiteral("Typ"), form.type}, {QStringLiteral("Tank"), form.tank},
-        {QStringLiteral("Name for Skin"), form.name}};
+    const QList<std::pair<QString, QString>> parts
+        = {{QStringLiteral("Country"), form.country}, {QStringLiteral("Typ"), form.type},
+            {QStringLiteral("Tank"), form.tank}, {QStringLiteral("Name for Skin"), form.name}};
     for (const auto &[field, value] : parts) {
         if (!library::isSkinNamePart(value))
             return field + QStringLiteral(": \"") + value + QStringLiteral("\" cannot be a folder or file name");
@@ -172,8 +172,8 @@ void UserUploadReview::removeFromWaitingArea(net::FtpConnection &ftp, const QStr
 {
     const net::WriteLog log = [this](const QString &line) { m_context.log.LogLine(line); };
     ftp.changeDirectory(waitingFolder());
-    for (const QString &name : {pictureName(file, 1), pictureName(file, 2), pictureName(file, 3), file,
-             file + QStringLiteral(".txt")})
+    for (const QString &name :
+        {pictureName(file, 1), pictureName(file, 2), pictureName(file, 3), file, file + QStringLiteral(".txt")})
         ignoringErrors(ftp, [&] { ftp.remove(name); });
     ftp.changeDirectory(m_context.ServerRoot);
     net::ServerLock lock(ftp, log);
@@ -211,7 +211,8 @@ bool UserUploadReview::Accept(const AcceptForm &form)
         const net::WriteLog log = [this](const QString &line) { m_context.log.LogLine(line); };
         ftp.disconnect();
         m_worker.openAtServerRoot();
-        ftp.changeDirectory(m_context.ServerRoot + QStringLiteral("/SKINS/") + form.country + QLatin1Char('/') + form.type);
+        ftp.changeDirectory(
+            m_context.ServerRoot + QStringLiteral("/SKINS/") + form.country + QLatin1Char('/') + form.type);
         ignoringErrors(ftp, [&] { ftp.makeDirectory(form.tank); }); // a tank the player named
         ftp.changeDirectory(form.tank);
 

@@ -29,7 +29,10 @@ struct CollectionWorld : SkinWorld
             });
         QObject::connect(&editor, &E::pictureChanged, [this](int n, const QString &f) { pictures[n] = f; });
     }
-    void idle() const { support::waitUntil([this] { return !editor.busy(); }, 10); }
+    void idle() const
+    {
+        support::waitUntil([this] { return !editor.busy(); }, 10);
+    }
     QStringList serverNames() const { return support::TextFile::read(skins("Collection/Collections.skin")).lines; }
     QStringList boxes() const
     {
@@ -66,8 +69,8 @@ TEST(CollectionEditor, ARemovedNameLeavesItsListAndAddingItAgainBringsItBack)
     w.editor.AddName("");
     w.editor.RemoveName("");
     w.editor.AddName("../x");
-    EXPECT_EQ(w.boxes(), QStringList({"Missing Name for this Collection", "Nothing selected",
-                             "\"../x\" cannot be a collection name"}));
+    EXPECT_EQ(w.boxes(),
+        QStringList({"Missing Name for this Collection", "Nothing selected", "\"../x\" cannot be a collection name"}));
     w.world.prompter.calls.clear();
     w.editor.RemoveName("Tigers");
     w.idle();

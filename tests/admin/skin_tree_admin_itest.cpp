@@ -39,16 +39,18 @@ struct TreeWorld : SkinWorld
         QObject::connect(&tree, &T::tanksListed, [this](const QStringList &l) { tanks = l; });
         QObject::connect(&tree, &T::filesListed, [this](const QStringList &l) { files = l; });
         QObject::connect(&tree, &T::previewLoaded, [this](const admin::SkinPreview &p) { preview = p; });
-        QObject::connect(&tree, &T::folderAdded, [this](const admin::SkinTreeChoice &p, const QString &name) {
-            addedFolders << p.folder() + "/" + name;
-        });
+        QObject::connect(&tree, &T::folderAdded,
+            [this](const admin::SkinTreeChoice &p, const QString &name) { addedFolders << p.folder() + "/" + name; });
         QObject::connect(&tree, &T::folderRemoved, [this](const admin::SkinTreeChoice &c) { removedFolders << c; });
         QObject::connect(&tree, &T::pathChosen, [this](const QString &p) { path = p; });
         QObject::connect(&tree, &T::pictureChanged, [this](int n, const QString &f) { pictures[n] = f; });
         QObject::connect(&tree, &T::progress, [this](const QString &t) { progress << t; });
         QObject::connect(&tree, &T::fileRemoved, [this](const QString &f) { removedFiles << f; });
     }
-    void idle() const { support::waitUntil([this] { return !tree.busy(); }, 10); }
+    void idle() const
+    {
+        support::waitUntil([this] { return !tree.busy(); }, 10);
+    }
     // The message boxes shown, without the file dialogs.
     QStringList boxes() const
     {
@@ -157,6 +159,15 @@ TEST(SkinTreeAdmin, ChoicesListFoldersThenFilesAndUnsafeNamesAreLeftOut)
     w.idle();
     EXPECT_EQ(w.files, QStringList({"Desert.zip", "Winter.zip"}));
     EXPECT_EQ(w.logLines().filter("not a folder or file name").size(), 1);
+
+    // Quick clicks wait their turn: the last choice's folders are shown last.
+    QDir().mkpath(w.skins("Soviet/Medium"));
+    QSignalSpy listed(&w.tree, &admin::SkinTreeAdmin::typesListed);
+    w.tree.Choose(Germany);
+    w.tree.Choose({"Soviet"});
+    w.idle();
+    EXPECT_EQ(listed.size(), 2);
+    EXPECT_EQ(w.types, QStringList({"Medium"}));
 }
 
 TEST(SkinTreeAdmin, ANewTankHasItsImgFolderAndANonEmptyTypeIsRefusedByTheServer)

@@ -164,8 +164,8 @@ TEST(SkinsPage, SkinDevelopersRoundTripBecomesTheDropDownAndTheFile)
     for (int i = 0; i < page->author->count(); ++i)
         items << page->author->itemText(i);
     EXPECT_EQ(items, QStringList({"Hans", "Grete"}));
-    EXPECT_EQ(support::TextFile::read(w.context->DataDir + "Admin/skincreators.txt").lines,
-        QStringList({"Hans", "Grete"}));
+    EXPECT_EQ(
+        support::TextFile::read(w.context->DataDir + "Admin/skincreators.txt").lines, QStringList({"Hans", "Grete"}));
 }
 
 TEST(SkinsPage, UserUploadsWithAnEmptyListShowsNoUserUploadsDisabled)

@@ -19,15 +19,18 @@ struct ReviewWorld : SkinWorld
     ReviewWorld()
     {
         QDir().mkpath(skins("Germany/Heavy/Tiger/IMG"));
-        propose("Desert.wotmod", {"Germany", "Heavy", "Tiger II", "Desert.wotmod", "Desert camo",
-                                     "Hans (Uploader: me)", "https://example.org/hans"});
+        propose("Desert.wotmod",
+            {"Germany", "Heavy", "Tiger II", "Desert.wotmod", "Desert camo", "Hans (Uploader: me)",
+                "https://example.org/hans"});
         writeBytes(waiting("Desert.wotmod-1.jpg"), jpeg(Qt::red));
         writeBytes(waiting("Desert.wotmod-3.jpg"), jpeg(Qt::blue));
         propose("Short.wotmod", {"Germany", "Heavy", "Tiger", "Short.wotmod", "Short one"});
-        QObject::connect(&review, &admin::UserUploadReview::proposalsLoaded, [this](const QStringList &f) { loaded = f; });
-        QObject::connect(&review, &admin::UserUploadReview::proposalChosen,
-            [this](const admin::Proposal &p) { chosen = p; });
-        QObject::connect(&review, &admin::UserUploadReview::proposalRemoved, [this](const QString &f) { removed << f; });
+        QObject::connect(
+            &review, &admin::UserUploadReview::proposalsLoaded, [this](const QStringList &f) { loaded = f; });
+        QObject::connect(
+            &review, &admin::UserUploadReview::proposalChosen, [this](const admin::Proposal &p) { chosen = p; });
+        QObject::connect(
+            &review, &admin::UserUploadReview::proposalRemoved, [this](const QString &f) { removed << f; });
         QObject::connect(&review, &admin::UserUploadReview::accepted, [this](const QString &f) { accepted << f; });
     }
 
@@ -43,14 +46,18 @@ struct ReviewWorld : SkinWorld
     }
     QStringList waitingList() const
     {
-        return QFileInfo::exists(waiting("UseruploadLS.txt")) ? support::TextFile::read(waiting("UseruploadLS.txt")).lines
-                                                              : QStringList();
+        return QFileInfo::exists(waiting("UseruploadLS.txt"))
+            ? support::TextFile::read(waiting("UseruploadLS.txt")).lines
+            : QStringList();
     }
     void setWaitingList(const QStringList &lines) const
     {
         support::TextFile::write(waiting("UseruploadLS.txt"), lines, support::TextEncoding::Ansi);
     }
-    void idle() const { support::waitUntil([this] { return !review.busy(); }, 10); }
+    void idle() const
+    {
+        support::waitUntil([this] { return !review.busy(); }, 10);
+    }
     void open() { review.Open(), idle(); }
     void choose(const QString &file) { review.Choose(file), idle(); }
     admin::AcceptForm form(const QString &name, const QString &tank, bool deleteCopy) const
@@ -133,8 +140,8 @@ TEST(UserUploadReview, AcceptingTwiceUnderANewNameAndTankPublishesOneArchiveAndO
     EXPECT_EQ(w.messages().count("Upload ok..."), 2);
     EXPECT_EQ(w.waitingList(), QStringList({"Desert.wotmod", "Short.wotmod"})) << "without the check it still waits";
     EXPECT_TRUE(QFileInfo::exists(w.waiting("Desert.wotmod")));
-    for (const QString &local : {"Desert.wotmod", "Desert.wotmod.txt", "Desert.wotmod-1.jpg", "Tiger_Desert.zip",
-             "Tiger_Desert.zip.txt"})
+    for (const QString &local :
+        {"Desert.wotmod", "Desert.wotmod.txt", "Desert.wotmod-1.jpg", "Tiger_Desert.zip", "Tiger_Desert.zip.txt"})
         EXPECT_FALSE(QFileInfo::exists(w.data(local))) << local.toStdString();
 }
 

@@ -39,8 +39,9 @@ struct UploadWorld : SkinWorld
     QString waiting(const QString &name = {}) const { return serverRoot + "/UserSkins/" + name; }
     QStringList waitingList() const
     {
-        return QFileInfo::exists(waiting("UseruploadLS.txt")) ? support::TextFile::read(waiting("UseruploadLS.txt")).lines
-                                                              : QStringList();
+        return QFileInfo::exists(waiting("UseruploadLS.txt"))
+            ? support::TextFile::read(waiting("UseruploadLS.txt")).lines
+            : QStringList();
     }
     // Sends the form and waits for the end; the stored name, or nullopt after a failure.
     std::optional<QString> send(const skins::ProposalForm &form)

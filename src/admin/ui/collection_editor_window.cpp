@@ -39,7 +39,8 @@ CollectionEditorWindow::CollectionEditorWindow(core::AppContext &context, QWidge
         column->addLayout(buttons);
         pictureRow->addLayout(column);
         connect(pictureAdd[i], &QPushButton::clicked, this, [this, i] { m_logic.AddPicture(m_collection, i + 1); });
-        connect(pictureRemove[i], &QPushButton::clicked, this, [this, i] { m_logic.RemovePicture(m_collection, i + 1); });
+        connect(
+            pictureRemove[i], &QPushButton::clicked, this, [this, i] { m_logic.RemovePicture(m_collection, i + 1); });
     }
     nameList = new QListWidget(this);
     nameEdit = new QLineEdit(this);

@@ -180,9 +180,8 @@ SkinsPage::SkinsPage(core::AppContext &context, QWidget *parent)
     connect(fileList, &QListWidget::itemClicked, this, [this] { choose(Level::File); });
     connect(uploadFile, &QPushButton::clicked, this, [this] { m_logic.UploadFile(choice(), !dontLog->isChecked()); });
     connect(deleteSkin, &QPushButton::clicked, this, [this] { m_logic.DeleteSkin(choice()); });
-    connect(uploadAuthorInfo, &QPushButton::clicked, this, [this] {
-        m_logic.UploadAuthorInfo(choice(), author->currentText(), authorUrl->text());
-    });
+    connect(uploadAuthorInfo, &QPushButton::clicked, this,
+        [this] { m_logic.UploadAuthorInfo(choice(), author->currentText(), authorUrl->text()); });
     connect(editAuthors, &QPushButton::clicked, this, [this] {
         QStringList authors;
         for (int i = 0; i < author->count(); ++i)
@@ -318,7 +317,8 @@ void SkinsPage::showPicture(int n, const QString &file)
         picture->setText(QStringLiteral("image%1").arg(n));
         return;
     }
-    picture->setPixmap(QPixmap(file).scaled(PictureWidth, PictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setPixmap(
+        QPixmap(file).scaled(PictureWidth, PictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void SkinsPage::clearSkin()

@@ -97,7 +97,8 @@ UserUploadReviewWindow::UserUploadReviewWindow(core::AppContext &context, QWidge
     connect(&m_logic, &UserUploadReview::proposalsLoaded, this, &UserUploadReviewWindow::showProposals);
     connect(&m_logic, &UserUploadReview::proposalChosen, this, &UserUploadReviewWindow::showProposal);
     connect(&m_logic, &UserUploadReview::proposalRemoved, this, &UserUploadReviewWindow::removeProposal);
-    connect(&m_logic, &UserUploadReview::busyChanged, this, [this](bool busy) { setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor); });
+    connect(&m_logic, &UserUploadReview::busyChanged, this,
+        [this](bool busy) { setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor); });
 }
 
 AcceptForm UserUploadReviewWindow::acceptForm() const
@@ -140,7 +141,8 @@ void UserUploadReviewWindow::showProposal(const Proposal &proposal)
         if (proposal.pictures[i].isEmpty())
             pictures[i]->clear();
         else
-            pictures[i]->setPixmap(QPixmap(proposal.pictures[i])
+            pictures[i]->setPixmap(
+                QPixmap(proposal.pictures[i])
                     .scaled(PictureWidth, PictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     setProposalButtons(true);

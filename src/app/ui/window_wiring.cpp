@@ -1,6 +1,9 @@
 #include "app/ui/window_wiring.h"
 
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/collection_editor_window.h"
+#include "admin/ui/skin_developers_window.h"
+#include "admin/ui/skin_incompatibility_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -17,9 +20,6 @@
 #include "net/transfer_channel.h"
 #include "options/ui/option_editor_window.h"
 #include "presets/ui/presets_window.h"
-#include "admin/ui/collection_editor_window.h"
-#include "admin/ui/skin_developers_window.h"
-#include "admin/ui/skin_incompatibility_window.h"
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
@@ -214,8 +214,8 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
     // "Upload your Skin into the Database": the skin manager waits, minimised, until the
     // upload window closes.
     skins::UserUploadWindow *upload = windows.userUpload;
-    QObject::connect(&manager, &skins::SkinManager::uploadCountriesChanged, upload,
-        &skins::UserUploadWindow::setCountries);
+    QObject::connect(
+        &manager, &skins::SkinManager::uploadCountriesChanged, upload, &skins::UserUploadWindow::setCountries);
     QObject::connect(windows.skinManager, &skins::SkinManagerWindow::uploadRequested, upload, [&windows, upload] {
         windows.skinManager->setEnabled(false);
         windows.skinManager->showMinimized();
