@@ -176,17 +176,31 @@ QString UserSkinUpload::send(net::FtpConnection &ftp, const ProposalForm &form)
     }
     const QString stored = FreeProposalName(QFileInfo(form.file).fileName(), taken);
 
-    net::putAtomically(ftp, form.file, stored, log);
-    for (int i = 0; i < 3; ++i) {
-        if (!form.pictures[i].isEmpty())
-            net::putAtomically(ftp, form.pictures[i], stored + QStringLiteral("-%1.jpg").arg(i + 1), log);
-    }
+    // What went up before a failure goes again, so that no unlisted proposal holds a name.
+    QStringList sent;
+    const auto put = [&](const QString &local, const QString &name) {
+        sent.append(name);
+        net::putAtomically(ftp, local, name, log);
+    };
     const QString description = m_context.DataDir + QStringLiteral("TempUserUploadSkin.txt");
-    support::TextFile::write(description, ProposalDescription(form, stored), support::TextEncoding::Ansi);
     try {
-        net::putAtomically(ftp, description, stored + QStringLiteral(".txt"), log);
+        put(form.file, stored);
+        for (int i = 0; i < 3; ++i) {
+            if (!form.pictures[i].isEmpty())
+                put(form.pictures[i], stored + QStringLiteral("-%1.jpg").arg(i + 1));
+        }
+        support::TextFile::write(description, ProposalDescription(form, stored), support::TextEncoding::Ansi);
+        put(description, stored + QStringLiteral(".txt"));
     } catch (const support::Error &) {
         QFile::remove(description);
+        for (const QString &name : std::as_const(sent)) {
+            try {
+                if (ftp.isConnected())
+                    ftp.remove(name);
+            } catch (const support::Error &) {
+                // not there, or the connection went meanwhile
+            }
+        }
         throw;
     }
     QFile::remove(description);

@@ -116,11 +116,13 @@ TEST(SkinsPage, TheSkinManagersButtonOpensThePageAndEachLevelOpensTheNext)
     SkinAdminWorld::click(page->typeList, "Heavy");
     w.idle();
     EXPECT_FALSE(page->typeList->isEnabled()) << "a type choice closes the type list";
+    EXPECT_TRUE(page->typeRemove->isEnabled()) << "and its \"-\" removes the chosen type";
     EXPECT_TRUE(page->tankList->isEnabled() && page->tankAdd->isEnabled());
 
     SkinAdminWorld::click(page->tankList, "Tiger");
     w.idle();
     EXPECT_FALSE(page->tankList->isEnabled());
+    EXPECT_TRUE(page->tankRemove->isEnabled());
     EXPECT_TRUE(page->fileList->isEnabled() && page->uploadFile->isEnabled());
     EXPECT_FALSE(page->deleteSkin->isEnabled());
     EXPECT_EQ(SkinAdminWorld::items(page->fileList), QStringList({"Desert.zip"}));

@@ -150,6 +150,17 @@ TEST(UserSkinUpload, ACutTransferShowsTheErrorAndLeavesNoListLine)
     EXPECT_FALSE(w.upload.busy());
 }
 
+TEST(UserSkinUpload, APictureThatFailsTakesBackTheFileAlreadySent)
+{
+    support::FtpServerOptions cutting;
+    cutting.cutUploadAfter = 250000; // the .wotmod (200000 bytes) goes, the picture does not
+    UploadWorld w(cutting);
+    writeBytes(w.files + "/one.jpg", randomBytes(300000));
+    EXPECT_EQ(w.send(w.form()), std::nullopt);
+    EXPECT_EQ(QDir(w.waiting()).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(w.data("TempUserUploadSkin.txt")));
+}
+
 TEST(UserSkinUpload, ChoicesListTheSafeFoldersOfTheCountryAndType)
 {
     UploadWorld w;

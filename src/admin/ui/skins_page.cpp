@@ -269,16 +269,17 @@ QStringList SkinsPage::items(const QListWidget *list) const
 }
 
 // Each level opens the one below it; a type or tank chosen closes its own list until a choice
-// above it opens it again.
+// above it opens it again, while its edit and buttons stay (its "-" removes the chosen one).
 void SkinsPage::enableFrom(Level chosen)
 {
     const bool country = chosen >= Level::Country, type = chosen >= Level::Type, tank = chosen >= Level::Tank;
     const bool file = chosen == Level::File;
     for (QWidget *w : std::initializer_list<QWidget *> {typeEdit, typeAdd, typeRemove})
-        w->setEnabled(country && !type);
+        w->setEnabled(country);
     typeList->setEnabled(country && !type);
-    for (QWidget *w : std::initializer_list<QWidget *> {tankList, tankEdit, tankAdd, tankRemove})
-        w->setEnabled(type && !tank);
+    for (QWidget *w : std::initializer_list<QWidget *> {tankEdit, tankAdd, tankRemove})
+        w->setEnabled(type);
+    tankList->setEnabled(type && !tank);
     fileList->setEnabled(tank);
     uploadFile->setEnabled(tank);
     deleteSkin->setEnabled(file);
