@@ -176,7 +176,7 @@ QString UserSkinUpload::send(net::FtpConnection &ftp, const ProposalForm &form)
     }
     const QString stored = FreeProposalName(QFileInfo(form.file).fileName(), taken);
 
-    // What went up before a failure goes again, so that no unlisted proposal holds a name.
+    // After a failure the files already sent are deleted again: no unlisted proposal keeps a name.
     QStringList sent;
     const auto put = [&](const QString &local, const QString &name) {
         sent.append(name);

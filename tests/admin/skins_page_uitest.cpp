@@ -133,6 +133,12 @@ TEST(SkinsPage, TheSkinManagersButtonOpensThePageAndEachLevelOpensTheNext)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(page->pictureAdd[i]->isEnabled() && page->pictureRemove[i]->isEnabled());
 
+    // "STAY ON TOP" shows the console again, which keeps the choices.
+    page->stayOnTop->setChecked(true);
+    w.idle();
+    EXPECT_EQ(SkinAdminWorld::items(page->fileList), QStringList({"Desert.zip"}));
+    EXPECT_TRUE(page->deleteSkin->isEnabled());
+
     // A new country choice clears what lies below and opens the type list again.
     SkinAdminWorld::click(page->countryList, "Soviet");
     w.idle();

@@ -159,7 +159,11 @@ SkinsPage::SkinsPage(core::AppContext &context, QWidget *parent)
     pageLayout()->addLayout(tree, 1);
     enableFrom(Level::None);
 
-    connect(stayOnTop, &QCheckBox::toggled, this, &SkinsPage::stayOnTopChanged);
+    connect(stayOnTop, &QCheckBox::toggled, this, [this](bool on) {
+        m_restyling = true; // the console shows itself again: the same showing goes on
+        emit stayOnTopChanged(on);
+        m_restyling = false;
+    });
     connect(skinsOn, &QRadioButton::clicked, this, [this] { m_logic.SetSkinsOn(true, items(countryList)); });
     connect(skinsOff, &QRadioButton::clicked, this, [this] { m_logic.SetSkinsOn(false, items(countryList)); });
     connect(countryAdd, &QPushButton::clicked, this, [this] { m_logic.AddCountry(countryEdit->text()); });
@@ -333,7 +337,7 @@ void SkinsPage::clearSkin()
 void SkinsPage::showEvent(QShowEvent *event)
 {
     AdminPage::showEvent(event);
-    if (event->spontaneous())
+    if (event->spontaneous() || m_restyling)
         return;
     setSkinCreators(m_logic.SkinCreators());
     m_logic.PageShown();

@@ -83,6 +83,7 @@ private:
 
     SkinTreeAdmin m_logic;
     SkinsPageHooks m_hooks;
+    bool m_restyling = false;
 };
 
 } // namespace admin
