@@ -1,5 +1,7 @@
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/collection_editor_window.h"
 #include "admin/ui/skin_developers_window.h"
+#include "admin/ui/skin_incompatibility_window.h"
 #include "admin/ui/skins_page.h"
 #include "admin/ui/user_upload_review_window.h"
 #include "app/startup.h"
@@ -216,4 +218,42 @@ TEST(UserUploadWindow, TheSkinManagerWaitsMinimisedAndAPictureOverTheLimitIsDrop
 
     upload->close();
     EXPECT_TRUE(w.windows.skinManager->isEnabled());
+}
+
+TEST(SkinEditors, TheCollectionEditorAddsTheBrowsersSkinAndTheIncompatibilityEditorClosesAfterItsUpload)
+{
+    SkinAdminWorld w;
+    QDir().mkpath(w.serverRoot + "/SKINS/Collection");
+    support::TextFile::write(
+        w.serverRoot + "/SKINS/Collection/Collections.skin", {"Tigers"}, support::TextEncoding::Ansi);
+    w.windows.skinManager->adminButton->click();
+    w.idle();
+
+    w.page()->collections->click();
+    admin::CollectionEditorWindow *collections = w.windows.collectionEditor;
+    ASSERT_TRUE(collections->isVisible());
+    EXPECT_EQ(collections->windowTitle(), "Admin Collection Editor");
+    support::waitUntil([&] { return !collections->logic().busy(); }, 10);
+    EXPECT_FALSE(collections->addSkin->isEnabled() || collections->save->isEnabled());
+    SkinAdminWorld::click(collections->nameList, "Tigers");
+    support::waitUntil([&] { return !collections->logic().busy(); }, 10);
+    EXPECT_TRUE(collections->addSkin->isEnabled() && collections->save->isEnabled());
+    collections->setChosenSkin([] { return QStringLiteral("Germany/Heavy/Tiger/Desert"); });
+    collections->addSkin->click();
+    collections->addSkin->click();
+    EXPECT_EQ(collections->memoLines(), QStringList({"Germany/Heavy/Tiger/Desert", "Germany/Heavy/Tiger/Desert"}));
+    collections->close();
+    EXPECT_FALSE(w.context->connections.connection(net::ConnectionId::AdminCollectionEditor).isConnected());
+
+    QDir().mkpath(w.context->DataDir + "Admin");
+    support::TextFile::write(w.context->DataDir + "Admin/MCL.mcl", {"517"}, support::TextEncoding::Ansi);
+    w.page()->incompatibleMods->click();
+    admin::SkinIncompatibilityWindow *incompatible = w.windows.skinIncompatibility;
+    ASSERT_TRUE(incompatible->isVisible());
+    EXPECT_EQ(incompatible->windowTitle(), "IncModSkins");
+    EXPECT_EQ(incompatible->memo->toPlainText(), "517");
+    incompatible->memo->setPlainText("517\n40");
+    incompatible->uploadButton->click();
+    support::waitUntil([&] { return !incompatible->isVisible(); }, 10);
+    EXPECT_EQ(support::TextFile::read(w.serverRoot + "/MCL.mcl").lines, QStringList({"517", "40"}));
 }
