@@ -35,6 +35,8 @@ enum class ConnectionId {
     AdminCollectionEditor,
     UserUploadReview,
     UserSkinUpload,
+    SkinTreeAdmin, // the "Skins" page of the admin console
+    SkinIncompatibilityEditor,
     Jobs,
     Voting, // the console's vote evaluation
     BugReport, // the bug report's sending worker

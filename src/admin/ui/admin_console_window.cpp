@@ -107,6 +107,7 @@ AdminPage *AdminConsoleWindow::createPage(Page page)
         return new UserSupportPage(m_context);
     case Page::Skins: {
         auto *skins = new SkinsPage(m_context);
+        skins->setHooks(m_skinsHooks);
         connect(skins, &SkinsPage::stayOnTopChanged, this, &AdminConsoleWindow::setStayOnTop);
         return skins;
     }
@@ -165,6 +166,13 @@ void AdminConsoleWindow::setModsManagementHooks(const ModsManagementHooks &hooks
     m_modsHooks = hooks;
     if (auto *mods = page<ModsManagementPage>())
         mods->setHooks(hooks);
+}
+
+void AdminConsoleWindow::setSkinsPageHooks(const SkinsPageHooks &hooks)
+{
+    m_skinsHooks = hooks;
+    if (auto *skins = page<SkinsPage>())
+        skins->setHooks(hooks);
 }
 
 void AdminConsoleWindow::startSupportCounter()

@@ -2,6 +2,7 @@
 
 #include "admin/admin_console.h"
 #include "admin/ui/mods_management_page.h"
+#include "admin/ui/skins_page.h"
 
 #include <QList>
 #include <QWidget>
@@ -49,6 +50,9 @@ public:
     // there).
     void setModsManagementHooks(const ModsManagementHooks &hooks);
 
+    // The windows the "Skins" page opens (kept when the page is not there).
+    void setSkinsPageHooks(const SkinsPageHooks &hooks);
+
     // Runs after the pages' own tidying when the operator closes the console.
     void setClosedHook(std::function<void()> hook) { m_closedHook = std::move(hook); }
 
@@ -78,6 +82,7 @@ private:
     QList<AdminPage *> m_pages;
     QStringList m_serverSettings;
     ModsManagementHooks m_modsHooks;
+    SkinsPageHooks m_skinsHooks;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
 };

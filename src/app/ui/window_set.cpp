@@ -1,6 +1,10 @@
 #include "app/ui/window_set.h"
 
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/collection_editor_window.h"
+#include "admin/ui/skin_developers_window.h"
+#include "admin/ui/skin_incompatibility_window.h"
+#include "admin/ui/user_upload_review_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -22,6 +26,7 @@
 #include "presets/ui/presets_window.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "skins/ui/user_upload_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -144,6 +149,16 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.skinManager = new skins::SkinManagerWindow(context);
         else if (className == QLatin1String("TForm17"))
             window = set.myCollection = new skins::MyCollectionWindow(context);
+        else if (className == QLatin1String("TForm22"))
+            window = set.collectionEditor = new admin::CollectionEditorWindow(context);
+        else if (className == QLatin1String("TForm5"))
+            window = set.userUploadReview = new admin::UserUploadReviewWindow(context);
+        else if (className == QLatin1String("TForm19"))
+            window = set.skinDevelopers = new admin::SkinDevelopersWindow;
+        else if (className == QLatin1String("TIncModSkins"))
+            window = set.skinIncompatibility = new admin::SkinIncompatibilityWindow(context);
+        else if (className == QLatin1String("Tuserupload"))
+            window = set.userUpload = new skins::UserUploadWindow(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else if (className == QLatin1String("TForm21"))

@@ -33,11 +33,16 @@ class PresetsWindow;
 namespace skins {
 class SkinManagerWindow;
 class MyCollectionWindow;
+class UserUploadWindow;
 } // namespace skins
 
 namespace admin {
 class AdminConsoleWindow;
-}
+class CollectionEditorWindow;
+class SkinDevelopersWindow;
+class SkinIncompatibilityWindow;
+class UserUploadReviewWindow;
+} // namespace admin
 
 namespace community {
 class JobsWindow;
@@ -97,11 +102,19 @@ struct WindowSet
     ::presets::PresetsWindow *presets = nullptr;
     skins::SkinManagerWindow *skinManager = nullptr;
     skins::MyCollectionWindow *myCollection = nullptr;
+    skins::UserUploadWindow *userUpload = nullptr;
     admin::AdminConsoleWindow *adminConsole = nullptr;
+<<<<<<< HEAD
     community::JobsWindow *jobs = nullptr;
     community::ServerChangesWindow *serverChanges = nullptr;
     community::ChangeLogWindow *changeLog = nullptr;
     community::CommentsWindow *comments = nullptr;
+=======
+    admin::CollectionEditorWindow *collectionEditor = nullptr;
+    admin::UserUploadReviewWindow *userUploadReview = nullptr;
+    admin::SkinDevelopersWindow *skinDevelopers = nullptr;
+    admin::SkinIncompatibilityWindow *skinIncompatibility = nullptr;
+>>>>>>> issue31
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

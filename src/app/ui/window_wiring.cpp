@@ -1,6 +1,9 @@
 #include "app/ui/window_wiring.h"
 
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/collection_editor_window.h"
+#include "admin/ui/skin_developers_window.h"
+#include "admin/ui/skin_incompatibility_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -20,6 +23,7 @@
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "skins/ui/user_upload_window.h"
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
@@ -202,6 +206,26 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
         windows.myCollection->show();
         windows.myCollection->raise();
     });
+
+    // "Upload your Skin into the Database": the skin manager waits, minimised, until the
+    // upload window closes.
+    skins::UserUploadWindow *upload = windows.userUpload;
+    QObject::connect(
+        &manager, &skins::SkinManager::uploadCountriesChanged, upload, &skins::UserUploadWindow::setCountries);
+    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::uploadRequested, upload, [&windows, upload] {
+        windows.skinManager->setEnabled(false);
+        windows.skinManager->showMinimized();
+        if (windows.welcome->isVisible())
+            windows.welcome->lower();
+        upload->show();
+        upload->raise();
+    });
+    upload->setClosedHook([&windows] {
+        windows.skinManager->setEnabled(true);
+        windows.skinManager->showNormal();
+        windows.skinManager->raise();
+    });
+    windows.skinManager->setUploadAvailable(true);
 }
 
 namespace {
@@ -246,6 +270,26 @@ void connectPublishingPage(WindowSet &windows, core::AppContext &context, admin:
     windows.adminConsole->setModsManagementHooks(mods);
 }
 
+// The windows the "Skins" page opens, each in front of the console.
+void connectSkinsPage(WindowSet &windows, skins::SkinManager &manager)
+{
+    admin::AdminConsoleWindow *console = windows.adminConsole;
+    admin::SkinsPageHooks skins;
+    skins.openCollectionEditor = [&windows, console] { windows.open(QStringLiteral("TForm22"), console); };
+    skins.openUserUploads = [&windows, console] { windows.open(QStringLiteral("TForm5"), console); };
+    skins.openIncompatibleMods = [&windows] { windows.skinIncompatibility->open(); };
+    skins.openDevelopers = [&windows](const QStringList &authors) { windows.skinDevelopers->openWith(authors); };
+    console->setSkinsPageHooks(skins);
+    windows.collectionEditor->setChosenSkin([&manager] { return manager.chosenSkinPath(); });
+    QObject::connect(windows.skinDevelopers, &admin::SkinDevelopersWindow::authorsEdited, console,
+        [console](const QStringList &authors) {
+            if (auto *page = console->page<admin::SkinsPage>()) {
+                page->logic().SaveSkinCreators(authors);
+                page->setSkinCreators(authors);
+            }
+        });
+}
+
 } // namespace
 
 void connectAdminConsole(
@@ -262,6 +306,7 @@ void connectAdminConsole(
     hooks.openUserSupport = [&logic] { logic.OpenUserSupport(); };
     hooks.openLanguageEditor = [&logic] { logic.OpenLanguageEditor(); };
 
+    connectSkinsPage(windows, manager);
     QObject::connect(windows.skinManager, &skins::SkinManagerWindow::adminPageRequested, console,
         [&logic] { logic.OpenSkinsPage(); });
     windows.skinManager->setAdminPageAvailable(true);
