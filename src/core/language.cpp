@@ -138,6 +138,12 @@ QStringList Language::translatedCategories(const QStringList &englishCategories)
     return names;
 }
 
+void Language::replaceModNames(const QStringList &modNames)
+{
+    m_modNames = modNames;
+    emit modListRebuildRequested();
+}
+
 QString Language::TranslateModName(const QString &englishName, NameMatch match) const
 {
     if (selectedLanguage() == EnglishLanguage)

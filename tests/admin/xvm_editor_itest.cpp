@@ -1,4 +1,4 @@
-#include "console_world.h"
+#include "operator_world.h"
 
 #include "admin/xvm_editor.h"
 #include "support/scripted_prompter.h"
@@ -35,7 +35,7 @@ QStringList records(const QStringList &captions)
     return lines;
 }
 
-struct XvmWorld : ConsoleWorld
+struct XvmWorld : OperatorWorld
 {
     XvmEditor editor {*context};
 

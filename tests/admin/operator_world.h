@@ -14,14 +14,14 @@
 
 // An operator's console on a real server: ServerRoot on the server, a data folder, and what
 // the console's pages show.
-struct ConsoleWorld
+struct OperatorWorld
 {
     support::FtpTestServer server;
     TestWorld world;
     std::unique_ptr<core::AppContext> context;
     QString serverFolder = server.root() + "/Brelan4/Varnok";
 
-    ConsoleWorld()
+    OperatorWorld()
     {
         QDir().mkpath(serverFolder);
         context = world.makeContext(builtinFor(server));
