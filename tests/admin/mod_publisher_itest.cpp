@@ -4,6 +4,7 @@
 #include "library/catalogue.h"
 #include "options/publish_template.h"
 
+
 namespace {
 
 QString today()
@@ -132,8 +133,8 @@ TEST(ModPublisher, RepublishingReplacesTheLastLineOfItsNumberAndLogsAsAsked)
     PublishWorld w({}, "50",
         {"Battle Sound,43,Sounds,01.12.2026 10:00,Optional=NEIN", "Other,44,Sounds,x,Optional=NEIN",
             "Battle Sound,43,Sounds,02.12.2026 10:00,Optional=NEIN", "Last,45,Skins,y,Optional=JA"});
-    support::TextFile::write(
-        w.serverFolder + "/ServerLog.log", {"", today(), "Fixed: Other [Sounds]"}, support::TextEncoding::Ansi);
+    support::TextFile::write(w.serverFolder + "/ServerLog.log", {"", today(), "Fixed: Other [Sounds]"},
+        support::TextEncoding::Ansi);
     admin::PublishForm f = w.form("43");
     f.category = "Music";
     f.optional = true;

@@ -10,8 +10,8 @@ TEST(PublishedMod, APlayerInstallsItWithTheChosenOption)
 {
     ServerWorld s;
     OptionWorld &w = s.w;
-    support::TextFile::write(
-        s.serverFolder + "/Setting_Server.txt", {"", "", "", "", "", "516"}, support::TextEncoding::Ansi);
+    support::TextFile::write(s.serverFolder + "/Setting_Server.txt", {"", "", "", "", "", "516"},
+        support::TextEncoding::Ansi);
     support::TextFile::write(s.serverFolder + "/Modlist_Server.txt", {}, support::TextEncoding::Ansi);
 
     // The operator's mod: a res_mods tree and, beside it, the replacement file of option 1's "Red".
