@@ -1,6 +1,8 @@
 #include "admin/language_admin.h"
 
 #include "core/app_context.h"
+#include "core/language_keys.h"
+#include "core/ui_texts.h"
 #include "library/mod_record.h"
 #include "net/ftp_connection.h"
 #include "net/server_write.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 namespace admin {
@@ -38,6 +41,89 @@ QStringList AppendMissedModNames(
             continue;
         lines << record->DisplayName << QString();
         present.insert(record->DisplayName);
+    }
+    return lines;
+}
+
+namespace {
+
+// The keys of the template after the category block, in their order.
+const char *const TemplateKeys[] = {"//MultiPathLabel", "//ClosingVarnok", "//MultiPathButton", "//MultiPathOptions",
+    "//PlayReplayWindowsCaption", "//PlayReplay", "//extendedLog", "//Donationinlast3month", "//RestartVNtoSeeEffect",
+    "//JobsButton", "//PlayServerorLocal", "//NoServerReplayfound", "//mainformButtonReplay", "//notxvmcompatible",
+    "//removemultipath", "//UNINSTALL", "//WaitforUninstall", "//Locked", "//UninstallButton", "//restartvarnok",
+    "//UninstallFinish", "//WrongWoTPath", "//SelectWotPathManuall", "//AutoSelectWoTPathInfoMessage",
+    "//UploadUserSkinText", "//CleaningTABtitle", "//FONtTABtitle", "//LogTABtitle", "//SetDefaultButton",
+    "//SelectALLButton", "//LoadPreset", "//MainPresetButton", "//UpdatePreviePictureSTARTUP",
+    "//StartWoTLauncherwithVNSTARTUP", "//UpdateDB1xperDay", "//RemoveVNPromoMods", "//SaveWindowsPosandSize",
+    "//MainEnterVNButton", "//MainEnterSkinBrowser", "//MainEnterPreset", "//XVMbutton", "//CategoryVisibleText",
+    "//BugReportLine1", "//BugReportLine2", "//BugReportLine3", "//BugReportNameorEmail", "//BugReportCategory",
+    "//BugReportDescription", "//InstallButton", "//StartButton", "//Comments", "//BugReport", "//Donate",
+    "//CleaningButton", "//DownloadContent", "//DownloadAllPreviewPicturesNOW", "//UpdateMessageFinish",
+    "//InstallMessageFinish", "//StartCleaning", "//OpenXVMSettings", "//SelectaOption", "//NotFound", "//UploaderName",
+    "//NotCompatibleMod", "//UploadDate", "//Developer", "//DeveloperSource", "//SettingsFormTitle",
+    "//SettingTabTitle", "//WotDirectory", "//AutoDetect", "//MostUsedModsbyStartup", "//ShowLogbyStartup",
+    "//EditFontCategorys", "//EditFontModlist", "//modsfolder", "//resmodsfolder", "//deleteXVMlog", "//userconfigs",
+    "//deletecaches", "//deletePYTlog", "//screenshots", "//replays", "//dlcontentreset", "//prevpictures",
+    "//deleteskin", "//CleaningSettingsINFO", "//SettingsSaveButton", "//SettingsCancelButton", "//LanguageTabTitle",
+    "//LanguageDownload", "//SelectLanguage", "//DeleteQuestion", "//NothingSelected", "//cleaningend",
+    "//xvmnotfoundmessage"};
+
+// Entries followed by no empty line.
+const QSet<QString> &keysWithoutGap()
+{
+    static const QSet<QString> keys = {"//MainEnterVNButton", "//MainEnterSkinBrowser", "//MainEnterPreset",
+        "//XVMbutton", "//CategoryVisibleText", "//BugReportLine1", "//BugReportLine2", "//BugReportLine3",
+        "//BugReportNameorEmail", "//BugReportCategory", "//BugReportDescription", "//UpdateMessageFinish"};
+    return keys;
+}
+
+constexpr int TemplateCategories = 30;
+
+} // namespace
+
+QStringList LanguageTemplate(
+    const core::LanguageTargets &targets, const core::UiTexts &texts, const LanguageTemplateTexts &in)
+{
+    using core::UiTexts;
+    QStringList lines;
+    for (int k = 1; k <= TemplateCategories && k <= in.categories.size(); ++k)
+        lines << QStringLiteral("//MainCat%1").arg(k) << in.categories.at(k - 1);
+    lines << QStringLiteral("//MainCat") << in.categoryCaption << QString();
+
+    const auto readOne = [&targets](const QString &key, int valueIndex = 0) {
+        return targets.read(key, valueIndex).value_or(QString());
+    };
+    // Values the key's own targets cannot give.
+    const QHash<QString, QStringList> fixed = {
+        // All four values the format reads, so that reading the template back keeps the
+        // close question's buttons.
+        {QStringLiteral("//ClosingVarnok"),
+            {texts[UiTexts::ClosingQuestion], texts[UiTexts::ClosingYes], texts[UiTexts::ClosingNo],
+                texts[UiTexts::ClosingCancel]}},
+        {QStringLiteral("//MainPresetButton"), {readOne(QStringLiteral("//MainEnterVNButton"))}},
+        {QStringLiteral("//CategoryVisibleText"),
+            readOne(QStringLiteral("//CategoryVisibleText")).split(QLatin1Char('\n'))},
+        {QStringLiteral("//DownloadContent"), {texts[UiTexts::DownloadContent]}},
+        {QStringLiteral("//UpdateMessageFinish"), {in.updateLabel}},
+        {QStringLiteral("//OpenXVMSettings"), {QStringLiteral("XVM")}},
+        {QStringLiteral("//UploaderName"), {texts[UiTexts::Uploader]}},
+        {QStringLiteral("//UploadDate"), {texts[UiTexts::UploadDate]}},
+        {QStringLiteral("//Developer"), {texts[UiTexts::Developer]}},
+        {QStringLiteral("//DeveloperSource"), {texts[UiTexts::Source]}},
+    };
+    for (const char *name : TemplateKeys) {
+        const QString key = QString::fromLatin1(name);
+        lines << key;
+        if (const auto it = fixed.constFind(key); it != fixed.constEnd()) {
+            lines << *it;
+        } else {
+            const core::LanguageKey *known = core::findLanguageKey(key);
+            for (int v = 0; v < (known ? known->valueCount : 1); ++v)
+                lines << readOne(key, v);
+        }
+        if (!keysWithoutGap().contains(key))
+            lines << QString();
     }
     return lines;
 }

@@ -5,7 +5,26 @@
 
 #include <QStringList>
 
+namespace core {
+class LanguageTargets;
+class UiTexts;
+} // namespace core
+
 namespace admin {
+
+// What the template takes from the main window besides the registered texts.
+struct LanguageTemplateTexts
+{
+    QStringList categories; // the category group in use: English, or translated when a language is chosen
+    QString categoryCaption; // that group's caption
+    QString updateLabel; // the main window's update label as it reads now
+};
+
+// "Create a new Language (Loading used Language)": a language file of the texts the program
+// shows now, read through the targets' readers (a key whose targets cannot be read gets empty
+// value lines).
+QStringList LanguageTemplate(
+    const core::LanguageTargets &targets, const core::UiTexts &texts, const LanguageTemplateTexts &in);
 
 // The mod-name editor after "Load all missed mod NAME inside to texteditor (no single cat)":
 // every catalogue line's display name that is no line of the editor yet and whose category is
