@@ -97,8 +97,11 @@ AdminPage *AdminConsoleWindow::createPage(Page page)
         return new ServerMessagePage(m_context);
     case Page::XvmOptions:
         return new XvmOptionsPage(m_context);
-    case Page::Language:
-        return new LanguagePage(m_context);
+    case Page::Language: {
+        auto *language = new LanguagePage(m_context);
+        language->setHooks(m_languageHooks);
+        return language;
+    }
     case Page::MediaZip:
         return new MediaZipPage(m_context);
     case Page::Voting:
@@ -165,6 +168,13 @@ void AdminConsoleWindow::setModsManagementHooks(const ModsManagementHooks &hooks
     m_modsHooks = hooks;
     if (auto *mods = page<ModsManagementPage>())
         mods->setHooks(hooks);
+}
+
+void AdminConsoleWindow::setLanguageHooks(const LanguageHooks &hooks)
+{
+    m_languageHooks = hooks;
+    if (auto *language = page<LanguagePage>())
+        language->setHooks(hooks);
 }
 
 void AdminConsoleWindow::startSupportCounter()

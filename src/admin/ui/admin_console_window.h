@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/admin_console.h"
+#include "admin/ui/language_page.h"
 #include "admin/ui/mods_management_page.h"
 
 #include <QList>
@@ -48,6 +49,8 @@ public:
     // What the publishing page needs from the rest of the program (kept when the page is not
     // there).
     void setModsManagementHooks(const ModsManagementHooks &hooks);
+    // What the language page needs (kept when the page is not there).
+    void setLanguageHooks(const LanguageHooks &hooks);
 
     // Runs after the pages' own tidying when the operator closes the console.
     void setClosedHook(std::function<void()> hook) { m_closedHook = std::move(hook); }
@@ -78,6 +81,7 @@ private:
     QList<AdminPage *> m_pages;
     QStringList m_serverSettings;
     ModsManagementHooks m_modsHooks;
+    LanguageHooks m_languageHooks;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
 };
