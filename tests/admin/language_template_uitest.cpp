@@ -1,11 +1,19 @@
 #include "admin/language_admin.h"
+#include "app/ui/welcome_window.h"
+#include "core/data_store.h"
 #include "core/ui/settings_window.h"
+#include "library/library_state.h"
+#include "library/ui/main_window.h"
 #include "maintenance/ui/bug_report_window.h"
+#include "maintenance/ui/replay_window.h"
+#include "skins/ui/skin_manager_window.h"
 #include "support/test_world.h"
+#include "support/text_file.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -36,19 +44,56 @@ QStringList allUiTexts(const core::UiTexts &texts)
     return all;
 }
 
+const QStringList Categories = {"Crosshairs", "Minimaps", "Damage Panels", "Sounds", "Hangars", "Tools"};
+
+// The windows that show language texts, in the order the program makes them.
 struct TemplateWorld
 {
     TestWorld world;
     std::unique_ptr<core::AppContext> context = world.makeContext();
+    library::LibraryState state;
+    app::WelcomeWindow welcome {*context};
+    library::MainWindow main {*context, state};
     core::SettingsWindow settings {*context};
     maintenance::BugReportWindow bugReport {*context};
+    maintenance::ReplayWindow replay {*context};
+    skins::SkinManagerWindow skinManager {*context};
 
-    QStringList make(int categories = 3)
+    TemplateWorld()
+    {
+        if (core::PrepareDataStore(*context) != core::PrepareResult::Ready)
+            throw std::runtime_error("data store");
+        context->language.setCategoryOrder(Categories);
+        settings.setCategories(Categories);
+        main.setCategories(Categories);
+    }
+
+    // Every window's texts, the message texts last.
+    QStringList everyText() const
+    {
+        return shownTexts(welcome) + shownTexts(main) + shownTexts(settings) + shownTexts(bugReport)
+            + shownTexts(replay) + shownTexts(skinManager) + allUiTexts(context->uiTexts);
+    }
+
+    // As the page makes it: the English category group, or the translated one once a
+    // language is applied.
+    QStringList make(bool translated = false)
+    {
+        admin::LanguageTemplateTexts in;
+        in.categories = translated ? context->language.translatedCategories(main.categories()) : main.categories();
+        in.categoryCaption = (translated ? main.translatedCategoryGroup : main.categoryGroup)->title();
+        return make(in);
+    }
+    QStringList make(int categories)
     {
         admin::LanguageTemplateTexts in;
         for (int k = 1; k <= categories; ++k)
             in.categories << "Category " + QString::number(k);
         in.categoryCaption = "Categorys";
+        return make(in);
+    }
+    QStringList make(admin::LanguageTemplateTexts in)
+    {
         in.updateLabel = context->uiTexts[core::UiTexts::UpdateMessageFinish];
         return admin::LanguageTemplate(context->language.targets(), context->uiTexts, in);
     }
@@ -99,28 +144,37 @@ TEST(LanguageTemplate, HoldsTheCategoriesAndEveryKeyWithTheTextShownNow)
     EXPECT_EQ(lines.at(lines.size() - 3), "//xvmnotfoundmessage");
 }
 
+// Texts equal one for one, except that a two-line text may have kept only its first line (the
+// category hint: the format has one value for it).
+void expectSameTexts(const QStringList &after, const QStringList &before)
+{
+    ASSERT_EQ(after.size(), before.size());
+    int cut = 0;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (after.at(i) == before.at(i))
+            continue;
+        ++cut;
+        EXPECT_EQ(after.at(i), before.at(i).section('\n', 0, 0)) << i << " " << before.at(i).toStdString();
+    }
+    EXPECT_LE(cut, 1);
+}
+
 TEST(LanguageTemplate, ReadBackThroughTheLanguageChangesNoText)
 {
     TemplateWorld w;
-    const QStringList settingsBefore = shownTexts(w.settings);
-    const QStringList bugReportBefore = shownTexts(w.bugReport);
-    const QStringList textsBefore = allUiTexts(w.context->uiTexts);
+    // After the synchronisation the download label reads UiTexts[0] with the size, and the
+    // game-running panel's bug report button shares its key with the button list's "BugReport".
+    w.main.downloadLabel->setText(w.context->uiTexts[core::UiTexts::DownloadContent] + "0 MB");
+    w.main.panelBugReportButton->setText(w.main.bugReportButton->text());
+    // "//MainCat" also names the settings window's category tab.
+    w.settings.tabs()->setTabText(core::SettingsWindow::CategoriesTab, w.main.categoryGroup->title());
+    const QStringList before = w.everyText();
     const QStringList lines = w.make();
-    w.context->language.targets().apply(lines);
-    EXPECT_EQ(allUiTexts(w.context->uiTexts), textsBefore);
-    EXPECT_EQ(shownTexts(w.bugReport), bugReportBefore);
-    // The category hint has two lines and the format one value: its first line stays.
-    QStringList settingsAfter = shownTexts(w.settings);
-    ASSERT_EQ(settingsAfter.size(), settingsBefore.size());
-    int changed = 0;
-    for (qsizetype i = 0; i < settingsBefore.size(); ++i) {
-        if (settingsAfter.at(i) == settingsBefore.at(i))
-            continue;
-        ++changed;
-        EXPECT_TRUE(settingsBefore.at(i).contains('\n'));
-        EXPECT_EQ(settingsAfter.at(i), settingsBefore.at(i).section('\n', 0, 0));
-    }
-    EXPECT_LE(changed, 1);
+    // The close question keeps its buttons: no other key's text lands among them.
+    EXPECT_EQ(valuesOf(lines, "//ClosingVarnok").size(), 4);
+    EXPECT_TRUE(w.context->language.targets().apply(lines).isEmpty());
+    expectSameTexts(w.everyText(), before);
+    EXPECT_EQ(w.main.cleaningButton->text(), "Cleaning");
 
     // A language applied first is what the template then holds.
     w.context->language.targets().apply(
@@ -128,4 +182,28 @@ TEST(LanguageTemplate, ReadBackThroughTheLanguageChangesNoText)
     const QStringList german = w.make();
     EXPECT_EQ(valuesOf(german, "//SettingsSaveButton"), QStringList({"Speichern"}));
     EXPECT_EQ(valuesOf(german, "//ClosingVarnok"), QStringList({"Beenden?", "Ja", "Nein", "Abbrechen"}));
+}
+
+TEST(LanguageTemplate, MadeWhileGermanRunsItReproducesGermanTexts)
+{
+    const QStringList germanFile
+        = support::TextFile::read(VARNOK_TEST_SOURCE_DIR "/../demo/server/Brelan4/Varnok/German.lang").lines;
+    TemplateWorld german;
+    german.context->language.targets().apply(germanFile);
+    ASSERT_EQ(german.settings.okButton()->text(), valuesOf(germanFile, "//SettingsSaveButton").value(0));
+    const QStringList lines = german.make(true);
+
+    // Every key of the template that German.lang holds has German.lang's values.
+    int compared = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &key = lines.at(i);
+        if (!key.startsWith("//") || !germanFile.contains(key) || key == "//CategoryVisibleText")
+            continue;
+        const QStringList expected = valuesOf(germanFile, key);
+        EXPECT_EQ(valuesOf(lines, key).mid(0, expected.size()), expected) << key.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 60);
+    EXPECT_EQ(
+        valuesOf(lines, "//CategoryVisibleText").value(0), valuesOf(germanFile, "//CategoryVisibleText").value(0));
 }
