@@ -20,7 +20,12 @@ QStringList record(const QString &caption)
 {
     QStringList lines {caption, "Radiogroup", "login.xc", "\"saveLastServer\":", "on", "\"saveLastServer\": true"};
     lines += QStringList(18, QString());
-    lines << "Default" << "" << "" << "" << "" << "";
+    lines << "Default"
+          << ""
+          << ""
+          << ""
+          << ""
+          << "";
     lines += QStringList(4, "R");
     return lines;
 }
@@ -187,7 +192,8 @@ TEST(LanguagePage, TheTemplateAndTheMissedModNamesFillTheEditors)
     w.world.prompter.queueAnswer(support::Prompter::Yes);
     w.page.Button28->click();
     const QStringList lines = admin::EditorLines(w.page.Memo11);
-    EXPECT_EQ(lines.mid(0, 7), QStringList({"//MainCat1", "Sounds", "//MainCat2", "Tools", "//MainCat", "Categories", ""}));
+    EXPECT_EQ(
+        lines.mid(0, 7), QStringList({"//MainCat1", "Sounds", "//MainCat2", "Tools", "//MainCat", "Categories", ""}));
     EXPECT_EQ(w.xvmOpened, 1);
     EXPECT_EQ(w.messages().last(), "If you click Yes... it load the ACTUAL USED language into texteditor");
 

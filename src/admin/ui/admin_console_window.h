@@ -20,6 +20,8 @@ struct AppContext;
 
 namespace admin {
 
+class XvmPageNamesWindow;
+
 class AdminPage;
 
 // The admin console (TForm4, "Admin Form"): one window with a page per maintenance tool, its tabs
@@ -51,6 +53,8 @@ public:
     void setModsManagementHooks(const ModsManagementHooks &hooks);
     // What the language page needs (kept when the page is not there).
     void setLanguageHooks(const LanguageHooks &hooks);
+    // The XVM page's page-name editor (TForm7), a window of its own.
+    void setXvmPageNamesWindow(XvmPageNamesWindow *window);
 
     // Runs after the pages' own tidying when the operator closes the console.
     void setClosedHook(std::function<void()> hook) { m_closedHook = std::move(hook); }
@@ -82,6 +86,7 @@ private:
     QStringList m_serverSettings;
     ModsManagementHooks m_modsHooks;
     LanguageHooks m_languageHooks;
+    XvmPageNamesWindow *m_xvmPageNames = nullptr;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
 };

@@ -153,9 +153,7 @@ void XvmOptionsPage::connectControls()
         m_pageNames->raise();
         m_editor->LoadPageNames();
     });
-    connect(m_pageNames, &XvmPageNamesWindow::saveClicked, m_editor, &XvmEditor::SavePageNames);
-    connect(m_editor, &XvmEditor::pageNamesLoaded, m_pageNames, &XvmPageNamesWindow::setLines);
-    connect(m_editor, &XvmEditor::pageNamesSaved, m_pageNames, &QWidget::close);
+    connectPageNames();
     connect(cleanButton, &QPushButton::clicked, this, [this] {
         m_editor->CleanInput();
         clearFields();
@@ -199,6 +197,25 @@ void XvmOptionsPage::connectControls()
         else
             Image[size_t(slot)]->load(file);
     });
+}
+
+void XvmOptionsPage::connectPageNames()
+{
+    connect(m_pageNames, &XvmPageNamesWindow::saveClicked, m_editor, &XvmEditor::SavePageNames);
+    connect(m_editor, &XvmEditor::pageNamesLoaded, m_pageNames, &XvmPageNamesWindow::setLines);
+    connect(m_editor, &XvmEditor::pageNamesSaved, m_pageNames, &QWidget::close);
+}
+
+void XvmOptionsPage::setPageNamesWindow(XvmPageNamesWindow *window)
+{
+    if (!window || window == m_pageNames)
+        return;
+    if (m_pageNames->parent() == this)
+        delete m_pageNames;
+    else
+        disconnect(m_pageNames, nullptr, m_editor, nullptr);
+    m_pageNames = window;
+    connectPageNames();
 }
 
 void XvmOptionsPage::refreshButtons()

@@ -30,6 +30,8 @@ public:
 
     XvmEditor &editor() { return *m_editor; }
     XvmPageNamesWindow *pageNamesWindow() const { return m_pageNames; }
+    // The program's page-name editor (TForm7) in place of the page's own.
+    void setPageNamesWindow(XvmPageNamesWindow *window);
 
     // The fields as "apply changes" reads them.
     XvmOptionForm form() const;
@@ -53,6 +55,7 @@ private:
     void choosePicture(int slot);
     void removePicture(int slot);
     void showOptionMenu(const QPoint &at);
+    void connectPageNames();
 
     XvmEditor *m_editor;
     XvmPageNamesWindow *m_pageNames;

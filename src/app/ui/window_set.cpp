@@ -1,6 +1,7 @@
 #include "app/ui/window_set.h"
 
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/xvm_page_names_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -144,6 +145,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else if (className == QLatin1String("TForm21"))
             window = set.replay = new maintenance::ReplayWindow(context);
+        else if (className == QLatin1String("TForm7"))
+            window = set.xvmPageNames = new admin::XvmPageNamesWindow;
         else if (className == QLatin1String("TForm9"))
             window = set.bugReport = new maintenance::BugReportWindow(context);
         else

@@ -37,7 +37,8 @@ class MyCollectionWindow;
 
 namespace admin {
 class AdminConsoleWindow;
-}
+class XvmPageNamesWindow;
+} // namespace admin
 
 namespace library {
 struct LibraryState;
@@ -91,6 +92,7 @@ struct WindowSet
     skins::SkinManagerWindow *skinManager = nullptr;
     skins::MyCollectionWindow *myCollection = nullptr;
     admin::AdminConsoleWindow *adminConsole = nullptr;
+    admin::XvmPageNamesWindow *xvmPageNames = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

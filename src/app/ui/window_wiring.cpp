@@ -278,6 +278,7 @@ void connectLanguagePage(WindowSet &windows, core::AppContext &context, std::fun
             xvm->close();
     };
     windows.adminConsole->setLanguageHooks(language);
+    windows.adminConsole->setXvmPageNamesWindow(windows.xvmPageNames);
 }
 
 } // namespace
