@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/server_link.h"
 #include "net/ftp_connection.h"
+#include "net/server_write.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/safe_path.h"
@@ -10,13 +11,19 @@
 #include "support/win_path.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace admin {
 
 namespace {
 
-// The console's connection serves one action at a time, whichever page starts it.
-std::atomic_bool connectionInUse {false};
+// The console's connection serves one action at a time, whichever page starts it: the
+// programs (contexts) whose console connection is in use. UI thread only.
+QSet<const core::AppContext *> &connectionsInUse()
+{
+    static QSet<const core::AppContext *> inUse;
+    return inUse;
+}
 
 } // namespace
 
@@ -35,10 +42,11 @@ bool ConsoleAction::start(const QString &name, std::function<Report(net::FtpConn
 {
     if (m_busy)
         return false;
-    if (connectionInUse.exchange(true)) {
+    if (connectionsInUse().contains(&m_context)) {
         m_context.prompter.message(QStringLiteral("Please wait until the running server action has finished."));
         return false;
     }
+    connectionsInUse().insert(&m_context);
     m_busy = true;
     emit busyChanged(true);
     core::CopyAccountForWorker(m_context, net::ConnectionId::Admin);
@@ -51,7 +59,7 @@ bool ConsoleAction::start(const QString &name, std::function<Report(net::FtpConn
             failed(name, e.text());
         }
         support::runOnUiThread([this, report] {
-            connectionInUse = false;
+            connectionsInUse().remove(&m_context);
             m_busy = false;
             emit busyChanged(false);
             if (report)
@@ -71,14 +79,14 @@ void ConsoleAction::message(const QString &text)
     support::runOnUiThread([this, text] { m_context.prompter.message(text); });
 }
 
-void ConsoleAction::logLine(const QString &line)
+void ConsoleAction::logLine(const QString &line) const
 {
-    support::runOnUiThread([this, line] { m_context.log.LogLine(line); });
+    m_context.log.LogLine(line);
 }
 
-std::function<void(const QString &line)> ConsoleAction::writeLog()
+net::WriteLog ConsoleAction::writeLog() const
 {
-    return [this](const QString &line) { logLine(line); };
+    return [this](const QString &line) { m_context.log.LogLine(line); };
 }
 
 void ConsoleAction::failed(const QString &action, const QString &error)

@@ -42,9 +42,9 @@ protected:
     void openServer();
     // Worker side: a message box, shown before the worker goes on.
     void message(const QString &text);
-    // Worker side: a line for the runtime log; writeLog() hands it to the server write helpers.
-    void logLine(const QString &line);
-    std::function<void(const QString &line)> writeLog();
+    // A line for the runtime log (any thread); writeLog() hands it to the server write helpers.
+    void logLine(const QString &line) const;
+    std::function<void(const QString &line)> writeLog() const;
     // A failed step: the log gets it, the operator sees the client's error.
     void failed(const QString &action, const QString &error);
 

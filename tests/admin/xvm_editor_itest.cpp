@@ -344,3 +344,23 @@ TEST(XvmEditor, PictureNamesFromTheServerStayInsideTheDataFolder)
     EXPECT_FALSE(QFileInfo::exists(w.data("Admin/DL2PIC.jpg")));
     EXPECT_EQ(w.commands("RETR"), 1); // only the page file
 }
+
+TEST(XvmEditor, ThePagesTakeTurnsOnTheConsolesConnection)
+{
+    XvmWorld w;
+    w.putOnServer("xvmsettingsDefault.txt", records({"A"}));
+    admin::XvmEditor other(*w.context);
+    other.chooseSet("Default");
+    other.choosePage(1);
+    w.editor.choosePage(1);
+    w.editor.Load();
+    ASSERT_TRUE(w.editor.busy());
+    other.Load(); // the connection is in use: refused, nothing runs beside the first load
+    EXPECT_FALSE(other.busy());
+    EXPECT_EQ(w.messages(), QStringList({"Please wait until the running server action has finished."}));
+    waitIdle(w.editor);
+    EXPECT_EQ(w.editor.optionCaptions(), QStringList({"A"}));
+    other.Load();
+    waitIdle(other);
+    EXPECT_EQ(other.optionCaptions(), QStringList({"A"}));
+}
