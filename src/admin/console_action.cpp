@@ -34,6 +34,11 @@ ConsoleAction::ConsoleAction(core::AppContext &context, QObject *parent)
 
 ConsoleAction::~ConsoleAction()
 {
+    waitUntilIdle();
+}
+
+void ConsoleAction::waitUntilIdle()
+{
     // The worker reports through this object until its very end.
     support::waitUntil([this] { return !m_busy; }, 10);
 }

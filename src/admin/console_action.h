@@ -20,8 +20,9 @@ namespace admin {
 // the console's own connection (ConnectionId::Admin, the main connection's account, opened in
 // ServerRoot). The pages built on it share that connection, so an action refuses to start
 // while another page's action holds it. What an action returns runs on the UI thread once the
-// object is free again. The context must outlive the object; destroying it while busy waits
-// for the action to end.
+// object is free again. The context must outlive the object. A derived class calls
+// waitUntilIdle() in its destructor, so that a running action never reaches members already
+// gone.
 class ConsoleAction : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ signals:
     void busyChanged(bool busy);
 
 protected:
+    // Returns once no action runs (window messages are processed meanwhile).
+    void waitUntilIdle();
+
     using Report = std::function<void()>;
     // False (with a message when another page holds the connection) when it cannot start now.
     bool start(const QString &name, std::function<Report(net::FtpConnection &)> action);

@@ -132,6 +132,11 @@ LanguageAdmin::LanguageAdmin(core::AppContext &context, QObject *parent)
     : ConsoleAction(context, parent)
 { }
 
+LanguageAdmin::~LanguageAdmin()
+{
+    waitUntilIdle();
+}
+
 QString LanguageAdmin::languageFolder() const
 {
     const QString folder = m_context.DataDir + QStringLiteral("Language");

@@ -41,6 +41,7 @@ class LanguageAdmin : public ConsoleAction
     Q_OBJECT
 public:
     explicit LanguageAdmin(core::AppContext &context, QObject *parent = nullptr);
+    ~LanguageAdmin() override;
 
     const QStringList &languages() const { return m_languages; }
     int selected() const { return m_selected; }

@@ -159,6 +159,11 @@ ModPublisher::ModPublisher(core::AppContext &context, QObject *parent)
     : ConsoleAction(context, parent)
 { }
 
+ModPublisher::~ModPublisher()
+{
+    waitUntilIdle();
+}
+
 namespace {
 
 // The admin working folder DataDir/Admin and its sub-folders, made when missing.

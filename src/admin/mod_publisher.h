@@ -93,6 +93,7 @@ class ModPublisher : public ConsoleAction
     Q_OBJECT
 public:
     explicit ModPublisher(core::AppContext &context, QObject *parent = nullptr);
+    ~ModPublisher() override;
 
     // The category choice: the next mod number, reserved on the server under the operators'
     // lock as max(counter in a fresh Setting_Server.txt, highest catalogue number) + 1 and

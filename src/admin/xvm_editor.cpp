@@ -74,6 +74,11 @@ XvmEditor::XvmEditor(core::AppContext &context, QObject *parent)
     : ConsoleAction(context, parent)
 { }
 
+XvmEditor::~XvmEditor()
+{
+    waitUntilIdle();
+}
+
 void XvmEditor::chooseSet(const QString &set)
 {
     m_set = set;

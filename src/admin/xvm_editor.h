@@ -46,6 +46,7 @@ class XvmEditor : public ConsoleAction
     Q_OBJECT
 public:
     explicit XvmEditor(core::AppContext &context, QObject *parent = nullptr);
+    ~XvmEditor() override;
 
     // Choosing a set and a page. A new page must be loaded before it can be uploaded.
     void chooseSet(const QString &set);

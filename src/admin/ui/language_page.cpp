@@ -94,7 +94,12 @@ LanguagePage::LanguagePage(core::AppContext &context, QWidget *parent)
     refreshButtons();
 }
 
-LanguagePage::~LanguagePage() = default;
+// Waits for a running server action, whose results no longer reach the page.
+LanguagePage::~LanguagePage()
+{
+    m_admin->disconnect();
+    delete m_admin;
+}
 
 void LanguagePage::buildControls()
 {

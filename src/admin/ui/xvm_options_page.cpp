@@ -50,7 +50,12 @@ XvmOptionsPage::XvmOptionsPage(core::AppContext &context, QWidget *parent)
     refreshButtons();
 }
 
-XvmOptionsPage::~XvmOptionsPage() = default;
+// Waits for a running server action, whose results no longer reach the page.
+XvmOptionsPage::~XvmOptionsPage()
+{
+    m_editor->disconnect();
+    delete m_editor;
+}
 
 void XvmOptionsPage::buildControls()
 {
