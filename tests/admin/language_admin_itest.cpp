@@ -174,6 +174,13 @@ TEST(LanguageAdmin, UploadRefusesNamesThatAreNoFileNamesAndKeepsOtherAdministrat
     ASSERT_TRUE(w.upload("Dutch", {"x"}));
     EXPECT_EQ(w.serverLines("Langcat.txt"), QStringList({"German", "Polish", "Czech", "Dutch"}));
 
+    // A list read in UTF-16 is written back in UTF-16.
+    w.putOnServer("Langcat.txt", {"German", "Łódź"}, TextEncoding::Utf16LE);
+    w.admin.deselect();
+    ASSERT_TRUE(w.upload("Greek", {"x"}));
+    EXPECT_EQ(w.serverBytes("Langcat.txt"),
+        support::TextFile::encode({"German", "Łódź", "Greek"}, TextEncoding::Utf16LE));
+
     // The first upload to a server without a list makes it.
     QFile::remove(w.onServer("Langcat.txt"));
     w.admin.deselect(); // the name is typed
