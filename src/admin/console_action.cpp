@@ -10,7 +10,6 @@
 #include "support/threads.h"
 #include "support/win_path.h"
 
-#include <QDir>
 #include <QSet>
 
 namespace admin {
@@ -104,9 +103,7 @@ void ConsoleAction::failed(const QString &action, const QString &error)
 
 QString AdminFolder(const core::AppContext &context)
 {
-    const QString folder = support::makePathCaseInsensitive(context.DataDir, QStringLiteral("Admin"));
-    QDir().mkpath(folder);
-    return folder;
+    return support::makePathCaseInsensitive(context.DataDir, QStringLiteral("Admin"));
 }
 
 QString AdminFile(const core::AppContext &context, const QString &name)
