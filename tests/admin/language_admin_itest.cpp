@@ -178,8 +178,8 @@ TEST(LanguageAdmin, UploadRefusesNamesThatAreNoFileNamesAndKeepsOtherAdministrat
     w.putOnServer("Langcat.txt", {"German", "Łódź"}, TextEncoding::Utf16LE);
     w.admin.deselect();
     ASSERT_TRUE(w.upload("Greek", {"x"}));
-    EXPECT_EQ(w.serverBytes("Langcat.txt"),
-        support::TextFile::encode({"German", "Łódź", "Greek"}, TextEncoding::Utf16LE));
+    EXPECT_EQ(
+        w.serverBytes("Langcat.txt"), support::TextFile::encode({"German", "Łódź", "Greek"}, TextEncoding::Utf16LE));
 
     // The first upload to a server without a list makes it.
     QFile::remove(w.onServer("Langcat.txt"));
