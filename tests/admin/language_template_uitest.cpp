@@ -7,27 +7,34 @@
 #include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/replay_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
+#include "support/threads.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Every text a window shows: titles, tabs, labels, buttons, group titles.
-QStringList shownTexts(const QWidget &window)
+// Every text a window shows: titles, tabs, labels, buttons, group titles; nothing inside skip.
+QStringList shownTexts(const QWidget &window, const QWidget *skip = nullptr)
 {
+    const auto shown = [skip](const QWidget *w) { return !skip || !skip->isAncestorOf(w); };
     QStringList texts {window.windowTitle()};
     for (const QLabel *label : window.findChildren<QLabel *>())
-        texts << label->text();
+        if (shown(label))
+            texts << label->text();
     for (const QAbstractButton *button : window.findChildren<QAbstractButton *>())
-        texts << button->text();
+        if (shown(button))
+            texts << button->text();
     for (const QGroupBox *group : window.findChildren<QGroupBox *>())
         texts << group->title();
     for (const QTabWidget *tabs : window.findChildren<QTabWidget *>())
@@ -49,8 +56,9 @@ const QStringList Categories = {"Crosshairs", "Minimaps", "Damage Panels", "Soun
 // The windows that show language texts, in the order the program makes them.
 struct TemplateWorld
 {
+    support::FtpTestServer server;
     TestWorld world;
-    std::unique_ptr<core::AppContext> context = world.makeContext();
+    std::unique_ptr<core::AppContext> context = world.makeContext(builtinFor(server));
     library::LibraryState state;
     app::WelcomeWindow welcome {*context};
     library::MainWindow main {*context, state};
@@ -61,6 +69,7 @@ struct TemplateWorld
 
     TemplateWorld()
     {
+        QDir().mkpath(server.root() + "/Brelan4/Varnok");
         if (core::PrepareDataStore(*context) != core::PrepareResult::Ready)
             throw std::runtime_error("data store");
         context->language.setCategoryOrder(Categories);
@@ -71,8 +80,21 @@ struct TemplateWorld
     // Every window's texts, the message texts last.
     QStringList everyText() const
     {
-        return shownTexts(welcome) + shownTexts(main) + shownTexts(settings) + shownTexts(bugReport)
-            + shownTexts(replay) + shownTexts(skinManager) + allUiTexts(context->uiTexts);
+        // The translated category group holds the names the language gives (and none before).
+        return shownTexts(welcome) + shownTexts(main, main.translatedCategoryGroup) + shownTexts(settings)
+            + shownTexts(bugReport) + shownTexts(replay) + shownTexts(skinManager) + allUiTexts(context->uiTexts);
+    }
+
+    // What the main window shows after the synchronisation where texts share a key: the download
+    // label reads UiTexts[0] with the size, the update label UiTexts[11], the game-running
+    // panel's bug report button the button list's "BugReport", and the settings window's
+    // category tab the category group's caption ("//MainCat" names both).
+    void afterSynchronisation()
+    {
+        main.downloadLabel->setText(context->uiTexts[core::UiTexts::DownloadContent] + "0 MB");
+        main.statusLabel->setText(context->uiTexts[core::UiTexts::UpdateMessageFinish]);
+        main.panelBugReportButton->setText(main.bugReportButton->text());
+        settings.tabs()->setTabText(core::SettingsWindow::CategoriesTab, main.categoryGroup->title());
     }
 
     // As the page makes it: the English category group, or the translated one once a
@@ -162,12 +184,7 @@ void expectSameTexts(const QStringList &after, const QStringList &before)
 TEST(LanguageTemplate, ReadBackThroughTheLanguageChangesNoText)
 {
     TemplateWorld w;
-    // After the synchronisation the download label reads UiTexts[0] with the size, and the
-    // game-running panel's bug report button shares its key with the button list's "BugReport".
-    w.main.downloadLabel->setText(w.context->uiTexts[core::UiTexts::DownloadContent] + "0 MB");
-    w.main.panelBugReportButton->setText(w.main.bugReportButton->text());
-    // "//MainCat" also names the settings window's category tab.
-    w.settings.tabs()->setTabText(core::SettingsWindow::CategoriesTab, w.main.categoryGroup->title());
+    w.afterSynchronisation();
     const QStringList before = w.everyText();
     const QStringList lines = w.make();
     // The close question keeps its buttons: no other key's text lands among them.
@@ -206,4 +223,30 @@ TEST(LanguageTemplate, MadeWhileGermanRunsItReproducesGermanTexts)
     EXPECT_GT(compared, 60);
     EXPECT_EQ(
         valuesOf(lines, "//CategoryVisibleText").value(0), valuesOf(germanFile, "//CategoryVisibleText").value(0));
+}
+
+TEST(LanguageTemplate, UploadedAndChosenInTheSettingsItChangesNoText)
+{
+    TemplateWorld w;
+    w.afterSynchronisation();
+    const QStringList before = w.everyText();
+
+    admin::LanguageAdmin language(*w.context);
+    language.RefreshLanguages();
+    EXPECT_TRUE(support::waitUntil([&] { return !language.busy(); }, 10));
+    // One text changed by hand shows that the language was applied.
+    QStringList lines = w.make();
+    const QString startText = w.main.startButton->text();
+    lines[lines.indexOf("//StartButton") + 1] = "Play now";
+    ASSERT_TRUE(language.Upload("Demo", lines, {}));
+    EXPECT_TRUE(support::waitUntil([&] { return !language.busy(); }, 10));
+    processEvents();
+    ASSERT_EQ(language.languages(), QStringList({"Demo"}));
+
+    ASSERT_TRUE(w.context->language.RefreshLanguageList());
+    w.context->language.ChooseLanguage(int(w.context->language.languages().indexOf("Demo")));
+    EXPECT_EQ(w.context->language.selectedLanguage(), "Demo");
+    EXPECT_EQ(w.main.startButton->text(), "Play now");
+    w.main.startButton->setText(startText);
+    expectSameTexts(w.everyText(), before);
 }
