@@ -412,7 +412,8 @@ bool XvmEditor::SetToEnd(const XvmOptionForm &form)
 
 void XvmEditor::DeleteAll()
 {
-    if (busy())
+    // Like every entry of the option list's menu, it needs a chosen option.
+    if (busy() || m_chosen < 0)
         return;
     if (m_context.prompter.askWithButtons(QStringLiteral("Sure? DELETE ALL XVM from SERVER ??"),
             support::Prompter::Kind::Confirmation, support::Prompter::YesButton | support::Prompter::NoButton, {}, {})

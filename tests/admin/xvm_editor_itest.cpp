@@ -319,8 +319,11 @@ TEST(XvmEditor, PageNamesAreFilledTo44LinesAndTheSetFilesCanBeDeleted)
 
     w.putOnServer("xvmsettings.txt", {"old"});
     w.putOnServer("xvmsettingsDefault.txt", records({"A"}));
-    w.editor.choosePage(1);
+    w.load(1);
     w.clearMessages();
+    w.run([&] { w.editor.DeleteAll(); }); // no option chosen: nothing
+    EXPECT_TRUE(w.messages().isEmpty());
+    w.choose(0);
     w.world.prompter.queueAnswer(support::Prompter::No);
     w.run([&] { w.editor.DeleteAll(); });
     EXPECT_TRUE(w.onServerExists("xvmsettings.txt"));
