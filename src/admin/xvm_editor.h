@@ -84,7 +84,9 @@ public:
     // "UPLOAD XVM Settings to SERVER".
     void Upload();
 
-    // The option list's menu, on the chosen option; each uploads the page and loads it again.
+    // The option list's menu, each only with a chosen option: the first three change the record,
+    // upload the page and load it again; DeleteAll asks, deletes the old xvmsettings.txt and
+    // loads the page.
     void DeleteOption();
     void ReplaceWithFake();
     bool SetToEnd(const XvmOptionForm &form);
