@@ -5,6 +5,7 @@
 #include "net/server_write.h"
 #include "support/error.h"
 #include "support/prompter.h"
+#include "support/win_path.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,9 +98,11 @@ QString XvmEditor::serverPageName() const
     return xvm::serverSettingsName(m_set, m_page);
 }
 
+// Resolved only: the worker makes the Admin folder (a failure there ends the action).
 QString XvmEditor::workingCopy() const
 {
-    return AdminFile(m_context, QStringLiteral("tempxvm") + pageDigit(m_page) + m_set + QStringLiteral(".txt"));
+    return support::resolveCaseInsensitive(
+        m_context.DataDir, QStringLiteral("Admin/tempxvm") + pageDigit(m_page) + m_set + QStringLiteral(".txt"));
 }
 
 QString XvmEditor::categoryName() const
@@ -121,12 +124,6 @@ bool XvmEditor::refuseWithoutSet()
     return false;
 }
 
-void XvmEditor::setEditAllowed(bool allowed)
-{
-    m_editAllowed = allowed;
-    emit stateChanged();
-}
-
 XvmEditor::PageFiles XvmEditor::pageFiles() const
 {
     return {serverPageName(), workingCopy(), m_encoding};
@@ -134,6 +131,7 @@ XvmEditor::PageFiles XvmEditor::pageFiles() const
 
 XvmEditor::LoadedPage XvmEditor::loadPage(net::FtpConnection &ftp, const PageFiles &files)
 {
+    AdminFolder(m_context);
     LoadedPage page;
     page.name = files.server;
     const QString &name = files.server;
@@ -333,6 +331,7 @@ bool XvmEditor::ApplyChanges(const XvmOptionForm &form)
 
 void XvmEditor::uploadPage(net::FtpConnection &ftp, const PageFiles &files, const QStringList &text)
 {
+    AdminFolder(m_context);
     support::TextFile::write(files.copy, text, files.encoding);
     net::putAtomically(ftp, files.copy, files.server, writeLog());
     message(QStringLiteral("OK"));

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <array>
-#include <optional>
 
 namespace admin {
 
@@ -132,7 +131,6 @@ private:
     void changeAndReload(const QString &name, const QStringList &text, const QStringList &pictures);
     QString categoryName() const;
     bool refuseWithoutSet();
-    void setEditAllowed(bool allowed);
 
     QString m_set;
     int m_page = 0;
