@@ -185,8 +185,9 @@ TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
     EXPECT_EQ(console->size(), QSize(1032, 499));
     EXPECT_EQ(console->Timer1->interval(), 60000);
     for (int i = 0; i < admin::PageCount; ++i) {
-        if (admin::Page(i) == admin::Page::ModsManagement || admin::Page(i) == admin::Page::Voting
-            || admin::Page(i) == admin::Page::Skins)
+        const admin::Page page = admin::Page(i);
+        if (page == admin::Page::ModsManagement || page == admin::Page::Voting || page == admin::Page::Skins
+            || page == admin::Page::XvmOptions || page == admin::Page::Language)
             continue; // they have their tools
         auto *label = console->tabs()->widget(i)->findChild<QLabel *>("notAvailable");
         ASSERT_NE(label, nullptr) << i;

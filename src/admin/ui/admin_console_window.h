@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/admin_console.h"
+#include "admin/ui/language_page.h"
 #include "admin/ui/mods_management_page.h"
 #include "admin/ui/skins_page.h"
 
@@ -19,6 +20,8 @@ struct AppContext;
 }
 
 namespace admin {
+
+class XvmPageNamesWindow;
 
 class AdminPage;
 
@@ -49,6 +52,10 @@ public:
     // What the publishing page needs from the rest of the program (kept when the page is not
     // there).
     void setModsManagementHooks(const ModsManagementHooks &hooks);
+    // What the language page needs (kept when the page is not there).
+    void setLanguageHooks(const LanguageHooks &hooks);
+    // The XVM page's page-name editor (TForm7), a window of its own.
+    void setXvmPageNamesWindow(XvmPageNamesWindow *window);
 
     // The windows the "Skins" page opens (kept when the page is not there).
     void setSkinsPageHooks(const SkinsPageHooks &hooks);
@@ -83,6 +90,8 @@ private:
     QStringList m_serverSettings;
     ModsManagementHooks m_modsHooks;
     SkinsPageHooks m_skinsHooks;
+    LanguageHooks m_languageHooks;
+    XvmPageNamesWindow *m_xvmPageNames = nullptr;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
 };

@@ -5,6 +5,7 @@
 #include "admin/ui/skin_developers_window.h"
 #include "admin/ui/skin_incompatibility_window.h"
 #include "admin/ui/user_upload_review_window.h"
+#include "admin/ui/xvm_page_names_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -163,6 +164,8 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else if (className == QLatin1String("TForm21"))
             window = set.replay = new maintenance::ReplayWindow(context);
+        else if (className == QLatin1String("TForm7"))
+            window = set.xvmPageNames = new admin::XvmPageNamesWindow;
         else if (className == QLatin1String("TForm9"))
             window = set.bugReport = new maintenance::BugReportWindow(context);
         else if (className == QLatin1String("TForm8"))

@@ -42,6 +42,7 @@ class CollectionEditorWindow;
 class SkinDevelopersWindow;
 class SkinIncompatibilityWindow;
 class UserUploadReviewWindow;
+class XvmPageNamesWindow;
 } // namespace admin
 
 namespace community {
@@ -104,17 +105,15 @@ struct WindowSet
     skins::MyCollectionWindow *myCollection = nullptr;
     skins::UserUploadWindow *userUpload = nullptr;
     admin::AdminConsoleWindow *adminConsole = nullptr;
-<<<<<<< HEAD
     community::JobsWindow *jobs = nullptr;
     community::ServerChangesWindow *serverChanges = nullptr;
     community::ChangeLogWindow *changeLog = nullptr;
     community::CommentsWindow *comments = nullptr;
-=======
     admin::CollectionEditorWindow *collectionEditor = nullptr;
     admin::UserUploadReviewWindow *userUploadReview = nullptr;
     admin::SkinDevelopersWindow *skinDevelopers = nullptr;
     admin::SkinIncompatibilityWindow *skinIncompatibility = nullptr;
->>>>>>> issue31
+    admin::XvmPageNamesWindow *xvmPageNames = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

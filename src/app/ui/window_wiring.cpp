@@ -27,6 +27,7 @@
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -292,6 +293,36 @@ void connectSkinsPage(WindowSet &windows, skins::SkinManager &manager)
 
 } // namespace
 
+namespace {
+
+void connectLanguagePage(WindowSet &windows, core::AppContext &context, std::function<void()> openXvmSettings)
+{
+    library::MainWindow *main = windows.main;
+    admin::LanguageHooks language;
+    // English runs while no language is chosen in the settings window.
+    language.templateTexts = [main, &context] {
+        admin::LanguageTemplateTexts texts;
+        const bool english = context.language.selectedIndex() < 0;
+        texts.categories = english ? main->categories() : context.language.translatedCategories(main->categories());
+        texts.categoryCaption = (english ? main->categoryGroup : main->translatedCategoryGroup)->title();
+        texts.updateLabel = main->statusLabel->text();
+        return texts;
+    };
+    language.localCatalogue = [main] { return main->state().LocalCatalogue; };
+    language.singleCategories = [main] { return main->state().SingleChoiceCategories; };
+    language.openAndCloseXvmSettings = [&windows, openXvmSettings] {
+        if (!openXvmSettings)
+            return;
+        openXvmSettings();
+        if (QWidget *xvm = windows.byClassName(QStringLiteral("TForm6")))
+            xvm->close();
+    };
+    windows.adminConsole->setLanguageHooks(language);
+    windows.adminConsole->setXvmPageNamesWindow(windows.xvmPageNames);
+}
+
+} // namespace
+
 void connectAdminConsole(
     WindowSet &windows, core::AppContext &context, skins::SkinManager &manager, library::MainWindowHooks &hooks)
 {
@@ -305,6 +336,7 @@ void connectAdminConsole(
     connectPublishingPage(windows, context, logic);
     hooks.openUserSupport = [&logic] { logic.OpenUserSupport(); };
     hooks.openLanguageEditor = [&logic] { logic.OpenLanguageEditor(); };
+    connectLanguagePage(windows, context, hooks.openXvmSettings);
 
     connectSkinsPage(windows, manager);
     QObject::connect(windows.skinManager, &skins::SkinManagerWindow::adminPageRequested, console,
