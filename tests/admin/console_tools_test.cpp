@@ -12,8 +12,8 @@
 
 TEST(ReportCounter, TheLabelCountsTheTicketsAfterTheHead)
 {
-    const QList<std::pair<int, std::optional<QString>>> cases = {
-        {0, std::nullopt}, {4, std::nullopt}, {5, "0"}, {6, "1"}, {15, "10"}, {16, ">15"}, {400, ">15"}};
+    const QList<std::pair<int, std::optional<QString>>> cases
+        = {{0, std::nullopt}, {4, std::nullopt}, {5, "0"}, {6, "1"}, {15, "10"}, {16, ">15"}, {400, ">15"}};
     for (const auto &[lines, label] : cases)
         EXPECT_EQ(admin::ReportCounterText(lines), label) << lines;
 }
@@ -28,8 +28,8 @@ TEST(UserSupport, TheExcerptTakesTheCategoryAndAtMostTwelveLinesOfText)
         expected << "line " + QString::number(i);
     EXPECT_EQ(admin::ReportExcerpt(report), expected);
 
-    const QStringList shortReport = {"Upload Text FROM THE USER:", "it crashes", "",
-        "THEORETICAL INSTALLED MODS (INF_ACTIVE):", "12", "40"};
+    const QStringList shortReport
+        = {"Upload Text FROM THE USER:", "it crashes", "", "THEORETICAL INSTALLED MODS (INF_ACTIVE):", "12", "40"};
     EXPECT_EQ(admin::ReportExcerpt(shortReport), QStringList({"TEXT from User: ", "it crashes", ""}));
 }
 
@@ -109,8 +109,8 @@ TEST(AdminChecklist, MovesAreSavedAndSurviveARestart)
     third.Load();
     EXPECT_EQ(third.undone(), QStringList({"c", "b", "a"}));
     EXPECT_TRUE(third.done().isEmpty());
-    EXPECT_EQ(support::TextFile::read(context->DataDir + "Admin/undonelist.txt").encoding,
-        support::TextEncoding::Utf16LE);
+    EXPECT_EQ(
+        support::TextFile::read(context->DataDir + "Admin/undonelist.txt").encoding, support::TextEncoding::Utf16LE);
 }
 
 TEST(FileReplacement, EveryModFolderGetsOneResultInOrder)
@@ -150,7 +150,8 @@ TEST(FileReplacement, EveryModFolderGetsOneResultInOrder)
             }
         }
     }
-    expected << "" << "REPLACE FILEs FINISH";
+    expected << ""
+             << "REPLACE FILEs FINISH";
     EXPECT_EQ(context->log.lines().mid(before), expected);
     EXPECT_TRUE(world.prompter.texts().isEmpty());
 }
