@@ -1,6 +1,8 @@
 #include "app/ui/window_set.h"
 
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/coordinates_window.h"
+#include "admin/ui/icon_preview_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -114,6 +116,10 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.welcome = new WelcomeWindow(context);
         else if (className == QLatin1String("TForm4"))
             window = set.adminConsole = new admin::AdminConsoleWindow(context);
+        else if (className == QLatin1String("TForm1"))
+            window = new admin::IconPreviewWindow(context);
+        else if (className == QLatin1String("TForm20"))
+            window = new admin::CoordinatesWindow(context);
         else if (className == QLatin1String("TLogForm"))
             window = set.log = new core::LogWindow(context);
         else if (className == QLatin1String("TMainForm"))
