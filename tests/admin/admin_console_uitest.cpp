@@ -185,8 +185,13 @@ TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
     EXPECT_EQ(console->size(), QSize(1032, 499));
     EXPECT_EQ(console->Timer1->interval(), 60000);
     for (int i = 0; i < admin::PageCount; ++i) {
-        if (admin::Page(i) == admin::Page::ModsManagement)
-            continue; // it has its tools
+        using admin::Page;
+        static const QList<Page> withTools = {Page::ModsManagement, Page::UserSupport, Page::Stat, Page::Preset,
+            Page::DeleteFilesOnUserPc, Page::AdminFileTools, Page::AdminChecklist};
+        if (withTools.contains(admin::Page(i))) {
+            EXPECT_EQ(console->tabs()->widget(i)->findChild<QLabel *>("notAvailable"), nullptr) << i;
+            continue;
+        }
         auto *label = console->tabs()->widget(i)->findChild<QLabel *>("notAvailable");
         ASSERT_NE(label, nullptr) << i;
         EXPECT_EQ(label->text(), "This page is not available in this version yet.");

@@ -1,7 +1,7 @@
 #include "admin/clean_up_lists.h"
 #include "admin/install_stats.h"
 #include "admin/user_support.h"
-#include "console_world.h"
+#include "console_server_world.h"
 
 #include <QSignalSpy>
 
@@ -23,7 +23,7 @@ TEST(ReportCounter, EachTickShowsTheServersTicketCount)
         bool on;
     };
     const QList<Case> cases = {{0, "0", true}, {11, ">15", true}, {std::nullopt, "DIS", false}, {3, "3", true}};
-    ConsoleWorld w;
+    ConsoleServerWorld w;
     admin::ReportCounter counter(*w.context);
     for (const Case &c : cases) {
         QFile::remove(w.serverPath("pythoncat.txt"));
@@ -45,7 +45,7 @@ TEST(ReportCounter, EachTickShowsTheServersTicketCount)
 
 TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
 {
-    ConsoleWorld w;
+    ConsoleServerWorld w;
     w.writeServer("pythoncat.txt", ticketList({"Alice-1", "Bob-2"}), support::TextEncoding::Utf16LE);
     QStringList report = {"Varnok bug report", "Problem CAT:", "Crash", "Upload Text FROM THE USER:", "it crashes",
         "at start", "THEORETICAL INSTALLED MODS (INF_ACTIVE):", "12"};
@@ -56,7 +56,7 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
     admin::UserSupport support(*w.context);
     QSignalSpy loaded(&support, &admin::UserSupport::listLoaded);
     support.LoadList();
-    ConsoleWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support.worker());
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_TRUE(loaded.first().at(0).toBool());
     const QStringList lines = loaded.first().at(1).toStringList();
@@ -65,7 +65,7 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
 
     QSignalSpy shown(&support, &admin::UserSupport::ticketShown);
     support.ChooseTicket("Alice-1");
-    ConsoleWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support.worker());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().at(1).toStringList(),
         QStringList({"Category: Crash", "TEXT from User: ", "it crashes", "at start"}));
@@ -76,7 +76,7 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
     w.writeServer("pythoncat.txt", ticketList({"Alice-1", "Bob-2", "Carol-3"}), support::TextEncoding::Utf16LE);
     loaded.clear();
     support.DeleteTicket("Alice-1");
-    ConsoleWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support.worker());
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(w.serverLines("pythoncat.txt"), ticketList({"Bob-2", "Carol-3"}));
     EXPECT_EQ(loaded.first().at(1).toStringList(), ticketList({"Bob-2", "Carol-3"}));
@@ -87,39 +87,39 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
 
 TEST(UserSupport, WithoutAListOnTheServerTheFunctionIsOff)
 {
-    ConsoleWorld w;
+    ConsoleServerWorld w;
     admin::UserSupport support(*w.context);
     QSignalSpy loaded(&support, &admin::UserSupport::listLoaded);
     support.LoadList();
-    ConsoleWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support.worker());
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_FALSE(loaded.first().at(0).toBool());
     EXPECT_TRUE(loaded.first().at(1).toStringList().isEmpty());
     support.DeleteTicket("Alice-1");
-    ConsoleWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support.worker());
     EXPECT_FALSE(w.onServer("pythoncat.txt")); // none made up
 }
 
 TEST(InstallStats, TheServersStatisticsAreLoadedAndDeleted)
 {
-    ConsoleWorld w;
+    ConsoleServerWorld w;
     admin::InstallStats stats(*w.context);
     QSignalSpy loaded(&stats, &admin::InstallStats::loaded);
     stats.Load();
-    ConsoleWorld::finish(stats.worker());
+    ConsoleServerWorld::finish(stats.worker());
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_TRUE(loaded.first().first().toStringList().isEmpty());
     EXPECT_EQ(w.messages(), QStringList({"No Stat File on Server found (Statcomplete.txt)"}));
 
     w.writeServer("Statcomplete.txt", {"12", "12", "7"});
     stats.Load();
-    ConsoleWorld::finish(stats.worker());
+    ConsoleServerWorld::finish(stats.worker());
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_EQ(loaded.last().first().toStringList(), QStringList({"12", "12", "7"}));
     EXPECT_TRUE(QFileInfo::exists(w.data("Admin/statdl.txt")));
 
     stats.DeleteOnServer();
-    ConsoleWorld::finish(stats.worker());
+    ConsoleServerWorld::finish(stats.worker());
     EXPECT_FALSE(w.onServer("Statcomplete.txt"));
     EXPECT_EQ(w.messages().last(), "Deleted");
 
@@ -130,40 +130,40 @@ TEST(InstallStats, TheServersStatisticsAreLoadedAndDeleted)
 
 TEST(CleanUpLists, AnEmptyListDeletesTheServersAndTheLastVersionDeletesItsList)
 {
-    ConsoleWorld w;
+    ConsoleServerWorld w;
     w.writeServer("DeleteList.txt", {"res_mods\\old.pyc"});
     w.writeServer("versiondelete.txt", {"1.4.0.0"});
     admin::CleanUpLists lists(*w.context);
     QSignalSpy loaded(&lists, &admin::CleanUpLists::loaded);
     lists.Load();
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded.first().at(0).toStringList(), QStringList({"res_mods\\old.pyc"}));
     EXPECT_EQ(loaded.first().at(1).toStringList(), QStringList({"1.4.0.0"}));
     EXPECT_TRUE(w.messages().isEmpty());
 
     lists.SaveFileList({"res_mods\\old.pyc", "mods\\broken.wotmod", ""});
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"res_mods\\old.pyc", "mods\\broken.wotmod"}));
     EXPECT_EQ(w.messages().last(), "OK");
 
     lists.SaveFileList({});
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_FALSE(w.onServer("DeleteList.txt"));
     EXPECT_EQ(w.messages().last(), "OK (DELETED LIST ON SERVER because 0 Lines");
 
     QSignalSpy versions(&lists, &admin::CleanUpLists::versionsChanged);
     w.writeServer("versiondelete.txt", {"1.4.0.0", "1.3.0.0"}); // another operator added one
     lists.AddVersion("1.2.0.0");
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.4.0.0", "1.3.0.0", "1.2.0.0"}));
     lists.RemoveVersion("1.4.0.0");
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     lists.RemoveVersion("1.3.0.0");
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.2.0.0"}));
     lists.RemoveVersion("1.2.0.0");
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_FALSE(w.onServer("versiondelete.txt"));
     EXPECT_EQ(w.messages().last(), "OK (DELETED VERSION LIST ON SERVER because 0 items");
     ASSERT_EQ(versions.size(), 4);
@@ -172,7 +172,7 @@ TEST(CleanUpLists, AnEmptyListDeletesTheServersAndTheLastVersionDeletesItsList)
 
 TEST(CleanUpLists, AddVersionRefusesNamesAndAsksBeforeTheCurrentGameVersion)
 {
-    ConsoleWorld w;
+    ConsoleServerWorld w;
     w.context->GameVersionDir = "1.24.0.0";
     admin::CleanUpLists lists(*w.context);
     for (const QString &bad : {"", "a?b", "..\\mods"}) {
@@ -190,35 +190,35 @@ TEST(CleanUpLists, AddVersionRefusesNamesAndAsksBeforeTheCurrentGameVersion)
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
     lists.AddVersion("1.24.0.0");
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.24.0.0"}));
 }
 
 TEST(CleanUpLists, SavingOverAnotherOperatorsListAsksFirst)
 {
-    ConsoleWorld w;
+    ConsoleServerWorld w;
     w.writeServer("DeleteList.txt", {"a.pyc"});
     admin::CleanUpLists lists(*w.context);
     lists.Load();
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     w.writeServer("DeleteList.txt", {"a.pyc", "b.pyc"}); // saved meanwhile elsewhere
 
     w.world.prompter.queueAnswer(support::Prompter::No);
     lists.SaveFileList({"c.pyc"});
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"a.pyc", "b.pyc"}));
     EXPECT_TRUE(w.messages().last().startsWith("DeleteList.txt was changed on the server"));
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
     lists.SaveFileList({"c.pyc"});
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"c.pyc"}));
     EXPECT_EQ(w.messages().last(), "OK");
 
     // Saved here last: no question.
     const qsizetype asked = w.messages().size();
     lists.SaveFileList({"d.pyc"});
-    ConsoleWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists.worker());
     EXPECT_EQ(w.messages().size(), asked + 1);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"d.pyc"}));
 }

@@ -13,14 +13,14 @@
 #include <gtest/gtest.h>
 
 // An operator's console against a real server: the data folder, the server's ServerRoot.
-struct ConsoleWorld
+struct ConsoleServerWorld
 {
     support::FtpTestServer server;
     TestWorld world;
     std::unique_ptr<core::AppContext> context;
     QString serverFolder = server.root() + "/Brelan4/Varnok";
 
-    ConsoleWorld()
+    ConsoleServerWorld()
     {
         QDir().mkpath(serverFolder);
         context = world.makeContext(builtinFor(server));
