@@ -11,7 +11,7 @@
 #   bench/run_sync_bench.sh [DELAY_MS] [RUNS]
 #
 # Without DELAY_MS it runs both regimes, 5 ms (a server across the internet) and 0 ms (a LAN
-# server, where CPU and disk decide), then the scale row: first starts of 2,000 and 20,000 mods
+# server, where CPU and disk decide), then the scale row: first starts of 200, 2,000 and 20,000 mods
 # at 0 ms (needs about 5 GB below TMPDIR).
 #
 # BUILD_DIR chooses the build folder (default build/); the server folders and libraries are made

@@ -24,8 +24,9 @@
 //
 //   sync_bench --scale SCRATCH
 //
-// The scale row: one first start each into an empty library for 2,000 and 20,000 mods, no delay
-// per command, beside lftp's mirror (goal: ten times the mods cost at most eleven times the time).
+// The scale row: one first start each into an empty library for 200, 2,000 and 20,000 mods, no
+// delay per command, beside lftp's mirror (goal: each step of ten times the mods costs at most
+// eleven times the time).
 //
 //   sync_bench --whole SCRATCH [DELAY_MS] [RUNS]
 //
@@ -636,13 +637,15 @@ void extractionRow(const fs::path &scratch)
         seconds, cpu, cpu / bigCatalogue * 1e6);
 }
 
-// The scale row: first starts at 2,000 and 20,000 mods, no delay per command.
+// The scale row: first starts at 200, 2,000 and 20,000 mods, no delay per command; each step of
+// ten times the mods may cost at most eleven times the time.
 bool scaleRow(const fs::path &scratch)
 {
     std::printf("Scale, first start into an empty library, no delay per command:\n");
-    double ours[2] = {}, lftp[2] = {};
-    for (const int mods : {bigCatalogue, hugeCatalogue}) {
-        const int i = mods == hugeCatalogue;
+    const int steps[] = {smallCatalogue, bigCatalogue, hugeCatalogue};
+    double ours[3] = {}, lftp[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const int mods = steps[i];
         const fs::path root = scratch / ("server" + std::to_string(mods));
         generateServer(root, mods);
         {
@@ -659,10 +662,14 @@ bool scaleRow(const fs::path &scratch)
         }
         fs::remove_all(root);
     }
-    const double growth = ours[1] / ours[0];
-    std::printf("(e) ten times the mods cost %.2f times the time (lftp %.2f; goal <= %.0f: %s)\n", growth,
-        lftp[1] / lftp[0], scaleGoal, growth <= scaleGoal ? "met" : "MISSED");
-    return growth <= scaleGoal;
+    bool met = true;
+    for (int i = 1; i < 3; ++i) {
+        const double growth = ours[i] / ours[i - 1];
+        std::printf("(e) %d -> %d mods cost %.2f times the time (lftp %.2f; goal <= %.0f: %s)\n", steps[i - 1],
+            steps[i], growth, lftp[i] / lftp[i - 1], scaleGoal, growth <= scaleGoal ? "met" : "MISSED");
+        met &= growth <= scaleGoal;
+    }
+    return met;
 }
 
 } // namespace

@@ -6,6 +6,8 @@ description and up to three preview pictures in the tank's IMG folder; one skin 
 description, one has pictures but no archive (the manager logs that the server lacks it). The
 collection "Desert Pack" bundles skins of three tanks. MCL.mcl names Compact Damage Panel (7):
 with it installed the skin manager refuses skins, and with skins installed the mod is refused.
+UserSkins holds two players' proposals waiting for review, one of them for a tank the tree does
+not have yet.
 
 usage: make_skins.py TARGET [--skins-off]   (--skins-off: no Country.txt, skins switched off)
 """
@@ -40,6 +42,13 @@ NO_ARCHIVE = {"Missing Archive"}
 COLLECTION = ("Desert Pack", ["Germany/Heavy/Tiger I/Desert Tiger", "Germany/Medium/Panther/Desert Panther",
                               "USA/Medium/Sherman/Desert Sherman"])
 INCOMPATIBLE_MODS = ["7"]
+# proposal file -> its description (country, type, tank, file, name, author (uploader), address)
+PROPOSALS = {
+    "Sand_Tiger.wotmod": ["Germany", "Heavy", "Tiger I", "Sand_Tiger.wotmod", "Sand Tiger",
+                          "Hans (Uploader: sandman)", "https://example.org/hans"],
+    "Jungle_E100.wotmod": ["Germany", "Heavy", "E 100", "Jungle_E100.wotmod", "Jungle camo for the E 100",
+                           " (Uploader: greenfan)", ""],
+}
 
 
 def crlf(lines):
@@ -90,6 +99,13 @@ def main():
     else:
         write(country_list, crlf(list(TREE) + ["Collection"]))
     write(target / "MCL.mcl", crlf(INCOMPATIBLE_MODS))
+    waiting = target / "UserSkins"
+    for index, (file, description) in enumerate(PROPOSALS.items()):
+        write(waiting / file, f"demo proposal {file}\n".encode() * 200)
+        write(waiting / f"{file}.txt", crlf(description))
+        for picture in range(2 - index):
+            write(waiting / f"{file}-{picture + 1}.jpg", preview_picture(str(70 + index), picture))
+    write(waiting / "UseruploadLS.txt", crlf(list(PROPOSALS)))
 
 
 if __name__ == "__main__":

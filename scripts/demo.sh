@@ -16,6 +16,7 @@
 #               prints the admin password (kept in demo/run/admin-password, set as
 #               [secrets] adminPassword) and puts a sample mod to publish in demo/run/publish/;
 #               a start without --admin removes Admin.txt again
+#   --skin-admin    the same as --admin skin
 #   --keep-server   serve the server tree as the last run left it (what an operator published
 #               stays), instead of a fresh copy of the sample
 #   --screenshot FILE   once the library is up to date, save a picture of the main window to
@@ -34,11 +35,12 @@ while (($#)); do
     --skins-off) skins=(--skins-off) ;;
     --update) update=signed ;;
     --update=tampered) update=tampered ;;
+    --skin-admin) admin=skin ;;
     --admin)
       admin=full
       case ${1:-} in full|skin|language) admin=$1; shift ;; esac ;;
     *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--update[=tampered]]" \
-            "[--admin [full|skin|language]] [--keep-server] [--screenshot FILE]" >&2
+            "[--admin [full|skin|language]] [--skin-admin] [--keep-server] [--screenshot FILE]" >&2
        exit 2 ;;
   esac
 done
@@ -133,6 +135,20 @@ if [ -n "$update" ]; then
   [ "$update" = tampered ] && printf 'changed after signing' >> "$folder/varnok"
 fi
 
+# A skin to propose with "Upload your Skin" or to publish with "Upload File", with two pictures.
+uploads=$run/uploads
+mkdir -p "$uploads"
+/usr/bin/python3 - "$uploads" "$root/demo" <<'PY'
+import sys, zipfile
+sys.path.insert(0, sys.argv[2])
+from preview_pictures import preview_picture
+with zipfile.ZipFile(f"{sys.argv[1]}/Tiger_Desert.wotmod", "w", zipfile.ZIP_DEFLATED) as package:
+    package.writestr("meta.xml", "<root><id>demo.tiger_desert</id></root>\n")
+for index in (0, 1):
+    with open(f"{sys.argv[1]}/Tiger_Desert-{index + 1}.jpg", "wb") as picture:
+        picture.write(preview_picture("800", index))
+PY
+
 # The administrator: the role in Admin.txt, a password of the demo's own, and a mod to publish
 # (a res_mods tree, two pictures, and a replacement file for an option).
 data=$run/data/Varnok
@@ -174,6 +190,7 @@ runner=$runner
 publicKeys=$update_keys
 [secrets]
 adminPassword=$admin_password
+testerPassword=demo-tester
 INI
 if [ -n "$admin" ]; then
   echo "Administrator ($role): the admin password is $admin_password; a mod to publish is in $run/publish"

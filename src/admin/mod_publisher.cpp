@@ -156,14 +156,12 @@ qint64 HighestModNumber(const QStringList &catalogueLines)
 }
 
 ModPublisher::ModPublisher(core::AppContext &context, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
+    : ConsoleAction(context, parent)
 { }
 
 ModPublisher::~ModPublisher()
 {
-    // The worker reports through this object until its very end.
-    support::waitUntil([this] { return !m_busy; }, 10);
+    waitUntilIdle();
 }
 
 namespace {
@@ -177,29 +175,6 @@ QString adminPath(const core::AppContext &context, const QString &relative = {})
 
 } // namespace
 
-// Runs one server action on a worker with the Admin connection; false when another runs. What
-// the action returns runs on the UI thread once the publisher is free again, so that whoever
-// hears the result may start the next action at once.
-bool ModPublisher::start(const QString &name, std::function<Report(net::FtpConnection &)> action)
-{
-    if (m_busy)
-        return false;
-    m_busy = true;
-    emit busyChanged(true);
-    core::CopyAccountForWorker(m_context, net::ConnectionId::Admin);
-    support::startWorker(name, [this, action = std::move(action)] {
-        net::FtpConnection &ftp = m_context.connections.connection(net::ConnectionId::Admin);
-        const Report report = action(ftp);
-        support::runOnUiThread([this, report] {
-            m_busy = false;
-            emit busyChanged(false);
-            if (report)
-                report();
-        });
-    });
-    return true;
-}
-
 void ModPublisher::onUi(const std::function<void()> &fn)
 {
     support::runOnUiThread(fn);
@@ -210,25 +185,10 @@ void ModPublisher::step(const QString &name)
     onUi([this, name] { emit stepStarted(name); });
 }
 
-void ModPublisher::message(const QString &text)
-{
-    onUi([this, text] { m_context.prompter.message(text); });
-}
-
-net::WriteLog ModPublisher::writeLog() const
-{
-    return [this](const QString &line) { m_context.log.LogLine(line); };
-}
-
-void ModPublisher::openServer()
-{
-    core::OpenAtServerRoot(m_context, net::ConnectionId::Admin);
-}
-
 void ModPublisher::ReserveModNumber(const QString &previousNumber)
 {
     // An action still runs (an upload under the previous number): nothing changes.
-    if (m_busy)
+    if (busy())
         return;
     if (library::isModNumber(previousNumber))
         removeFileQuietly(adminPath(m_context, QStringLiteral("MultiUse")) + QLatin1Char('/')
@@ -291,7 +251,7 @@ void ModPublisher::raiseCounter(net::FtpConnection &ftp, const std::function<qin
 
 bool ModPublisher::Upload(PublishForm form, bool quiet)
 {
-    if (m_busy)
+    if (busy())
         return false;
     emit stepStarted(QStringLiteral("Step 1"));
     m_context.log.LogLine(QStringLiteral("ADMIN INFO: Image1S at begin upload: ") + form.pictures[0]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/console_action.h"
 #include "admin/server_log_book.h"
 #include "options/publish_template.h"
 
@@ -84,19 +85,15 @@ struct LoadedTemplate
 
 // The publishing page's server work: reserving mod numbers, the upload pipeline, deleting a
 // mod, the sound preview and loading upload templates. Every server action runs on a worker
-// thread with the Admin connection (the main connection's account, in ServerRoot); one action
-// at a time (busy()). Results and messages reach the UI thread through the signals and the
-// prompter; an action's result signal comes once the publisher is free again, so a listener may
-// start the next action at once. The context must outlive the object; destroying it while busy waits for the
-// action to end.
-class ModPublisher : public QObject
+// thread with the console's connection (ConsoleAction); one action at a time (busy()). Results
+// and messages reach the UI thread through the signals and the prompter; an action's result
+// signal comes once the publisher is free again, so a listener may start the next action at once.
+class ModPublisher : public ConsoleAction
 {
     Q_OBJECT
 public:
     explicit ModPublisher(core::AppContext &context, QObject *parent = nullptr);
     ~ModPublisher() override;
-
-    bool busy() const { return m_busy; }
 
     // The category choice: the next mod number, reserved on the server under the operators'
     // lock as max(counter in a fresh Setting_Server.txt, highest catalogue number) + 1 and
@@ -129,7 +126,6 @@ public:
     void setLockTiming(net::LockTiming timing) { m_lockTiming = std::move(timing); }
 
 signals:
-    void busyChanged(bool busy);
     void stepStarted(const QString &step); // "Step 1", "Step 2a", ... "Step 16 Finish"
     void numberReserved(const QString &modNumber);
     // The undefined multi-use check added names to the page's multi-use list.
@@ -144,13 +140,8 @@ private:
         QString upload; // the definition the server gets as <n>.opt3; empty: none (deleted there)
     };
 
-    using Report = std::function<void()>;
-    bool start(const QString &name, std::function<Report(net::FtpConnection &)> action);
     void onUi(const std::function<void()> &fn);
     void step(const QString &name);
-    void message(const QString &text);
-    net::WriteLog writeLog() const;
-    void openServer();
     qint64 reserveNumber(net::FtpConnection &ftp);
     void raiseCounter(net::FtpConnection &ftp, const std::function<qint64(qint64 counter)> &next);
     void publish(net::FtpConnection &ftp, const PublishForm &form, const QString &uploadFolder);
@@ -158,9 +149,7 @@ private:
     void addResetLine(net::FtpConnection &ftp, const QString &key);
     std::optional<LoadedTemplate> loadTemplate(net::FtpConnection &ftp, const QString &modNumber);
 
-    core::AppContext &m_context;
     net::LockTiming m_lockTiming;
-    std::atomic_bool m_busy {false};
 };
 
 } // namespace admin

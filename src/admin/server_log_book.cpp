@@ -54,7 +54,7 @@ QString ServerLogHeading(const QDate &day)
     return QLatin1Char(' ') + date;
 }
 
-net::ServerFileChange ServerLogChange(const QString &heading, const QString &entry)
+net::ServerFileChange ServerLogChange(const QString &heading, const QString &entry, EntryRepeat repeat)
 {
     // The log is read line by line: an entry that held a line break would come back as two lines
     // and never be recognised as written.
@@ -63,7 +63,7 @@ net::ServerFileChange ServerLogChange(const QString &heading, const QString &ent
     // How often the entry stood in the log before this writer added it; shared by the copies
     // of the change that net::updateServerFile applies.
     auto before = std::make_shared<std::optional<qsizetype>>();
-    return [heading, line, before](QStringList &lines) {
+    return [heading, line, before, repeat](QStringList &lines) {
         // A log edited by hand may have lost the heading's leading blank.
         const QString day = heading.trimmed();
         const bool hasHeading
@@ -74,17 +74,17 @@ net::ServerFileChange ServerLogChange(const QString &heading, const QString &ent
             return;
         const qsizetype count = lines.count(line);
         if (!before->has_value())
-            *before = count;
+            *before = repeat == EntryRepeat::Once && count > 0 ? -1 : count;
         if (count <= **before)
             lines.append(line);
     };
 }
 
-void WriteServerLog(
-    net::FtpConnection &ftp, const QString &localCopy, const QString &entry, const QDate &day, const net::WriteLog &log)
+void WriteServerLog(net::FtpConnection &ftp, const QString &localCopy, const QString &entry, const QDate &day,
+    const net::WriteLog &log, EntryRepeat repeat)
 {
-    net::updateServerFile(
-        ftp, QString::fromLatin1(ServerLogFileName), localCopy, ServerLogChange(ServerLogHeading(day), entry), log);
+    net::updateServerFile(ftp, QString::fromLatin1(ServerLogFileName), localCopy,
+        ServerLogChange(ServerLogHeading(day), entry, repeat), log);
 }
 
 } // namespace admin

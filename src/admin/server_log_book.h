@@ -39,11 +39,15 @@ QString ServerLogHeading(const QDate &day);
 // entry's lines the first time it runs and adds the entry only while the log holds no more of
 // them, so that running it again on its own result changes nothing (one entry may legitimately
 // be written twice on one day).
-net::ServerFileChange ServerLogChange(const QString &heading, const QString &entry);
+// With EntryRepeat::Once the entry is added only while the log does not hold it at all (a skin
+// published twice is one entry).
+enum class EntryRepeat { Allowed, Once };
+net::ServerFileChange ServerLogChange(
+    const QString &heading, const QString &entry, EntryRepeat repeat = EntryRepeat::Allowed);
 
 // Adds the day's heading (when missing) and the entry (when not empty) to the server's
 // ServerLog.log, through a fresh copy at localCopy. Throws support::Error.
 void WriteServerLog(net::FtpConnection &ftp, const QString &localCopy, const QString &entry,
-    const QDate &day = QDate::currentDate(), const net::WriteLog &log = {});
+    const QDate &day = QDate::currentDate(), const net::WriteLog &log = {}, EntryRepeat repeat = EntryRepeat::Allowed);
 
 } // namespace admin

@@ -102,8 +102,10 @@ void Language::registerOwnTargets()
 {
     for (const UiTextKey &row : uiTextKeys) {
         const UiTexts::Index index = row.index;
-        m_targets.add(QString::fromLatin1(row.key), row.valueIndex,
-            [this, index](const QString &value) { m_context.uiTexts.set(index, value); });
+        m_targets.add(
+            QString::fromLatin1(row.key), row.valueIndex,
+            [this, index](const QString &value) { m_context.uiTexts.set(index, value); }, nullptr,
+            [this, index] { return m_context.uiTexts[index]; });
     }
     for (int n = 1; n <= 30; ++n) {
         m_targets.add(QStringLiteral("//MainCat%1").arg(n), 0, [this, n](const QString &value) {
@@ -136,6 +138,12 @@ QStringList Language::translatedCategories(const QStringList &englishCategories)
     for (const QString &category : englishCategories)
         names.append(m_translated.value(m_categoryPosition.value(category, -1)));
     return names;
+}
+
+void Language::replaceModNames(const QStringList &modNames)
+{
+    m_modNames = modNames;
+    emit modListRebuildRequested();
 }
 
 QString Language::TranslateModName(const QString &englishName, NameMatch match) const

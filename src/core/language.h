@@ -57,6 +57,8 @@ public:
     bool categoriesTranslated() const { return m_categoriesTranslated; }
 
     const QStringList &modNames() const { return m_modNames; }
+    // A language administrator loaded another mod-name list: it replaces the program's own.
+    void replaceModNames(const QStringList &modNames);
     // The translation of a mod name in the selected language (English: the name itself).
     QString TranslateModName(const QString &englishName, NameMatch match = NameMatch::First) const;
 

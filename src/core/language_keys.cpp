@@ -105,15 +105,23 @@ const LanguageKey *findLanguageKey(const QString &line)
     return byKey.value(line, nullptr);
 }
 
-bool LanguageTargets::add(const QString &key, int valueIndex, Setter setter, const QObject *owner)
+bool LanguageTargets::add(const QString &key, int valueIndex, Setter setter, const QObject *owner, Reader reader)
 {
     const LanguageKey *known = findLanguageKey(key);
     if (!known || valueIndex < 0 || valueIndex >= known->valueCount || !setter) {
         qWarning("Language key %s has no value %d", qPrintable(key), valueIndex);
         return false;
     }
-    m_targets[key].append({valueIndex, owner, owner != nullptr, std::move(setter)});
+    m_targets[key].append({valueIndex, owner, owner != nullptr, std::move(setter), std::move(reader)});
     return true;
+}
+
+std::optional<QString> LanguageTargets::read(const QString &key, int valueIndex) const
+{
+    for (const Target &target : m_targets.value(key))
+        if (target.valueIndex == valueIndex && target.reader && (!target.owned || target.owner))
+            return target.reader();
+    return std::nullopt;
 }
 
 QList<KeyGroup> LanguageTargets::apply(const QStringList &lines) const

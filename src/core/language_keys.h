@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -40,12 +41,18 @@ class LanguageTargets
 {
 public:
     using Setter = std::function<void(const QString &value)>;
+    // Reads the text the target shows now (a language built from the running program).
+    using Reader = std::function<QString()>;
 
     // Registers setter for value valueIndex (from 0) of key. With an owner, the setter is dropped
     // once the owner is destroyed. A setter throws support::Error when its target does not exist
     // (a category the server does not have); that fails the key's group for the line.
     // Returns false, registering nothing, for an unknown key or value index.
-    bool add(const QString &key, int valueIndex, Setter setter, const QObject *owner = nullptr);
+    bool add(const QString &key, int valueIndex, Setter setter, const QObject *owner = nullptr, Reader reader = {});
+
+    // The text value valueIndex of key shows now: the first registered target with a reader
+    // whose owner still exists. nullopt when none can tell.
+    std::optional<QString> read(const QString &key, int valueIndex = 0) const;
 
     // Runs the key groups against every non-empty line of a language file, from the first line
     // to the last; a later line overwrites what an earlier one set. Returns the group of each
@@ -59,6 +66,7 @@ private:
         QPointer<const QObject> owner;
         bool owned = false;
         Setter setter;
+        Reader reader;
     };
     QHash<QString, QList<Target>> m_targets;
 };

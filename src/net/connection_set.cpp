@@ -143,8 +143,14 @@ QString ConnectionSet::name(ConnectionId id)
         return QStringLiteral("the upload review's connection");
     case ConnectionId::UserSkinUpload:
         return QStringLiteral("the skin upload's connection");
+    case ConnectionId::SkinTreeAdmin:
+        return QStringLiteral("the skins page's connection");
+    case ConnectionId::SkinIncompatibilityEditor:
+        return QStringLiteral("the skin incompatibility editor's connection");
     case ConnectionId::Jobs:
         return QStringLiteral("the jobs window's connection");
+    case ConnectionId::Voting:
+        return QStringLiteral("the vote evaluation's connection");
     case ConnectionId::BugReport:
         return QStringLiteral("the bug report's connection");
     default:

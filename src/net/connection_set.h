@@ -35,7 +35,10 @@ enum class ConnectionId {
     AdminCollectionEditor,
     UserUploadReview,
     UserSkinUpload,
+    SkinTreeAdmin, // the "Skins" page of the admin console
+    SkinIncompatibilityEditor,
     Jobs,
+    Voting, // the console's vote evaluation
     BugReport, // the bug report's sending worker
 };
 

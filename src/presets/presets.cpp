@@ -433,14 +433,16 @@ void Presets::restorePlayerChoices(const QList<PlayerChoices> &changed)
 }
 
 // The preset's choices for one mod, applied to a fresh library copy and stored as the player's.
-// A copy that is missing, of another size or broken is fetched first: choices applied to a stale
-// copy would be lost when the install run extracts the new archive over it.
 void Presets::ApplyPresetOptionChoices(const QString &n, const QString &name, bool archiveCurrent, qint64 archiveSize)
 {
-    core::AppContext &c = m_context;
     const QString choiceFile = dataPath(QStringLiteral("MyConfig/") + n + name + QStringLiteral(".opt3"));
-    if (!QFileInfo(choiceFile).isFile())
-        return;
+    if (QFileInfo(choiceFile).isFile())
+        ApplyOptionChoices(n, choiceFile, archiveCurrent, archiveSize);
+}
+
+void Presets::ApplyOptionChoices(const QString &n, const QString &choiceFile, bool archiveCurrent, qint64 archiveSize)
+{
+    core::AppContext &c = m_context;
     m_main.setMainWindowEnabled(false);
     QDir(dataPath(QStringLiteral("Files/") + n)).removeRecursively();
     m_state.CurrentMod = n;

@@ -92,6 +92,14 @@ public:
 
     QStringList names() const { return m_names; }
 
+    // The path every stored choice takes to a mod's library copy: the copy is extracted anew
+    // from its archive (fetched first when missing, of another size or broken: choices applied
+    // to a stale copy would be lost when the install extracts the new archive over it), then the
+    // choices of choiceFile are applied and stored as the player's. archiveSize: the archive's
+    // size on the server (-1: unknown). The main window stays disabled for the install that follows.
+    void ApplyOptionChoices(
+        const QString &modNumber, const QString &choiceFile, bool archiveCurrent, qint64 archiveSize);
+
 signals:
     void listLoaded();
 

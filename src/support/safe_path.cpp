@@ -56,6 +56,14 @@ bool isSafeRelative(const QString &relative)
     return safeParts(relative).has_value();
 }
 
+bool isPlainFileName(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    const std::optional<QStringList> parts = safeParts(name);
+    return parts && parts->size() == 1 && parts->first() == name;
+}
+
 std::optional<QString> safeJoin(const QString &base, const QString &relative)
 {
     const std::optional<QStringList> parts = safeParts(relative);

@@ -79,6 +79,37 @@ QStringList XvmOptionRecord::offeredNames() const
     return offered;
 }
 
+XvmOptionRecord XvmOptionRecord::fromLines(const QStringList &lines, qsizetype start)
+{
+    XvmOptionRecord r;
+    r.truncated = start + RecordLines > lines.size();
+    const auto field = [&lines, start](int offset) { return lines.value(start + offset); };
+    r.caption = field(0);
+    r.inputKind = field(1);
+    r.target = field(2);
+    r.searchText = field(3);
+    for (int s = 0; s < AlternativeSlots; ++s) {
+        r.names[s] = field(4 + 2 * s);
+        r.lines[s] = field(5 + 2 * s);
+    }
+    r.configSet = field(24);
+    r.picture1 = field(25);
+    r.picture2 = field(26);
+    r.secondSearchText = field(27);
+    r.secondLine1 = field(28);
+    r.secondLine2 = field(29);
+    return r;
+}
+
+QStringList XvmOptionRecord::fieldLines() const
+{
+    QStringList out {caption, inputKind, target, searchText};
+    for (int s = 0; s < AlternativeSlots; ++s)
+        out << names[s] << lines[s];
+    out << configSet << picture1 << picture2 << secondSearchText << secondLine1 << secondLine2;
+    return out;
+}
+
 XvmSettingsFile XvmSettingsFile::parse(const QStringList &lines)
 {
     XvmSettingsFile file;
@@ -86,24 +117,7 @@ XvmSettingsFile XvmSettingsFile::parse(const QStringList &lines)
         const int start = RecordLines * (i - 1);
         if (start >= lines.size())
             break;
-        XvmOptionRecord r;
-        r.truncated = start + RecordLines > lines.size();
-        const auto field = [&lines, start](int offset) { return lines.value(start + offset); };
-        r.caption = field(0);
-        r.inputKind = field(1);
-        r.target = field(2);
-        r.searchText = field(3);
-        for (int s = 0; s < AlternativeSlots; ++s) {
-            r.names[s] = field(4 + 2 * s);
-            r.lines[s] = field(5 + 2 * s);
-        }
-        r.configSet = field(24);
-        r.picture1 = field(25);
-        r.picture2 = field(26);
-        r.secondSearchText = field(27);
-        r.secondLine1 = field(28);
-        r.secondLine2 = field(29);
-        file.records[i - 1] = r;
+        file.records[i - 1] = XvmOptionRecord::fromLines(lines, start);
     }
     return file;
 }

@@ -74,6 +74,11 @@ struct XvmOptionRecord
     QString secondLine1, secondLine2; // for alternatives 1 and 2
     bool truncated = false; // the file ended inside this record; missing fields are empty
 
+    // The record starting at line `start` of a page's lines; fields past the end stay empty.
+    static XvmOptionRecord fromLines(const QStringList &lines, qsizetype start);
+    // Lines 0 to 29 of the record (the reserved lines 30 to 33 are not part of the model).
+    QStringList fieldLines() const;
+
     bool fake() const { return caption == FakeCaption; }
     // The slots (0-based) offered, in order; position k -> slots()[k].
     QList<int> offeredSlots() const;

@@ -186,9 +186,10 @@ TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
     EXPECT_EQ(console->Timer1->interval(), 60000);
     for (int i = 0; i < admin::PageCount; ++i) {
         using admin::Page;
-        static const QList<Page> withTools = {Page::ModsManagement, Page::UserSupport, Page::Stat, Page::Preset,
-            Page::DeleteFilesOnUserPc, Page::AdminFileTools, Page::AdminChecklist};
-        if (withTools.contains(admin::Page(i))) {
+        static const QList<Page> withTools = {Page::ModsManagement, Page::Voting, Page::Skins, Page::XvmOptions,
+            Page::Language, Page::UserSupport, Page::Stat, Page::Preset, Page::DeleteFilesOnUserPc,
+            Page::AdminFileTools, Page::AdminChecklist};
+        if (withTools.contains(Page(i))) {
             EXPECT_EQ(console->tabs()->widget(i)->findChild<QLabel *>("notAvailable"), nullptr) << i;
             continue;
         }

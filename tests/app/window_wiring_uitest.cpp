@@ -51,8 +51,9 @@ TEST(ProgramWindows, AWindowNotBuiltYetReturnsThePlayerToTheWindowTheyCameFrom)
     ProgramWindows p;
     app::WindowSet &w = p.windows;
     w.welcome->show();
-    emit w.welcome->jobsButton->clicked();
-    QWidget *pending = w.byClassName("TForm8");
+    w.open("TForm20", w.welcome);
+    QWidget *pending = w.byClassName("TForm20");
+    ASSERT_TRUE(dynamic_cast<app::PendingWindow *>(pending));
     EXPECT_TRUE(pending->isVisible());
     w.welcome->hide();
     pending->close();
@@ -62,8 +63,7 @@ TEST(ProgramWindows, AWindowNotBuiltYetReturnsThePlayerToTheWindowTheyCameFrom)
     // From the main window, which stays: closing the placeholder leaves it as it is.
     w.welcome->hide();
     w.main->show();
-    emit w.main->serverChangesRequested();
-    pending = w.byClassName("TForm10");
+    w.open("TForm20", w.main);
     EXPECT_TRUE(pending->isVisible());
     pending->close();
     EXPECT_TRUE(w.main->isVisible());

@@ -127,6 +127,33 @@ TEST(SettingsWindow, TesterPanelOpensOnlyForTheTesterPassword)
     EXPECT_FALSE(tester->panel->isHidden());
 }
 
+// The export and import show their dialogs while the window is not on top, and it is on top again
+// afterwards.
+TEST(SettingsWindow, TheTesterPanelAsksForTheExportAndImportAwayFromTheTop)
+{
+    SettingsFixture f;
+    core::SettingsWindow *window = f.window.get();
+    window->setStayOnTop(true);
+    QList<std::pair<bool, bool>> imports; // delete first, on top while asked
+    int exports = 0;
+    QObject::connect(window, &core::SettingsWindow::exportConfigRequested, [&] {
+        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        ++exports;
+    });
+    QObject::connect(window, &core::SettingsWindow::importConfigRequested, [&](bool deleteFirst) {
+        imports.append({deleteFirst, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+    });
+    core::TesterPage *tester = window->tester();
+    tester->exportConfig->click();
+    EXPECT_TRUE(tester->deleteFirst->isChecked());
+    tester->importConfig->click();
+    tester->deleteFirst->setChecked(false);
+    tester->importConfig->click();
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(imports, (QList<std::pair<bool, bool>>({{true, false}, {false, false}})));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST(LogWindow, ClosingHidesItUnlessTheStartupConnectionFailed)
 {
     TestWorld world;

@@ -109,10 +109,16 @@ AdminPage *AdminConsoleWindow::createPage(Page page)
         return new ServerFilePage(m_context);
     case Page::ServerMessage:
         return new ServerMessagePage(m_context);
-    case Page::XvmOptions:
-        return new XvmOptionsPage(m_context);
-    case Page::Language:
-        return new LanguagePage(m_context);
+    case Page::XvmOptions: {
+        auto *xvm = new XvmOptionsPage(m_context);
+        xvm->setPageNamesWindow(m_xvmPageNames);
+        return xvm;
+    }
+    case Page::Language: {
+        auto *language = new LanguagePage(m_context);
+        language->setHooks(m_languageHooks);
+        return language;
+    }
     case Page::MediaZip:
         return new MediaZipPage(m_context);
     case Page::Voting:
@@ -125,6 +131,7 @@ AdminPage *AdminConsoleWindow::createPage(Page page)
     }
     case Page::Skins: {
         auto *skins = new SkinsPage(m_context);
+        skins->setHooks(m_skinsHooks);
         connect(skins, &SkinsPage::stayOnTopChanged, this, &AdminConsoleWindow::setStayOnTop);
         return skins;
     }
@@ -193,6 +200,27 @@ void AdminConsoleWindow::setTicketRebuildEngines(
     m_applyChoices = std::move(applyChoices);
     if (auto *support = page<UserSupportPage>())
         support->setRebuildEngines(state, m_applyChoices);
+}
+
+void AdminConsoleWindow::setSkinsPageHooks(const SkinsPageHooks &hooks)
+{
+    m_skinsHooks = hooks;
+    if (auto *skins = page<SkinsPage>())
+        skins->setHooks(hooks);
+}
+
+void AdminConsoleWindow::setLanguageHooks(const LanguageHooks &hooks)
+{
+    m_languageHooks = hooks;
+    if (auto *language = page<LanguagePage>())
+        language->setHooks(hooks);
+}
+
+void AdminConsoleWindow::setXvmPageNamesWindow(XvmPageNamesWindow *window)
+{
+    m_xvmPageNames = window;
+    if (auto *xvm = page<XvmOptionsPage>())
+        xvm->setPageNamesWindow(window);
 }
 
 void AdminConsoleWindow::startSupportCounter()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "admin/admin_console.h"
+#include "admin/ui/language_page.h"
 #include "admin/ui/mods_management_page.h"
+#include "admin/ui/skins_page.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,6 +25,8 @@ struct LibraryState;
 }
 
 namespace admin {
+
+class XvmPageNamesWindow;
 
 class AdminPage;
 class ReportCounter;
@@ -54,6 +58,13 @@ public:
     // What the publishing page needs from the rest of the program (kept when the page is not
     // there).
     void setModsManagementHooks(const ModsManagementHooks &hooks);
+    // What the language page needs (kept when the page is not there).
+    void setLanguageHooks(const LanguageHooks &hooks);
+    // The XVM page's page-name editor (TForm7), a window of its own.
+    void setXvmPageNamesWindow(XvmPageNamesWindow *window);
+
+    // The windows the "Skins" page opens (kept when the page is not there).
+    void setSkinsPageHooks(const SkinsPageHooks &hooks);
 
     // The main window's report counter label, which Timer1's ticks keep up to date.
     void setReportCounterLabel(QLabel *label) { m_counterLabel = label; }
@@ -96,6 +107,9 @@ private:
     QList<AdminPage *> m_pages;
     QStringList m_serverSettings;
     ModsManagementHooks m_modsHooks;
+    SkinsPageHooks m_skinsHooks;
+    LanguageHooks m_languageHooks;
+    XvmPageNamesWindow *m_xvmPageNames = nullptr;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
     ReportCounter *m_reportCounter;

@@ -4,6 +4,8 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "app/ui/application.h"
+#include "app/ui/busy_overlay.h"
+#include "app/ui/community_windows.h"
 #include "app/ui/download_windows.h"
 #include "app/ui/install_windows.h"
 #include "app/ui/maintenance_windows.h"
@@ -13,6 +15,10 @@
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "app/ui/window_wiring.h"
+#include "community/change_lists.h"
+#include "community/comments.h"
+#include "community/jobs.h"
+#include "community/ui/server_changes_window.h"
 #include "core/app_context.h"
 #include "core/server_settings.h"
 #include "core/ui/log_window.h"
@@ -35,6 +41,7 @@
 #include "platform/executable.h"
 #include "platform/program_replacement.h"
 #include "platform/single_instance.h"
+#include "presets/config_transfer.h"
 #include "presets/presets.h"
 #include "presets/ui/presets_window.h"
 #include "skins/skin_files.h"
@@ -67,7 +74,7 @@ namespace {
 // The main window's mod list drives the install engine; its buttons open the other windows.
 void connectLibrary(WindowSet &windows, core::AppContext &context, library::InstallEngine &engine,
     const std::unique_ptr<options::OptionEngine> &optionEngine, xvm::XvmSettings &xvmSettings,
-    skins::SkinManager &skinManager)
+    skins::SkinManager &skinManager, community::JobsBoard &jobs, community::Comments &comments)
 {
     library::MainWindow *main = windows.main;
     QObject::connect(
@@ -112,6 +119,7 @@ void connectLibrary(WindowSet &windows, core::AppContext &context, library::Inst
         return options && options->isVisible();
     };
     connectAdminConsole(windows, context, skinManager, hooks);
+    connectCommunityWindows(windows, jobs, comments, hooks);
     main->setHooks(hooks);
 }
 
@@ -270,7 +278,9 @@ int run(int argc, char **argv, core::Installation installation)
     installHooks.presetsInstallStarted = [&presets] { presets->installStarted(); };
     installHooks.presetsInstallFinished = [&presets] { presets->installFinished(); };
     library::InstallEngine engine(context, library, installWindows, installHooks);
-    connectLibrary(windows, context, engine, optionEngine, xvmSettings, skinManager);
+    community::JobsBoard jobsBoard(context);
+    community::Comments comments(context);
+    connectLibrary(windows, context, engine, optionEngine, xvmSettings, skinManager, jobsBoard, comments);
 
     SyncWindows syncWindows(windows);
     library::SyncHooks syncHooks;
@@ -310,6 +320,12 @@ int run(int argc, char **argv, core::Installation installation)
         = std::make_unique<::presets::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
     presets->setView(windows.presets);
     windows.presets->setLogic(presets.get());
+    ::presets::ConfigTransfer configTransfer(context, library, installWindows, engine, *presets,
+        {.showBusy = [&windows](bool shown) { windows.busy->setVisible(shown); }});
+    QObject::connect(windows.settings, &core::SettingsWindow::exportConfigRequested, windows.settings,
+        [&configTransfer] { configTransfer.ExportConfig(); });
+    QObject::connect(windows.settings, &core::SettingsWindow::importConfigRequested, windows.settings,
+        [&configTransfer](bool deleteFirst) { configTransfer.ImportConfig(deleteFirst); });
     library::PreviewUpdate previews(context, library, downloadWindows);
     QObject::connect(windows.settings->general()->downloadAllPictures, &QPushButton::clicked, &previews,
         [&previews] { previews.DownloadAllPictures(); });
@@ -322,6 +338,8 @@ int run(int argc, char **argv, core::Installation installation)
     StartupWindows startupWindows(context, windows);
     StartupHooks hooks = libraryHooks(windows, context, library, engine, sync);
     hooks.predownloadPictures = [&previews] { previews.DownloadAllPictures(); };
+    hooks.loadServerChanges
+        = [&windows](const QString &file) { windows.serverChanges->setChanges(community::ReadServerChanges(file)); };
     hooks.startNoobform = [&presets] { presets->LoadPresetList(); };
     hooks.updateSkinIncompatibility
         = [&context, &installedSkins] { skins::RefreshSkinIncompatibility(context, installedSkins); };

@@ -1,11 +1,20 @@
 #include "app/ui/window_set.h"
 
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/collection_editor_window.h"
 #include "admin/ui/coordinates_window.h"
 #include "admin/ui/icon_preview_window.h"
+#include "admin/ui/skin_developers_window.h"
+#include "admin/ui/skin_incompatibility_window.h"
+#include "admin/ui/user_upload_review_window.h"
+#include "admin/ui/xvm_page_names_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
+#include "community/ui/change_log_window.h"
+#include "community/ui/comments_window.h"
+#include "community/ui/jobs_window.h"
+#include "community/ui/server_changes_window.h"
 #include "core/app_context.h"
 #include "core/ui/log_window.h"
 #include "core/ui/password_prompt.h"
@@ -20,6 +29,7 @@
 #include "presets/ui/presets_window.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "skins/ui/user_upload_window.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -146,12 +156,32 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.skinManager = new skins::SkinManagerWindow(context);
         else if (className == QLatin1String("TForm17"))
             window = set.myCollection = new skins::MyCollectionWindow(context);
+        else if (className == QLatin1String("TForm22"))
+            window = set.collectionEditor = new admin::CollectionEditorWindow(context);
+        else if (className == QLatin1String("TForm5"))
+            window = set.userUploadReview = new admin::UserUploadReviewWindow(context);
+        else if (className == QLatin1String("TForm19"))
+            window = set.skinDevelopers = new admin::SkinDevelopersWindow;
+        else if (className == QLatin1String("TIncModSkins"))
+            window = set.skinIncompatibility = new admin::SkinIncompatibilityWindow(context);
+        else if (className == QLatin1String("Tuserupload"))
+            window = set.userUpload = new skins::UserUploadWindow(context);
         else if (className == QLatin1String("TForm15"))
             window = set.raceMode = new maintenance::RaceModeWindow(context);
         else if (className == QLatin1String("TForm21"))
             window = set.replay = new maintenance::ReplayWindow(context);
+        else if (className == QLatin1String("TForm7"))
+            window = set.xvmPageNames = new admin::XvmPageNamesWindow;
         else if (className == QLatin1String("TForm9"))
             window = set.bugReport = new maintenance::BugReportWindow(context);
+        else if (className == QLatin1String("TForm8"))
+            window = set.jobs = new community::JobsWindow;
+        else if (className == QLatin1String("TForm10"))
+            window = set.serverChanges = new community::ServerChangesWindow;
+        else if (className == QLatin1String("TChangeLog"))
+            window = set.changeLog = new community::ChangeLogWindow;
+        else if (className == QLatin1String("TForm18"))
+            window = set.comments = new community::CommentsWindow(context);
         else
             window = new PendingWindow(className, QString::fromUtf8(row.caption));
         set.all.append(window);

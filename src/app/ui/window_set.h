@@ -33,11 +33,24 @@ class PresetsWindow;
 namespace skins {
 class SkinManagerWindow;
 class MyCollectionWindow;
+class UserUploadWindow;
 } // namespace skins
 
 namespace admin {
 class AdminConsoleWindow;
-}
+class CollectionEditorWindow;
+class SkinDevelopersWindow;
+class SkinIncompatibilityWindow;
+class UserUploadReviewWindow;
+class XvmPageNamesWindow;
+} // namespace admin
+
+namespace community {
+class JobsWindow;
+class ServerChangesWindow;
+class ChangeLogWindow;
+class CommentsWindow;
+} // namespace community
 
 namespace library {
 struct LibraryState;
@@ -90,7 +103,17 @@ struct WindowSet
     ::presets::PresetsWindow *presets = nullptr;
     skins::SkinManagerWindow *skinManager = nullptr;
     skins::MyCollectionWindow *myCollection = nullptr;
+    skins::UserUploadWindow *userUpload = nullptr;
     admin::AdminConsoleWindow *adminConsole = nullptr;
+    community::JobsWindow *jobs = nullptr;
+    community::ServerChangesWindow *serverChanges = nullptr;
+    community::ChangeLogWindow *changeLog = nullptr;
+    community::CommentsWindow *comments = nullptr;
+    admin::CollectionEditorWindow *collectionEditor = nullptr;
+    admin::UserUploadReviewWindow *userUploadReview = nullptr;
+    admin::SkinDevelopersWindow *skinDevelopers = nullptr;
+    admin::SkinIncompatibilityWindow *skinIncompatibility = nullptr;
+    admin::XvmPageNamesWindow *xvmPageNames = nullptr;
 
     QWidget *byClassName(const QString &className) const;
     // Shows the window of that class in front; from is the window the player opened it from.

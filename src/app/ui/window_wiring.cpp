@@ -1,6 +1,9 @@
 #include "app/ui/window_wiring.h"
 
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/collection_editor_window.h"
+#include "admin/ui/skin_developers_window.h"
+#include "admin/ui/skin_incompatibility_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -20,9 +23,11 @@
 #include "skins/skin_manager.h"
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
+#include "skins/ui/user_upload_window.h"
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -161,17 +166,13 @@ void connectWindows(WindowSet &windows, core::AppContext &context)
     const auto open = [&windows](const char *className, QWidget *from) {
         return [&windows, className, from] { windows.open(QLatin1String(className), from); };
     };
-    QObject::connect(windows.welcome->jobsButton, &QPushButton::clicked, open("TForm8", windows.welcome));
     QObject::connect(windows.welcome->presetButton, &QPushButton::clicked, [&windows, open] {
         open("TForm11", windows.welcome)();
         windows.welcome->hide();
     });
-    QObject::connect(windows.settings, &core::SettingsWindow::changeLogRequested, open("TChangeLog", windows.settings));
-    QObject::connect(windows.settings, &core::SettingsWindow::serverLogRequested, open("TForm10", windows.settings));
     QObject::connect(
         windows.settings, &core::SettingsWindow::serverMessageRequested, open("TForm12", windows.settings));
     library::MainWindow *main = windows.main;
-    QObject::connect(main, &library::MainWindow::serverChangesRequested, open("TForm10", main));
     QObject::connect(main, &library::MainWindow::presetsRequested, open("TForm11", main));
     QObject::connect(main, &library::MainWindow::bugReportRequested, open("TForm9", main));
     QObject::connect(main, &library::MainWindow::replayTestRequested, open("TForm21", main));
@@ -206,6 +207,26 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
         windows.myCollection->show();
         windows.myCollection->raise();
     });
+
+    // "Upload your Skin into the Database": the skin manager waits, minimised, until the
+    // upload window closes.
+    skins::UserUploadWindow *upload = windows.userUpload;
+    QObject::connect(
+        &manager, &skins::SkinManager::uploadCountriesChanged, upload, &skins::UserUploadWindow::setCountries);
+    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::uploadRequested, upload, [&windows, upload] {
+        windows.skinManager->setEnabled(false);
+        windows.skinManager->showMinimized();
+        if (windows.welcome->isVisible())
+            windows.welcome->lower();
+        upload->show();
+        upload->raise();
+    });
+    upload->setClosedHook([&windows] {
+        windows.skinManager->setEnabled(true);
+        windows.skinManager->showNormal();
+        windows.skinManager->raise();
+    });
+    windows.skinManager->setUploadAvailable(true);
 }
 
 namespace {
@@ -250,6 +271,56 @@ void connectPublishingPage(WindowSet &windows, core::AppContext &context, admin:
     windows.adminConsole->setModsManagementHooks(mods);
 }
 
+// The windows the "Skins" page opens, each in front of the console.
+void connectSkinsPage(WindowSet &windows, skins::SkinManager &manager)
+{
+    admin::AdminConsoleWindow *console = windows.adminConsole;
+    admin::SkinsPageHooks skins;
+    skins.openCollectionEditor = [&windows, console] { windows.open(QStringLiteral("TForm22"), console); };
+    skins.openUserUploads = [&windows, console] { windows.open(QStringLiteral("TForm5"), console); };
+    skins.openIncompatibleMods = [&windows] { windows.skinIncompatibility->open(); };
+    skins.openDevelopers = [&windows](const QStringList &authors) { windows.skinDevelopers->openWith(authors); };
+    console->setSkinsPageHooks(skins);
+    windows.collectionEditor->setChosenSkin([&manager] { return manager.chosenSkinPath(); });
+    QObject::connect(windows.skinDevelopers, &admin::SkinDevelopersWindow::authorsEdited, console,
+        [console](const QStringList &authors) {
+            if (auto *page = console->page<admin::SkinsPage>()) {
+                page->logic().SaveSkinCreators(authors);
+                page->setSkinCreators(authors);
+            }
+        });
+}
+
+} // namespace
+
+namespace {
+
+void connectLanguagePage(WindowSet &windows, core::AppContext &context, std::function<void()> openXvmSettings)
+{
+    library::MainWindow *main = windows.main;
+    admin::LanguageHooks language;
+    // English runs while no language is chosen in the settings window.
+    language.templateTexts = [main, &context] {
+        admin::LanguageTemplateTexts texts;
+        const bool english = context.language.selectedIndex() < 0;
+        texts.categories = english ? main->categories() : context.language.translatedCategories(main->categories());
+        texts.categoryCaption = (english ? main->categoryGroup : main->translatedCategoryGroup)->title();
+        texts.updateLabel = main->statusLabel->text();
+        return texts;
+    };
+    language.localCatalogue = [main] { return main->state().LocalCatalogue; };
+    language.singleCategories = [main] { return main->state().SingleChoiceCategories; };
+    language.openAndCloseXvmSettings = [&windows, openXvmSettings] {
+        if (!openXvmSettings)
+            return;
+        openXvmSettings();
+        if (QWidget *xvm = windows.byClassName(QStringLiteral("TForm6")))
+            xvm->close();
+    };
+    windows.adminConsole->setLanguageHooks(language);
+    windows.adminConsole->setXvmPageNamesWindow(windows.xvmPageNames);
+}
+
 } // namespace
 
 void connectAdminConsole(
@@ -268,7 +339,9 @@ void connectAdminConsole(
     QObject::connect(console, &admin::AdminConsoleWindow::windowRequested, console,
         [&windows, console](const QString &className) { windows.open(className, console); });
     hooks.openLanguageEditor = [&logic] { logic.OpenLanguageEditor(); };
+    connectLanguagePage(windows, context, hooks.openXvmSettings);
 
+    connectSkinsPage(windows, manager);
     QObject::connect(windows.skinManager, &skins::SkinManagerWindow::adminPageRequested, console,
         [&logic] { logic.OpenSkinsPage(); });
     windows.skinManager->setAdminPageAvailable(true);

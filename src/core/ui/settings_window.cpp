@@ -120,6 +120,16 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
         if (text == m_context.builtin.testerPassword)
             m_tester->panel->show();
     });
+    connect(m_tester->exportConfig, &QPushButton::clicked, this, [this] {
+        setStayOnTop(false);
+        emit exportConfigRequested();
+        setStayOnTop(true);
+    });
+    connect(m_tester->importConfig, &QPushButton::clicked, this, [this] {
+        setStayOnTop(false);
+        emit importConfigRequested(m_tester->deleteFirst->isChecked());
+        setStayOnTop(true);
+    });
     connect(m_tester->openServerMessage, &QPushButton::clicked, this, &SettingsWindow::serverMessageRequested);
 
     connect(m_info->runtimeLog, &QPushButton::clicked, &context.log, &RuntimeLog::requestShow);

@@ -68,6 +68,10 @@ signals:
     void changeLogRequested();
     void serverLogRequested();
     void serverMessageRequested();
+    // The tester panel's export and import; their dialogs and messages show while the window is
+    // not on top.
+    void exportConfigRequested();
+    void importConfigRequested(bool deleteFirst);
     void fontsChanged();
     // "START CLEANING", the hidden "Reset + Clean Install" and "UNINSTALL Varnok COMPLETE".
     void cleaningRequested();

@@ -298,6 +298,16 @@ void MainWindow::adoptLanguage()
     for (qsizetype i = 0; i < downloadAllLabels.size() && i < qsizetype(t.downloadAllPreviews.size()); ++i)
         t.downloadAllPreviews[size_t(i)]
             = [label = downloadAllLabels[i]](const QString &text) { label->setText(text); };
+    MainWindowReads &r = view.reads;
+    r.installButton = [this] { return m_installCaption; };
+    r.startGame = [this] { return startButton->text(); };
+    r.modOptions = [this] { return optionsButton->text(); };
+    r.syncAllPaths = [this] { return syncButton->text(); };
+    r.gameRunningBugReport = [this] { return panelBugReportButton->text(); };
+    for (size_t i = 0; i < buttons.size(); ++i)
+        r.buttonList[i] = [button = buttons[i]] { return button->text(); };
+    for (qsizetype i = 0; i < downloadAllLabels.size() && i < qsizetype(r.downloadAllPreviews.size()); ++i)
+        r.downloadAllPreviews[size_t(i)] = [label = downloadAllLabels[i]] { return label->text(); };
     view.englishCategories = [this] { return m_categoryNames; };
     view.setTranslatedCategories = [this](const QStringList &names) { fillTranslatedCategories(names); };
     view.showTranslatedCategories = [this](bool translated) { showTranslatedCategories(translated); };

@@ -7,26 +7,28 @@ namespace library {
 void adoptMainWindowLanguage(core::Language &language, QObject *window, const MainWindowLanguage &view)
 {
     core::LanguageTargets &targets = language.targets();
-    const auto bind = [&targets, window](const char *key, const MainWindowTexts::Show &show, int valueIndex = 0) {
+    const auto bind = [&targets, window](const char *key, const MainWindowTexts::Show &show,
+                          const MainWindowReads::Read &read = {}, int valueIndex = 0) {
         if (show)
-            targets.add(QString::fromLatin1(key), valueIndex, show, window);
+            targets.add(QString::fromLatin1(key), valueIndex, show, window, read);
     };
     const MainWindowTexts &t = view.texts;
+    const MainWindowReads &r = view.reads;
     bind("//MainCat", t.translatedCategoriesCaption);
-    bind("//InstallButton", t.installButton);
-    bind("//StartButton", t.startGame);
+    bind("//InstallButton", t.installButton, r.installButton);
+    bind("//StartButton", t.startGame, r.startGame);
     bind("//DownloadContent", t.downloadSizePrefix);
-    bind("//Comments", t.modOptions);
-    bind("//MultiPathButton", t.syncAllPaths);
+    bind("//Comments", t.modOptions, r.modOptions);
+    bind("//MultiPathButton", t.syncAllPaths, r.syncAllPaths);
     bind("//ZeroCaptionofProgressbar", t.updateLabel);
-    bind("//BugReport", t.gameRunningBugReport);
+    bind("//BugReport", t.gameRunningBugReport, r.gameRunningBugReport);
     const std::pair<const char *, int> buttonKeys[] = {{"//LoadPreset", 0}, {"//MainEnterSkinBrowser", 1},
         {"//XVMbutton", 2}, {"//CleaningButton", 3}, {"//Settings", 4}, {"//BugReport", 5}, {"//Donate", 6},
         {"//DonationTab", 6}, {"//mainformButtonReplay", 8}};
     for (const auto &[key, item] : buttonKeys)
-        bind(key, t.buttonList[size_t(item)]);
+        bind(key, t.buttonList[size_t(item)], r.buttonList[size_t(item)]);
     for (int k = 0; k < 3; ++k)
-        bind("//DownloadAllPreviewPicturesNOW", t.downloadAllPreviews[size_t(k)], k);
+        bind("//DownloadAllPreviewPicturesNOW", t.downloadAllPreviews[size_t(k)], r.downloadAllPreviews[size_t(k)], k);
 
     const auto showTranslations = [&language, view] {
         if (view.setTranslatedCategories && view.englishCategories)

@@ -35,9 +35,20 @@ struct MainWindowTexts
     std::array<Show, 3> downloadAllPreviews;
 };
 
+// What each text of MainWindowTexts reads now, member for member (a language file built from
+// the running program); one left empty cannot be read.
+struct MainWindowReads
+{
+    using Read = std::function<QString()>;
+    Read installButton, startGame, modOptions, syncAllPaths, gameRunningBugReport;
+    std::array<Read, 9> buttonList;
+    std::array<Read, 3> downloadAllPreviews;
+};
+
 struct MainWindowLanguage
 {
     MainWindowTexts texts;
+    MainWindowReads reads;
     // The entries of the English category group, in their order.
     std::function<QStringList()> englishCategories;
     // The entries of the translated category group, in the same order (empty where the

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+namespace core {
+struct AppContext;
+}
+
+namespace net {
+class FtpConnection;
+}
+
+namespace admin {
+
+// The base of the console pages' server logic: one action at a time on a worker thread with
+// the console's own connection (ConnectionId::Admin, the main connection's account, opened in
+// ServerRoot). The pages built on it share that connection, so an action refuses to start
+// while another page's action holds it. What an action returns runs on the UI thread once the
+// object is free again. The context must outlive the object. A derived class calls
+// waitUntilIdle() in its destructor, so that a running action never reaches members already
+// gone.
+class ConsoleAction : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ConsoleAction(core::AppContext &context, QObject *parent = nullptr);
+    ~ConsoleAction() override;
+
+    bool busy() const { return m_busy; }
+
+signals:
+    void busyChanged(bool busy);
+
+protected:
+    // Returns once no action runs (window messages are processed meanwhile).
+    void waitUntilIdle();
+
+    using Report = std::function<void()>;
+    // False (with a message when another page holds the connection) when it cannot start now.
+    bool start(const QString &name, std::function<Report(net::FtpConnection &)> action);
+    // Worker side: the connection ready in ServerRoot (throws support::Error).
+    void openServer();
+    // Worker side: a message box, shown before the worker goes on.
+    void message(const QString &text);
+    // A line for the runtime log (any thread); writeLog() hands it to the server write helpers.
+    void logLine(const QString &line) const;
+    std::function<void(const QString &line)> writeLog() const;
+    // A failed step: the log gets it, the operator sees the client's error.
+    void failed(const QString &action, const QString &error);
+
+    core::AppContext &m_context;
+
+private:
+    std::atomic_bool m_busy {false};
+};
+
+// DataDir/Admin (made when missing) and a file in it.
+QString AdminFolder(const core::AppContext &context);
+QString AdminFile(const core::AppContext &context, const QString &name);
+
+// A name that becomes one file name on the server and in DataDir: no separators, no "..", no
+// drive, none of the characters Windows refuses in file names, no trailing dot or blank.
+bool isPlainFileName(const QString &name);
+
+} // namespace admin
