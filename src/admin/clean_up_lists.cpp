@@ -16,29 +16,21 @@ namespace admin {
 
 bool IsPlainVersionName(const QString &name)
 {
-    if (name.isEmpty() || name.trimmed() != name)
-        return false;
-    for (const QChar c : QStringLiteral("<>\"|?*/\\:"))
-        if (name.contains(c))
-            return false;
-    const std::optional<QStringList> parts = support::safeParts(name);
-    return parts && parts->size() == 1 && parts->first() == name && !name.endsWith(QLatin1Char('.'));
+    return isPlainFileName(name) && name.trimmed() == name;
 }
 
 CleanUpLists::CleanUpLists(core::AppContext &context, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_worker(context)
+    : ConsoleAction(context, parent)
 { }
+
+CleanUpLists::~CleanUpLists()
+{
+    waitUntilIdle();
+}
 
 QString CleanUpLists::workingCopy(const QString &name) const
 {
     return support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("Admin")) + QLatin1Char('/') + name;
-}
-
-net::WriteLog CleanUpLists::writeLog() const
-{
-    return [this](const QString &line) { m_worker.log(line); };
 }
 
 QStringList CleanUpLists::fetch(net::FtpConnection &ftp, const QString &name, const QString &local)
@@ -54,14 +46,15 @@ void CleanUpLists::Load()
 {
     const QString files = workingCopy(DeleteListName);
     const QString versions = workingCopy(VersionDeleteListName);
-    m_worker.start(QStringLiteral("LoadCleanUpLists"), [this, files, versions](net::FtpConnection &ftp) {
+    start(QStringLiteral("LoadCleanUpLists"), [this, files, versions](net::FtpConnection &ftp) {
+        openServer();
         const QStringList fileLines = fetch(ftp, DeleteListName, files);
         if (fileLines.isEmpty())
-            m_worker.message(QStringLiteral("No DeleteFile on Server found"));
+            message(QStringLiteral("No DeleteFile on Server found"));
         const QStringList versionLines = fetch(ftp, VersionDeleteListName, versions);
         if (versionLines.isEmpty())
-            m_worker.message(QStringLiteral("No Delete Version List on Server found"));
-        return ConsoleWorker::Report([this, fileLines, versionLines] {
+            message(QStringLiteral("No Delete Version List on Server found"));
+        return Report([this, fileLines, versionLines] {
             m_loadedFiles = fileLines;
             emit loaded(fileLines, versionLines);
         });
@@ -75,27 +68,28 @@ void CleanUpLists::SaveFileList(const QStringList &typed)
         lines.removeLast();
     const std::optional<QStringList> loaded = m_loadedFiles;
     const QString local = workingCopy(DeleteListName);
-    m_worker.start(QStringLiteral("SaveDeleteList"), [this, lines, loaded, local](net::FtpConnection &ftp) {
+    start(QStringLiteral("SaveDeleteList"), [this, lines, loaded, local](net::FtpConnection &ftp) {
+        openServer();
         net::ServerLock lock(ftp, writeLog());
         const QStringList current = fetch(ftp, DeleteListName, workingCopy(QStringLiteral("DeleteList.server.txt")));
         QFile::remove(workingCopy(QStringLiteral("DeleteList.server.txt")));
         if (loaded && current != *loaded && current != lines
-            && !m_worker.ask(QStringLiteral("DeleteList.txt was changed on the server since it was loaded here. "
-                                            "Replace it with this list?")))
-            return ConsoleWorker::Report();
+            && !ask(QStringLiteral("DeleteList.txt was changed on the server since it was loaded here. "
+                                   "Replace it with this list?")))
+            return Report();
         if (lines.isEmpty()) {
             try {
                 ftp.remove(DeleteListName);
             } catch (const support::Error &) {
                 // No list there: the deletion is off already.
             }
-            m_worker.message(QStringLiteral("OK (DELETED LIST ON SERVER because 0 Lines"));
+            message(QStringLiteral("OK (DELETED LIST ON SERVER because 0 Lines"));
         } else {
             support::TextFile::write(local, lines, support::TextEncoding::Ansi);
             net::putAtomically(ftp, local, DeleteListName, writeLog());
-            m_worker.message(QStringLiteral("OK"));
+            message(QStringLiteral("OK"));
         }
-        return ConsoleWorker::Report([this, lines] {
+        return Report([this, lines] {
             m_loadedFiles = lines;
             emit fileListSaved(lines);
         });
@@ -121,7 +115,8 @@ void CleanUpLists::AddVersion(const QString &version)
             != support::Prompter::Yes)
         return;
     const QString local = workingCopy(VersionDeleteListName);
-    m_worker.start(QStringLiteral("AddDeleteVersion"), [this, version, local](net::FtpConnection &ftp) {
+    start(QStringLiteral("AddDeleteVersion"), [this, version, local](net::FtpConnection &ftp) {
+        openServer();
         net::ServerLock lock(ftp, writeLog());
         const QStringList lines = net::updateServerFile(
             ftp, VersionDeleteListName, local,
@@ -130,8 +125,8 @@ void CleanUpLists::AddVersion(const QString &version)
                     versions.append(version);
             },
             writeLog());
-        m_worker.message(QStringLiteral("OK"));
-        return ConsoleWorker::Report([this, lines] { emit versionsChanged(lines); });
+        message(QStringLiteral("OK"));
+        return Report([this, lines] { emit versionsChanged(lines); });
     });
 }
 
@@ -140,7 +135,8 @@ void CleanUpLists::RemoveVersion(const QString &version)
     if (version.isEmpty())
         return;
     const QString local = workingCopy(VersionDeleteListName);
-    m_worker.start(QStringLiteral("RemoveDeleteVersion"), [this, version, local](net::FtpConnection &ftp) {
+    start(QStringLiteral("RemoveDeleteVersion"), [this, version, local](net::FtpConnection &ftp) {
+        openServer();
         net::ServerLock lock(ftp, writeLog());
         QStringList remaining = fetch(ftp, VersionDeleteListName, local);
         remaining.removeAll(version);
@@ -150,14 +146,14 @@ void CleanUpLists::RemoveVersion(const QString &version)
             } catch (const support::Error &) {
                 // Gone already.
             }
-            m_worker.message(QStringLiteral("OK (DELETED VERSION LIST ON SERVER because 0 items"));
+            message(QStringLiteral("OK (DELETED VERSION LIST ON SERVER because 0 items"));
         } else {
             remaining = net::updateServerFile(
                 ftp, VersionDeleteListName, local, [version](QStringList &versions) { versions.removeAll(version); },
                 writeLog());
-            m_worker.message(QStringLiteral("OK"));
+            message(QStringLiteral("OK"));
         }
-        return ConsoleWorker::Report([this, remaining] { emit versionsChanged(remaining); });
+        return Report([this, remaining] { emit versionsChanged(remaining); });
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_worker.h"
+#include "admin/console_action.h"
 #include "net/server_write.h"
 
 #include <QObject>
@@ -26,13 +26,12 @@ bool IsPlainVersionName(const QString &name);
 
 // The "Delete Files on UserPC" page's server work on the console's connection. The working
 // copies lie in DataDir/Admin.
-class CleanUpLists : public QObject
+class CleanUpLists : public ConsoleAction
 {
     Q_OBJECT
 public:
     explicit CleanUpLists(core::AppContext &context, QObject *parent = nullptr);
-
-    ConsoleWorker &worker() { return m_worker; }
+    ~CleanUpLists() override;
 
     // "Load Lists from Server": loaded follows; a list the server lacks is reported ("No
     // DeleteFile on Server found", "No Delete Version List on Server found") and comes empty.
@@ -58,10 +57,7 @@ private:
     QString workingCopy(const QString &name) const;
     // The server's lines of a list; empty when it has none. The copy goes to local.
     static QStringList fetch(net::FtpConnection &ftp, const QString &name, const QString &local);
-    net::WriteLog writeLog() const;
 
-    core::AppContext &m_context;
-    ConsoleWorker m_worker;
     std::optional<QStringList> m_loadedFiles; // the server's file list as last loaded or saved
 };
 

@@ -46,38 +46,43 @@ QStringList InstallStatResults(const QStringList &lines)
 }
 
 InstallStats::InstallStats(core::AppContext &context, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_worker(context)
+    : ConsoleAction(context, parent)
 { }
+
+InstallStats::~InstallStats()
+{
+    waitUntilIdle();
+}
 
 void InstallStats::Load()
 {
     const QString local
         = support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("Admin")) + QStringLiteral("/statdl.txt");
-    m_worker.start(QStringLiteral("LoadStat"), [this, local](net::FtpConnection &ftp) {
+    start(QStringLiteral("LoadStat"), [this, local](net::FtpConnection &ftp) {
+        openServer();
         QStringList lines;
         if (const qint64 size = ftp.size(StatFile); size > 0) {
             ftp.get(StatFile, local, net::Download::text(size));
             lines = support::TextFile::read(local).lines;
         } else {
-            m_worker.message(QStringLiteral("No Stat File on Server found (Statcomplete.txt)"));
+            message(QStringLiteral("No Stat File on Server found (Statcomplete.txt)"));
         }
-        return ConsoleWorker::Report([this, lines] { emit loaded(lines); });
+        return Report([this, lines] { emit loaded(lines); });
     });
 }
 
 void InstallStats::DeleteOnServer()
 {
-    m_worker.start(QStringLiteral("DeleteStat"), [this](net::FtpConnection &ftp) {
+    start(QStringLiteral("DeleteStat"), [this](net::FtpConnection &ftp) {
+        openServer();
         try {
             if (ftp.size(StatFile) > 0)
                 ftp.remove(StatFile);
         } catch (const support::Error &e) {
-            m_worker.log(QStringLiteral("ERROR: ") + StatFile + QStringLiteral(": ") + e.text());
+            logLine(QStringLiteral("ERROR: ") + StatFile + QStringLiteral(": ") + e.text());
         }
-        m_worker.message(QStringLiteral("Deleted"));
-        return ConsoleWorker::Report();
+        message(QStringLiteral("Deleted"));
+        return Report();
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_worker.h"
+#include "admin/console_action.h"
 
 #include <QObject>
 #include <QString>
@@ -18,13 +18,12 @@ namespace admin {
 QStringList InstallStatResults(const QStringList &lines);
 
 // The "STAT" page's server work on the console's connection.
-class InstallStats : public QObject
+class InstallStats : public ConsoleAction
 {
     Q_OBJECT
 public:
     explicit InstallStats(core::AppContext &context, QObject *parent = nullptr);
-
-    ConsoleWorker &worker() { return m_worker; }
+    ~InstallStats() override;
 
     // "Load Stat from Server": Statcomplete.txt into Admin/statdl.txt; loaded follows (empty
     // after "No Stat File on Server found (Statcomplete.txt)").
@@ -38,8 +37,6 @@ signals:
     void loaded(const QStringList &lines);
 
 private:
-    core::AppContext &m_context;
-    ConsoleWorker m_worker;
 };
 
 } // namespace admin

@@ -5,17 +5,20 @@
 
 namespace admin {
 
-using Report = ConsoleWorker::Report;
 
 PresetLists::PresetLists(core::AppContext &context, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_worker(context)
+    : ConsoleAction(context, parent)
 { }
+
+PresetLists::~PresetLists()
+{
+    waitUntilIdle();
+}
 
 void PresetLists::run(const QString &name, std::function<Report(presets::PresetPublisher &)> action)
 {
-    m_worker.start(name, [this, action = std::move(action)](net::FtpConnection &) {
+    start(name, [this, action = std::move(action)](net::FtpConnection &) {
+        openServer();
         presets::PresetPublisher publisher(m_context, net::ConnectionId::Admin);
         return action(publisher);
     });

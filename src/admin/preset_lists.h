@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_worker.h"
+#include "admin/console_action.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,13 +21,12 @@ namespace admin {
 
 // The "Preset" page's server work: the presets' publishing calls, each run on a worker with the
 // console's connection. Results come as signals; messages as the publishing calls give them.
-class PresetLists : public QObject
+class PresetLists : public ConsoleAction
 {
     Q_OBJECT
 public:
     explicit PresetLists(core::AppContext &context, QObject *parent = nullptr);
-
-    ConsoleWorker &worker() { return m_worker; }
+    ~PresetLists() override;
 
     void LoadList(); // listChanged
     void AddPreset(const QStringList &list, const QString &name); // listChanged when added
@@ -56,10 +55,8 @@ signals:
     void checked(const QStringList &result);
 
 private:
-    void run(const QString &name, std::function<ConsoleWorker::Report(presets::PresetPublisher &)> action);
+    void run(const QString &name, std::function<Report(presets::PresetPublisher &)> action);
 
-    core::AppContext &m_context;
-    ConsoleWorker m_worker;
     QHash<QString, QStringList> m_loadedDescriptions; // by preset, as last loaded or saved here
 };
 

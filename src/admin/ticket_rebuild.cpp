@@ -43,14 +43,15 @@ QStringList TicketModNumbers(const QStringList &lines)
 
 TicketRebuild::TicketRebuild(core::AppContext &context, library::LibraryState &state,
     std::function<bool(const QString &choiceFile)> applyChoices, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
+    : ConsoleAction(context, parent)
     , m_state(state)
     , m_applyChoices(std::move(applyChoices))
-    , m_worker(context)
 { }
 
-TicketRebuild::~TicketRebuild() = default;
+TicketRebuild::~TicketRebuild()
+{
+    waitUntilIdle();
+}
 
 void TicketRebuild::Rebuild(const QString &ticket)
 {
@@ -65,48 +66,47 @@ void TicketRebuild::Rebuild(const QString &ticket)
     const QString staging = uploads + QLatin1Char('/') + ticket + QStringLiteral(".rebuild");
     m_state.ReadyList.clear();
     m_state.FetchList.clear();
-    const bool started
-        = m_worker.start(QStringLiteral("RebuildTicket"), [this, ticket, zip, staging](net::FtpConnection &ftp) {
-              try {
-                  QDir(staging).removeRecursively();
-                  const QString name = ticket + QStringLiteral(".zip");
-                  ftp.get(name, zip, net::Download::file(ftp.size(name)));
-                  try {
-                      support::extractArchive(zip, staging);
-                  } catch (const support::Error &e) {
-                      QDir(staging).removeRecursively();
-                      throw support::Error(QStringLiteral("The ticket's archive cannot be used: ") + e.text());
-                  }
-                  Fetched fetched {staging, {}, {}};
-                  const QString list = support::resolveCaseInsensitive(staging, ModList);
-                  if (QFileInfo(list).isFile()) {
-                      const QStringList lines = support::TextFile::read(list).lines;
-                      fetched.mods = TicketModNumbers(lines);
-                      for (const QString &line : lines)
-                          if (!line.trimmed().isEmpty() && !fetched.mods.contains(line.trimmed()))
-                              m_worker.log(
-                                  QStringLiteral("ERROR: Not a mod number in fakeadminlist.fal, skipped: ") + line);
-                  }
-                  // The library copies the choices go into: archives fetched where missing.
-                  for (const QString &n : std::as_const(fetched.mods)) {
-                      if (!QFileInfo(choiceFile(staging, n)).isFile())
-                          continue;
-                      fetched.withChoices.append(n);
-                      const QString archive = support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("ZIP"))
-                          + QLatin1Char('/') + n + QStringLiteral(".zip");
-                      if (!QFileInfo(archive).isFile()) {
-                          const QString remote = n + QStringLiteral(".zip");
-                          ftp.get(remote, archive, net::Download::file(ftp.size(remote)));
-                      }
-                  }
-                  return ConsoleWorker::Report([this, fetched] { applyOnUiThread(fetched); });
-              } catch (const support::Error &e) {
-                  QDir(staging).removeRecursively();
-                  m_worker.log(QStringLiteral("ERROR: Rebuilding the ticket's config: ") + e.text());
-                  m_worker.message(e.text());
-                  return ConsoleWorker::Report([this] { emit finished(false); });
-              }
-          });
+    const bool started = start(QStringLiteral("RebuildTicket"), [this, ticket, zip, staging](net::FtpConnection &ftp) {
+        try {
+            openServer();
+            QDir(staging).removeRecursively();
+            const QString name = ticket + QStringLiteral(".zip");
+            ftp.get(name, zip, net::Download::file(ftp.size(name)));
+            try {
+                support::extractArchive(zip, staging);
+            } catch (const support::Error &e) {
+                QDir(staging).removeRecursively();
+                throw support::Error(QStringLiteral("The ticket's archive cannot be used: ") + e.text());
+            }
+            Fetched fetched {staging, {}, {}};
+            const QString list = support::resolveCaseInsensitive(staging, ModList);
+            if (QFileInfo(list).isFile()) {
+                const QStringList lines = support::TextFile::read(list).lines;
+                fetched.mods = TicketModNumbers(lines);
+                for (const QString &line : lines)
+                    if (!line.trimmed().isEmpty() && !fetched.mods.contains(line.trimmed()))
+                        logLine(QStringLiteral("ERROR: Not a mod number in fakeadminlist.fal, skipped: ") + line);
+            }
+            // The library copies the choices go into: archives fetched where missing.
+            for (const QString &n : std::as_const(fetched.mods)) {
+                if (!QFileInfo(choiceFile(staging, n)).isFile())
+                    continue;
+                fetched.withChoices.append(n);
+                const QString archive = support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("ZIP"))
+                    + QLatin1Char('/') + n + QStringLiteral(".zip");
+                if (!QFileInfo(archive).isFile()) {
+                    const QString remote = n + QStringLiteral(".zip");
+                    ftp.get(remote, archive, net::Download::file(ftp.size(remote)));
+                }
+            }
+            return Report([this, fetched] { applyOnUiThread(fetched); });
+        } catch (const support::Error &e) {
+            QDir(staging).removeRecursively();
+            logLine(QStringLiteral("ERROR: Rebuilding the ticket's config: ") + e.text());
+            message(e.text());
+            return Report([this] { emit finished(false); });
+        }
+    });
     if (!started)
         emit finished(false);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_worker.h"
+#include "admin/console_action.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +33,7 @@ QStringList TicketModNumbers(const QStringList &lines);
 // three folders. Each listed mod with the player's choices gets a fresh library copy (its
 // archive fetched when missing) with those choices applied; every listed mod is queued for
 // installation (ReadyList with its archive in the library, FetchList without).
-class TicketRebuild : public QObject
+class TicketRebuild : public ConsoleAction
 {
     Q_OBJECT
 public:
@@ -42,7 +42,6 @@ public:
         std::function<bool(const QString &choiceFile)> applyChoices, QObject *parent = nullptr);
     ~TicketRebuild() override;
 
-    ConsoleWorker &worker() { return m_worker; }
     void Rebuild(const QString &ticket);
 
 signals:
@@ -58,10 +57,8 @@ private:
     };
     void applyOnUiThread(const Fetched &fetched);
 
-    core::AppContext &m_context;
     library::LibraryState &m_state;
     std::function<bool(const QString &)> m_applyChoices;
-    ConsoleWorker m_worker;
 };
 
 } // namespace admin

@@ -21,12 +21,6 @@ const QString TextMarker = QStringLiteral("Upload Text FROM THE USER:");
 const QString EndMarker = QStringLiteral("THEORETICAL INSTALLED MODS (INF_ACTIVE):");
 constexpr int ExcerptLines = 12;
 
-bool isPlainFileName(const QString &name)
-{
-    return !name.trimmed().isEmpty() && support::isSafeRelative(name) && !name.contains(QLatin1Char('/'))
-        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
-}
-
 // The list from the server into UserUploads; nullopt when the server has none.
 std::optional<QStringList> fetchTicketList(net::FtpConnection &ftp, const QString &local)
 {
@@ -91,10 +85,13 @@ QString UserUploadsFolder(const core::AppContext &context)
 }
 
 UserSupport::UserSupport(core::AppContext &context, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_worker(context)
+    : ConsoleAction(context, parent)
 { }
+
+UserSupport::~UserSupport()
+{
+    waitUntilIdle();
+}
 
 QString UserSupport::localFile(const QString &ticket, const QString &suffix) const
 {
@@ -104,11 +101,11 @@ QString UserSupport::localFile(const QString &ticket, const QString &suffix) con
 void UserSupport::LoadList()
 {
     const QString local = UserUploadsFolder(m_context) + QLatin1Char('/') + TicketListName;
-    m_worker.start(QStringLiteral("LoadTicketList"), [this, local](net::FtpConnection &ftp) {
+    start(QStringLiteral("LoadTicketList"), [this, local](net::FtpConnection &ftp) {
+        openServer();
         const std::optional<QStringList> lines = fetchTicketList(ftp, local);
-        m_worker.message(QStringLiteral("OK"));
-        return ConsoleWorker::Report(
-            [this, lines] { emit listLoaded(lines.has_value(), lines.value_or(QStringList())); });
+        message(QStringLiteral("OK"));
+        return Report([this, lines] { emit listLoaded(lines.has_value(), lines.value_or(QStringList())); });
     });
 }
 
@@ -118,18 +115,19 @@ void UserSupport::ChooseTicket(const QString &ticket)
         return;
     const QString log = localFile(ticket, QStringLiteral(".log"));
     const QString screenshot = localFile(ticket, QStringLiteral(".bmp"));
-    m_worker.start(QStringLiteral("ChooseTicket"), [this, ticket, log, screenshot](net::FtpConnection &ftp) {
+    start(QStringLiteral("ChooseTicket"), [this, ticket, log, screenshot](net::FtpConnection &ftp) {
+        openServer();
         QFile::remove(log);
         QFile::remove(screenshot);
         ftp.get(ticket + QStringLiteral(".log"), log, net::Download::text());
         try {
             ftp.get(ticket + QStringLiteral(".bmp"), screenshot, net::Download::file(-1));
         } catch (const support::Error &e) {
-            m_worker.log(QStringLiteral("ERROR: No screenshot for ") + ticket + QStringLiteral(": ") + e.text());
+            logLine(QStringLiteral("ERROR: No screenshot for ") + ticket + QStringLiteral(": ") + e.text());
         }
         const QStringList excerpt = ReportExcerpt(support::TextFile::read(log).lines);
         const QString shown = QFileInfo(screenshot).isFile() ? screenshot : QString();
-        return ConsoleWorker::Report([this, ticket, excerpt, shown] { emit ticketShown(ticket, excerpt, shown); });
+        return Report([this, ticket, excerpt, shown] { emit ticketShown(ticket, excerpt, shown); });
     });
 }
 
@@ -138,9 +136,10 @@ void UserSupport::OpenZip(const QString &ticket)
     if (!isPlainFileName(ticket))
         return;
     const QString zip = localFile(ticket, QStringLiteral(".zip"));
-    const bool started = m_worker.start(QStringLiteral("OpenTicketZip"), [this, ticket, zip](net::FtpConnection &ftp) {
+    const bool started = start(QStringLiteral("OpenTicketZip"), [this, ticket, zip](net::FtpConnection &ftp) {
+        openServer();
         ftp.get(ticket + QStringLiteral(".zip"), zip, net::Download::file(ftp.size(ticket + QStringLiteral(".zip"))));
-        return ConsoleWorker::Report([this, zip] { emit zipOpened(m_context.platform.shell->open(zip)); });
+        return Report([this, zip] { emit zipOpened(m_context.platform.shell->open(zip)); });
     });
     if (!started)
         emit zipOpened(false);
@@ -151,7 +150,8 @@ void UserSupport::DeleteTicket(const QString &ticket)
     if (!isPlainFileName(ticket))
         return;
     const QString local = UserUploadsFolder(m_context) + QLatin1Char('/') + TicketListName;
-    m_worker.start(QStringLiteral("DeleteTicket"), [this, ticket, local](net::FtpConnection &ftp) {
+    start(QStringLiteral("DeleteTicket"), [this, ticket, local](net::FtpConnection &ftp) {
+        openServer();
         for (const QString &suffix : {QStringLiteral(".log"), QStringLiteral(".bmp"), QStringLiteral(".zip")}) {
             try {
                 ftp.remove(ticket + suffix);
@@ -161,10 +161,10 @@ void UserSupport::DeleteTicket(const QString &ticket)
         }
         // No list on the server: nothing to remove the ticket from, and none to create.
         if (ftp.size(TicketListName) <= 0)
-            return ConsoleWorker::Report([this] { emit listLoaded(false, {}); });
+            return Report([this] { emit listLoaded(false, {}); });
         const QStringList lines = net::updateServerFile(
-            ftp, TicketListName, local, RemoveTicket(ticket), [this](const QString &line) { m_worker.log(line); });
-        return ConsoleWorker::Report([this, lines] { emit listLoaded(true, lines); });
+            ftp, TicketListName, local, RemoveTicket(ticket), [this](const QString &line) { logLine(line); });
+        return Report([this, lines] { emit listLoaded(true, lines); });
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_worker.h"
+#include "admin/console_action.h"
 #include "net/server_write.h"
 
 #include <QObject>
@@ -39,13 +39,12 @@ net::ServerFileChange RemoveTicket(const QString &ticket);
 QString UserUploadsFolder(const core::AppContext &context);
 
 // The "USER SUPPORT" page's server work, each action on the console's connection.
-class UserSupport : public QObject
+class UserSupport : public ConsoleAction
 {
     Q_OBJECT
 public:
     explicit UserSupport(core::AppContext &context, QObject *parent = nullptr);
-
-    ConsoleWorker &worker() { return m_worker; }
+    ~UserSupport() override;
 
     // A click on Label46: the ticket list (listLoaded), then "OK".
     void LoadList();
@@ -67,8 +66,6 @@ signals:
     void zipOpened(bool opened);
 
 private:
-    core::AppContext &m_context;
-    ConsoleWorker m_worker;
 };
 
 // Timer1's report counter on the main window's spare connection (4): the ticket list, the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_worker.h"
+#include "admin/console_action.h"
 #include "core/app_context.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
@@ -39,7 +39,7 @@ struct ConsoleServerWorld
     QStringList messages() const { return world.prompter.texts(); }
 
     // Lets the page's running action end (its result signal has come then).
-    static void finish(const admin::ConsoleWorker &worker)
+    static void finish(const admin::ConsoleAction &worker)
     {
         EXPECT_TRUE(support::waitUntil([&] { return !worker.busy(); }, 10));
     }

@@ -56,7 +56,7 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
     admin::UserSupport support(*w.context);
     QSignalSpy loaded(&support, &admin::UserSupport::listLoaded);
     support.LoadList();
-    ConsoleServerWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_TRUE(loaded.first().at(0).toBool());
     const QStringList lines = loaded.first().at(1).toStringList();
@@ -65,7 +65,7 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
 
     QSignalSpy shown(&support, &admin::UserSupport::ticketShown);
     support.ChooseTicket("Alice-1");
-    ConsoleServerWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().at(1).toStringList(),
         QStringList({"Category: Crash", "TEXT from User: ", "it crashes", "at start"}));
@@ -76,7 +76,7 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
     w.writeServer("pythoncat.txt", ticketList({"Alice-1", "Bob-2", "Carol-3"}), support::TextEncoding::Utf16LE);
     loaded.clear();
     support.DeleteTicket("Alice-1");
-    ConsoleServerWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(w.serverLines("pythoncat.txt"), ticketList({"Bob-2", "Carol-3"}));
     EXPECT_EQ(loaded.first().at(1).toStringList(), ticketList({"Bob-2", "Carol-3"}));
@@ -91,12 +91,12 @@ TEST(UserSupport, WithoutAListOnTheServerTheFunctionIsOff)
     admin::UserSupport support(*w.context);
     QSignalSpy loaded(&support, &admin::UserSupport::listLoaded);
     support.LoadList();
-    ConsoleServerWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_FALSE(loaded.first().at(0).toBool());
     EXPECT_TRUE(loaded.first().at(1).toStringList().isEmpty());
     support.DeleteTicket("Alice-1");
-    ConsoleServerWorld::finish(support.worker());
+    ConsoleServerWorld::finish(support);
     EXPECT_FALSE(w.onServer("pythoncat.txt")); // none made up
 }
 
@@ -106,20 +106,20 @@ TEST(InstallStats, TheServersStatisticsAreLoadedAndDeleted)
     admin::InstallStats stats(*w.context);
     QSignalSpy loaded(&stats, &admin::InstallStats::loaded);
     stats.Load();
-    ConsoleServerWorld::finish(stats.worker());
+    ConsoleServerWorld::finish(stats);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_TRUE(loaded.first().first().toStringList().isEmpty());
     EXPECT_EQ(w.messages(), QStringList({"No Stat File on Server found (Statcomplete.txt)"}));
 
     w.writeServer("Statcomplete.txt", {"12", "12", "7"});
     stats.Load();
-    ConsoleServerWorld::finish(stats.worker());
+    ConsoleServerWorld::finish(stats);
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_EQ(loaded.last().first().toStringList(), QStringList({"12", "12", "7"}));
     EXPECT_TRUE(QFileInfo::exists(w.data("Admin/statdl.txt")));
 
     stats.DeleteOnServer();
-    ConsoleServerWorld::finish(stats.worker());
+    ConsoleServerWorld::finish(stats);
     EXPECT_FALSE(w.onServer("Statcomplete.txt"));
     EXPECT_EQ(w.messages().last(), "Deleted");
 
@@ -136,34 +136,34 @@ TEST(CleanUpLists, AnEmptyListDeletesTheServersAndTheLastVersionDeletesItsList)
     admin::CleanUpLists lists(*w.context);
     QSignalSpy loaded(&lists, &admin::CleanUpLists::loaded);
     lists.Load();
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded.first().at(0).toStringList(), QStringList({"res_mods\\old.pyc"}));
     EXPECT_EQ(loaded.first().at(1).toStringList(), QStringList({"1.4.0.0"}));
     EXPECT_TRUE(w.messages().isEmpty());
 
     lists.SaveFileList({"res_mods\\old.pyc", "mods\\broken.wotmod", ""});
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"res_mods\\old.pyc", "mods\\broken.wotmod"}));
     EXPECT_EQ(w.messages().last(), "OK");
 
     lists.SaveFileList({});
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_FALSE(w.onServer("DeleteList.txt"));
     EXPECT_EQ(w.messages().last(), "OK (DELETED LIST ON SERVER because 0 Lines");
 
     QSignalSpy versions(&lists, &admin::CleanUpLists::versionsChanged);
     w.writeServer("versiondelete.txt", {"1.4.0.0", "1.3.0.0"}); // another operator added one
     lists.AddVersion("1.2.0.0");
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.4.0.0", "1.3.0.0", "1.2.0.0"}));
     lists.RemoveVersion("1.4.0.0");
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     lists.RemoveVersion("1.3.0.0");
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.2.0.0"}));
     lists.RemoveVersion("1.2.0.0");
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_FALSE(w.onServer("versiondelete.txt"));
     EXPECT_EQ(w.messages().last(), "OK (DELETED VERSION LIST ON SERVER because 0 items");
     ASSERT_EQ(versions.size(), 4);
@@ -177,20 +177,20 @@ TEST(CleanUpLists, AddVersionRefusesNamesAndAsksBeforeTheCurrentGameVersion)
     admin::CleanUpLists lists(*w.context);
     for (const QString &bad : {"", "a?b", "..\\mods"}) {
         lists.AddVersion(bad);
-        EXPECT_FALSE(lists.worker().busy());
+        EXPECT_FALSE(lists.busy());
     }
     EXPECT_EQ(w.messages().size(), 3);
     EXPECT_FALSE(w.onServer("versiondelete.txt"));
 
     w.world.prompter.queueAnswer(support::Prompter::No);
     lists.AddVersion("1.24.0.0");
-    EXPECT_FALSE(lists.worker().busy());
+    EXPECT_FALSE(lists.busy());
     EXPECT_TRUE(w.messages().last().startsWith("1.24.0.0 is the current game version"));
     EXPECT_FALSE(w.onServer("versiondelete.txt"));
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
     lists.AddVersion("1.24.0.0");
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.24.0.0"}));
 }
 
@@ -200,25 +200,25 @@ TEST(CleanUpLists, SavingOverAnotherOperatorsListAsksFirst)
     w.writeServer("DeleteList.txt", {"a.pyc"});
     admin::CleanUpLists lists(*w.context);
     lists.Load();
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     w.writeServer("DeleteList.txt", {"a.pyc", "b.pyc"}); // saved meanwhile elsewhere
 
     w.world.prompter.queueAnswer(support::Prompter::No);
     lists.SaveFileList({"c.pyc"});
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"a.pyc", "b.pyc"}));
     EXPECT_TRUE(w.messages().last().startsWith("DeleteList.txt was changed on the server"));
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
     lists.SaveFileList({"c.pyc"});
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"c.pyc"}));
     EXPECT_EQ(w.messages().last(), "OK");
 
     // Saved here last: no question.
     const qsizetype asked = w.messages().size();
     lists.SaveFileList({"d.pyc"});
-    ConsoleServerWorld::finish(lists.worker());
+    ConsoleServerWorld::finish(lists);
     EXPECT_EQ(w.messages().size(), asked + 1);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"d.pyc"}));
 }

@@ -76,7 +76,7 @@ DeleteFilesOnUserPcPage::DeleteFilesOnUserPcPage(core::AppContext &context, QWid
             m_lists->RemoveVersion(item->text());
     });
     connect(ListBox14, &QListWidget::currentRowChanged, this, &DeleteFilesOnUserPcPage::refreshButtons);
-    connect(&m_lists->worker(), &ConsoleWorker::busyChanged, this, &DeleteFilesOnUserPcPage::refreshButtons);
+    connect(m_lists, &ConsoleAction::busyChanged, this, &DeleteFilesOnUserPcPage::refreshButtons);
     refreshButtons();
 }
 
@@ -94,7 +94,7 @@ void DeleteFilesOnUserPcPage::showVersions(const QStringList &versions)
 
 void DeleteFilesOnUserPcPage::refreshButtons()
 {
-    const bool idle = !m_lists->worker().busy();
+    const bool idle = !m_lists->busy();
     Button80->setEnabled(idle);
     Button81->setEnabled(idle && m_loaded);
     Button90->setEnabled(idle && m_loaded);

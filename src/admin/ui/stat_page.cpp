@@ -49,7 +49,7 @@ StatPage::StatPage(core::AppContext &context, QWidget *parent)
             m_context.prompter.saveFile(QStringLiteral("Save Results"), QStringLiteral("Text files (*.txt)")));
     });
     connect(Button61, &QPushButton::clicked, m_stats, &InstallStats::DeleteOnServer);
-    connect(&m_stats->worker(), &ConsoleWorker::busyChanged, this, [this](bool busy) {
+    connect(m_stats, &ConsoleAction::busyChanged, this, [this](bool busy) {
         for (QPushButton *button : {Button59, Button61})
             button->setEnabled(!busy);
     });

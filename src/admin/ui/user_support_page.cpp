@@ -117,7 +117,7 @@ UserSupportPage::UserSupportPage(core::AppContext &context, QWidget *parent)
         refreshButtons();
         m_rebuild->Rebuild(ticket);
     });
-    connect(&m_support->worker(), &ConsoleWorker::busyChanged, this, &UserSupportPage::refreshButtons);
+    connect(m_support, &ConsoleAction::busyChanged, this, &UserSupportPage::refreshButtons);
     refreshButtons();
 }
 
@@ -173,7 +173,7 @@ void UserSupportPage::openScreenshot()
 
 void UserSupportPage::refreshButtons()
 {
-    const bool idle = !m_support->worker().busy() && !m_rebuilding;
+    const bool idle = !m_support->busy() && !m_rebuilding;
     for (QPushButton *button : {Button30, Button31, Button89})
         button->setEnabled(idle);
     Button76->setEnabled(idle && m_rebuild);
