@@ -2,6 +2,8 @@
 #include "admin/install_stats.h"
 #include "admin/user_support.h"
 #include "console_server_world.h"
+#include "library/startup_maintenance.h"
+#include "net/ftp_connection.h"
 
 #include <QSignalSpy>
 
@@ -168,6 +170,17 @@ TEST(CleanUpLists, AnEmptyListDeletesTheServersAndTheLastVersionDeletesItsList)
     EXPECT_EQ(w.messages().last(), "OK (DELETED VERSION LIST ON SERVER because 0 items");
     ASSERT_EQ(versions.size(), 4);
     EXPECT_TRUE(versions.last().first().toStringList().isEmpty());
+
+    // A player's next start finds both deletions switched off.
+    w.context->flags.AdminMode = true;
+    w.context->GameDir = w.world.makeWindowsFolder("C:\\Games\\World_of_Tanks");
+    const std::unique_ptr<net::FtpConnection> player = w.server.connect();
+    player->changeDirectory("/Brelan4/Varnok");
+    library::ProcessDeleteList(*w.context, *player);
+    library::ProcessVersionDelete(*w.context, *player);
+    processEvents();
+    EXPECT_TRUE(w.context->log.lines().contains("ADMIN INFO: Delete Files on Startup DISABLED"));
+    EXPECT_TRUE(w.context->log.lines().contains("ADMIN INFO: Delete Version on Startup DISABLED"));
 }
 
 TEST(CleanUpLists, AddVersionRefusesNamesAndAsksBeforeTheCurrentGameVersion)
