@@ -30,7 +30,7 @@ CleanUpLists::~CleanUpLists()
 
 QString CleanUpLists::workingCopy(const QString &name) const
 {
-    return support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("Admin")) + QLatin1Char('/') + name;
+    return AdminFile(m_context, name);
 }
 
 QStringList CleanUpLists::fetch(net::FtpConnection &ftp, const QString &name, const QString &local)
@@ -71,8 +71,10 @@ void CleanUpLists::SaveFileList(const QStringList &typed)
     start(QStringLiteral("SaveDeleteList"), [this, lines, loaded, local](net::FtpConnection &ftp) {
         openServer();
         net::ServerLock lock(ftp, writeLog());
-        const QStringList current = fetch(ftp, DeleteListName, workingCopy(QStringLiteral("DeleteList.server.txt")));
-        QFile::remove(workingCopy(QStringLiteral("DeleteList.server.txt")));
+        // The server's list as it is now, beside the working copy.
+        const QString serverCopy = workingCopy(QStringLiteral("DeleteList.server.txt"));
+        const QStringList current = fetch(ftp, DeleteListName, serverCopy);
+        QFile::remove(serverCopy);
         if (loaded && current != *loaded && current != lines
             && !ask(QStringLiteral("DeleteList.txt was changed on the server since it was loaded here. "
                                    "Replace it with this list?")))

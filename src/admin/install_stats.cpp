@@ -56,8 +56,7 @@ InstallStats::~InstallStats()
 
 void InstallStats::Load()
 {
-    const QString local
-        = support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("Admin")) + QStringLiteral("/statdl.txt");
+    const QString local = AdminFile(m_context, QStringLiteral("statdl.txt"));
     start(QStringLiteral("LoadStat"), [this, local](net::FtpConnection &ftp) {
         openServer();
         QStringList lines;

@@ -5,7 +5,6 @@
 
 namespace admin {
 
-
 PresetLists::PresetLists(core::AppContext &context, QObject *parent)
     : ConsoleAction(context, parent)
 { }

@@ -64,8 +64,6 @@ void TicketRebuild::Rebuild(const QString &ticket)
     const QString uploads = UserUploadsFolder(m_context);
     const QString zip = uploads + QLatin1Char('/') + ticket + QStringLiteral(".zip");
     const QString staging = uploads + QLatin1Char('/') + ticket + QStringLiteral(".rebuild");
-    m_state.ReadyList.clear();
-    m_state.FetchList.clear();
     const bool started = start(QStringLiteral("RebuildTicket"), [this, ticket, zip, staging](net::FtpConnection &ftp) {
         try {
             openServer();
@@ -115,6 +113,10 @@ void TicketRebuild::applyOnUiThread(const Fetched &fetched)
 {
     core::AppContext &c = m_context;
     bool rebuilt = false;
+    // The queues are the rebuilt player's from here on.
+    m_state.ReadyList.clear();
+    m_state.FetchList.clear();
+    m_state.DownloadSize = 0;
     try {
         support::removeConfined({c.GameDir, QStringLiteral("mods")});
         support::removeConfined({c.GameDir, QStringLiteral("res_mods")});
