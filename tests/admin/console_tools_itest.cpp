@@ -43,6 +43,18 @@ TEST(ReportCounter, EachTickShowsTheServersTicketCount)
         EXPECT_FALSE(w.context->connections.connection(net::ConnectionId::SupportCounter).isConnected());
     }
     EXPECT_TRUE(QFileInfo::exists(w.data("Admin/UserUploads/pythoncat.txt")));
+
+    // A server that cannot be reached: the log says so, the label stays.
+    w.context->connections.main().setPort(1);
+    QSignalSpy ended(&counter, &admin::ReportCounter::tickEnded);
+    QSignalSpy counted(&counter, &admin::ReportCounter::counted);
+    counter.Tick();
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_TRUE(counted.isEmpty());
+    processEvents();
+    const QString last = w.context->log.lines().last();
+    EXPECT_TRUE(last.startsWith("Connection Error AutoBug Counter: ")) << last.toStdString();
+    EXPECT_TRUE(last.endsWith("    (Port: 1)")) << last.toStdString();
 }
 
 TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)

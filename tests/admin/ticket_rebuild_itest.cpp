@@ -113,3 +113,37 @@ TEST(TicketRebuild, AnArchiveThatLeadsOutsideChangesNothing)
     ASSERT_FALSE(w.messages().isEmpty());
     EXPECT_TRUE(w.messages().last().startsWith("The ticket's archive cannot be used: "));
 }
+
+// The demo's ticket (demo/make_support.py) rebuilds its player: the Colour Crosshair with the
+// player's choice, ready to install, and Classic Crosshair to fetch.
+TEST(TicketRebuild, TheDemoTicketRebuildsItsPlayer)
+{
+    support::FtpServerOptions options;
+    options.fixtureTree = QStringLiteral(VARNOK_SOURCE_DIR "/demo/server");
+    PresetWorld w(options);
+    for (const QStringList &script : {QStringList {VARNOK_SOURCE_DIR "/demo/make_catalogue.py", w.serverFolder},
+             QStringList {VARNOK_SOURCE_DIR "/demo/make_support.py", w.serverFolder, w.world.root() + "/icons"}}) {
+        QProcess make;
+        make.start(VARNOK_PYTHON, script);
+        ASSERT_TRUE(make.waitForFinished(120000));
+        ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(QDir(w.world.root() + "/icons").entryList(QDir::Files).size(), 30);
+
+    QStringList applied;
+    admin::TicketRebuild rebuild(*w.context, w.state, [&](const QString &file) {
+        const bool stored = w.options->ApplyChoiceFile(file);
+        if (stored) // the option engine applied the player's choice and kept it
+            applied << QFileInfo(file).fileName();
+        return stored;
+    });
+    QSignalSpy finished(&rebuild, &admin::TicketRebuild::finished);
+    rebuild.Rebuild("Demo-Player-1");
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(applied, QStringList({"17.opt3"}));
+    EXPECT_EQ(w.state.ReadyList, QStringList({"17"}));
+    EXPECT_EQ(w.state.FetchList, QStringList({"2"}));
+    EXPECT_TRUE(QFileInfo::exists(w.data("INF_ACTIVE/2.inf")));
+    EXPECT_TRUE(QFileInfo(w.data("Files/17")).isDir());
+}
