@@ -6,7 +6,6 @@
 #include "net/server_write.h"
 #include "support/error.h"
 #include "support/prompter.h"
-#include "support/safe_path.h"
 #include "support/threads.h"
 #include "support/win_path.h"
 
@@ -29,7 +28,10 @@ QSet<const core::AppContext *> &connectionsInUse()
 ConsoleAction::ConsoleAction(core::AppContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-{ }
+    , m_worker(context, net::ConnectionId::Admin)
+{
+    connect(&m_worker, &core::ServerWorker::busyChanged, this, &ConsoleAction::busyChanged);
+}
 
 ConsoleAction::~ConsoleAction()
 {
@@ -39,38 +41,31 @@ ConsoleAction::~ConsoleAction()
 void ConsoleAction::waitUntilIdle()
 {
     // The worker reports through this object until its very end.
-    support::waitUntil([this] { return !m_busy; }, 10);
+    support::waitUntil([this] { return !m_worker.busy(); }, 10);
 }
 
 bool ConsoleAction::start(const QString &name, std::function<Report(net::FtpConnection &)> action)
 {
-    if (m_busy)
+    if (m_worker.busy())
         return false;
     if (connectionsInUse().contains(&m_context)) {
         m_context.prompter.message(QStringLiteral("Please wait until the running server action has finished."));
         return false;
     }
     connectionsInUse().insert(&m_context);
-    m_busy = true;
-    emit busyChanged(true);
-    core::CopyAccountForWorker(m_context, net::ConnectionId::Admin);
-    support::startWorker(name, [this, name, action = std::move(action)] {
-        net::FtpConnection &ftp = m_context.connections.connection(net::ConnectionId::Admin);
-        Report report;
-        try {
-            report = action(ftp);
-        } catch (const support::Error &e) {
-            failed(name, e.text());
-        }
-        support::runOnUiThread([this, report] {
-            connectionsInUse().remove(&m_context);
-            m_busy = false;
-            emit busyChanged(false);
-            if (report)
-                report();
-        });
-    });
-    return true;
+    // Released before the report runs, so a report may start the next action.
+    const auto release = [context = &m_context] { connectionsInUse().remove(context); };
+    return m_worker.start(
+        name,
+        [action = std::move(action), release](net::FtpConnection &ftp) -> Report {
+            Report report = action(ftp);
+            return [release, report] {
+                release();
+                if (report)
+                    report();
+            };
+        },
+        [release](const QString &) { release(); });
 }
 
 void ConsoleAction::openServer()
@@ -120,18 +115,6 @@ QString AdminFolder(const core::AppContext &context)
 QString AdminFile(const core::AppContext &context, const QString &name)
 {
     return AdminFolder(context) + QLatin1Char('/') + name;
-}
-
-bool isPlainFileName(const QString &name)
-{
-    static const QString refused = QStringLiteral("<>:\"/\\|?*");
-    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        return false;
-    for (const QChar c : name)
-        if (c.unicode() < 32 || refused.contains(c))
-            return false;
-    const auto parts = support::safeParts(name);
-    return parts && parts->size() == 1 && parts->first() == name;
 }
 
 } // namespace admin

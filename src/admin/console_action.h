@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/server_worker.h"
+
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 
 namespace core {
@@ -30,7 +31,7 @@ public:
     explicit ConsoleAction(core::AppContext &context, QObject *parent = nullptr);
     ~ConsoleAction() override;
 
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_worker.busy(); }
 
 signals:
     void busyChanged(bool busy);
@@ -57,15 +58,11 @@ protected:
     core::AppContext &m_context;
 
 private:
-    std::atomic_bool m_busy {false};
+    core::ServerWorker m_worker;
 };
 
 // DataDir/Admin (made when missing) and a file in it.
 QString AdminFolder(const core::AppContext &context);
 QString AdminFile(const core::AppContext &context, const QString &name);
-
-// A name that becomes one file name on the server and in DataDir: no separators, no "..", no
-// drive, none of the characters Windows refuses in file names, no trailing dot or blank.
-bool isPlainFileName(const QString &name);
 
 } // namespace admin

@@ -7,6 +7,7 @@
 #include "net/ftp_connection.h"
 #include "net/server_write.h"
 #include "support/error.h"
+#include "support/safe_path.h"
 #include "support/prompter.h"
 #include "support/threads.h"
 
@@ -151,7 +152,7 @@ QStringList LanguageAdmin::languageNames(const QStringList &lines)
     for (const QString &line : lines) {
         if (line.isEmpty())
             continue;
-        (isPlainFileName(line) ? names : refused).append(line);
+        (support::isPlainFileName(line) ? names : refused).append(line);
     }
     if (!refused.isEmpty())
         message(QStringLiteral("Langcat.txt names languages that cannot be file names, left out: ")
@@ -259,7 +260,7 @@ bool LanguageAdmin::Upload(const QString &name, const QStringList &guiText, cons
         m_context.prompter.message(QStringLiteral("No Language Name!"));
         return false;
     }
-    if (!isPlainFileName(name)) {
+    if (!support::isPlainFileName(name)) {
         m_context.prompter.message(QStringLiteral("Not usable as a language name: ") + name);
         return false;
     }
@@ -328,7 +329,7 @@ void LanguageAdmin::RefreshUserLanguages()
             if (entry.isDirectory || !entry.name.endsWith(UserSuffix))
                 continue;
             const QString name = entry.name.chopped(UserSuffix.size());
-            if (isPlainFileName(name))
+            if (support::isPlainFileName(name))
                 names.append(name);
         }
         return Report([this, names] {

@@ -4,6 +4,7 @@
 #include "net/ftp_connection.h"
 #include "net/server_write.h"
 #include "support/error.h"
+#include "support/safe_path.h"
 #include "support/prompter.h"
 #include "support/win_path.h"
 
@@ -117,7 +118,7 @@ bool XvmEditor::refuseWithoutSet()
         m_context.prompter.message(NoSetMessage);
         return true;
     }
-    if (!isPlainFileName(m_set)) {
+    if (!support::isPlainFileName(m_set)) {
         m_context.prompter.message(QStringLiteral("Not usable as a file name: ") + m_set);
         return true;
     }
@@ -198,7 +199,7 @@ void XvmEditor::ChooseOption(int index)
             openServer();
             for (int slot = 0; slot < 2; ++slot) {
                 // A name from the server that is no plain file name counts as missing.
-                if (!isPlainFileName(names[slot]))
+                if (!support::isPlainFileName(names[slot]))
                     continue;
                 const qint64 size = ftp.size(names[slot]);
                 if (size <= 0)
@@ -278,7 +279,7 @@ QStringList newRecord(const QStringList &fields)
 QString refusedPicture(const QStringList &uploads)
 {
     for (const QString &file : uploads)
-        if (!isPlainFileName(PictureFileName(file)))
+        if (!support::isPlainFileName(PictureFileName(file)))
             return QStringLiteral("Not usable as a picture name: ") + PictureFileName(file);
     return {};
 }
@@ -418,7 +419,7 @@ void XvmEditor::DeleteAll()
             support::Prompter::Kind::Confirmation, support::Prompter::YesButton | support::Prompter::NoButton, {}, {})
         != support::Prompter::Yes)
         return;
-    const bool reload = m_page > 0 && !m_set.isEmpty() && isPlainFileName(m_set);
+    const bool reload = m_page > 0 && !m_set.isEmpty() && support::isPlainFileName(m_set);
     const PageFiles files = reload ? pageFiles() : PageFiles();
     start(QStringLiteral("DeleteAllXvm"), [this, reload, files](net::FtpConnection &ftp) {
         openServer();

@@ -6,10 +6,7 @@ namespace library {
 
 bool isSkinNamePart(const QString &name)
 {
-    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    const std::optional<QStringList> parts = support::safeParts(name);
-    return parts && parts->size() == 1 && parts->first() == name;
+    return support::isPlainFileName(name);
 }
 
 std::optional<QString> skinNameOf(const QString &skinPath)

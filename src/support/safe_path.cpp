@@ -58,8 +58,14 @@ bool isSafeRelative(const QString &relative)
 
 bool isPlainFileName(const QString &name)
 {
-    if (name.trimmed().isEmpty())
+    // What Windows refuses in a file name, so a name taken here works on both systems.
+    static const QString refused = QStringLiteral("<>:\"/\\|?*");
+    if (name.trimmed().isEmpty() || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
         return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || refused.contains(c))
+            return false;
+    }
     const std::optional<QStringList> parts = safeParts(name);
     return parts && parts->size() == 1 && parts->first() == name;
 }

@@ -15,8 +15,9 @@ std::optional<QString> safeJoin(const QString &base, const QString &relative);
 // True when safeJoin would accept the relative path.
 bool isSafeRelative(const QString &relative);
 
-// True for a name that can stand for one file directly inside a folder: one plain part, with no
-// separator, drive letter, "." or "..", and not only blanks.
+// True for a name that can stand for one file directly inside a folder on Linux and Windows: one
+// plain part, with no separator, drive letter, "." or "..", none of the characters Windows refuses
+// in file names, no trailing dot or blank, and not only blanks.
 bool isPlainFileName(const QString &name);
 
 // The parts of an accepted relative path (empty and "." parts skipped), nullopt when refused.

@@ -72,6 +72,7 @@ TEST(PlainFileName, OnlyOnePlainPart)
 {
     for (const char *name : {"Jobs.txt", "Translator (German)", "vote 1.fed", "a..b"})
         EXPECT_TRUE(support::isPlainFileName(QString::fromUtf8(name))) << name;
-    for (const char *name : {"", "  ", ".", "..", "../evil", "a/b", "a\\b", "C:x", "/x", "x/"})
+    for (const char *name :
+        {"", "  ", ".", "..", "../evil", "a/b", "a\\b", "C:x", "/x", "x/", "a?b", "a*", "x.", "x ", "a\tb"})
         EXPECT_FALSE(support::isPlainFileName(QString::fromUtf8(name))) << name;
 }
