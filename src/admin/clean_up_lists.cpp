@@ -16,7 +16,7 @@ namespace admin {
 
 bool IsPlainVersionName(const QString &name)
 {
-    return isPlainFileName(name) && name.trimmed() == name;
+    return support::isPlainFileName(name) && name.trimmed() == name;
 }
 
 CleanUpLists::CleanUpLists(core::AppContext &context, QObject *parent)

@@ -66,7 +66,7 @@ QString TicketAt(const QStringList &listLines, int row)
     if (row < TicketListHeadLines || row >= listLines.size())
         return {};
     const QString ticket = listLines.at(row).trimmed();
-    return isPlainFileName(ticket) ? ticket : QString();
+    return support::isPlainFileName(ticket) ? ticket : QString();
 }
 
 net::ServerFileChange RemoveTicket(const QString &ticket)
@@ -111,7 +111,7 @@ void UserSupport::LoadList()
 
 void UserSupport::ChooseTicket(const QString &ticket)
 {
-    if (!isPlainFileName(ticket))
+    if (!support::isPlainFileName(ticket))
         return;
     const QString log = localFile(ticket, QStringLiteral(".log"));
     const QString screenshot = localFile(ticket, QStringLiteral(".bmp"));
@@ -133,7 +133,7 @@ void UserSupport::ChooseTicket(const QString &ticket)
 
 void UserSupport::OpenZip(const QString &ticket)
 {
-    if (!isPlainFileName(ticket))
+    if (!support::isPlainFileName(ticket))
         return;
     const QString zip = localFile(ticket, QStringLiteral(".zip"));
     const bool started = start(QStringLiteral("OpenTicketZip"), [this, ticket, zip](net::FtpConnection &ftp) {
@@ -147,7 +147,7 @@ void UserSupport::OpenZip(const QString &ticket)
 
 void UserSupport::DeleteTicket(const QString &ticket)
 {
-    if (!isPlainFileName(ticket))
+    if (!support::isPlainFileName(ticket))
         return;
     const QString local = UserUploadsFolder(m_context) + QLatin1Char('/') + TicketListName;
     start(QStringLiteral("DeleteTicket"), [this, ticket, local](net::FtpConnection &ftp) {
