@@ -78,6 +78,17 @@ void ConsoleAction::message(const QString &text)
     support::runOnUiThread([this, text] { m_context.prompter.message(text); });
 }
 
+bool ConsoleAction::ask(const QString &text)
+{
+    bool yes = false;
+    support::runOnUiThread([&] {
+        yes = m_context.prompter.askWithButtons(text, support::Prompter::Kind::Confirmation,
+                  support::Prompter::YesButton | support::Prompter::NoButton, QString(), {})
+            == support::Prompter::Yes;
+    });
+    return yes;
+}
+
 void ConsoleAction::logLine(const QString &line) const
 {
     m_context.log.LogLine(line);
