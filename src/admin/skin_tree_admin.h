@@ -19,8 +19,8 @@ namespace admin {
 // chosen one are empty.
 struct SkinTreeChoice
 {
-    QString country, type, tank;
-    QString file; // a skin archive of the tank, "<Skin>.zip"
+    QString country = {}, type = {}, tank = {};
+    QString file = {}; // a skin archive of the tank, "<Skin>.zip"
 
     // "<Country>/<Type>/<Tank>" (as far as chosen), relative to SKINS.
     QString folder() const;
