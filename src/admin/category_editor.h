@@ -1,0 +1,30 @@
+#pragma once
+
+#include "admin/console_tool.h"
+
+namespace admin {
+
+// Why a category name cannot be used, empty when it can: a "," or a quote would split the
+// catalogue lines of its mods, an empty name makes an empty button.
+QString CategoryNameRefusal(const QString &name);
+
+// The "Cat. Manag." page's server work: the category list "Categorys_Server.txt" and the
+// single categories "SC.txt". Saving asks first when the server's file is no longer the one
+// the page loaded.
+class CategoryEditor : public ConsoleTool
+{
+    Q_OBJECT
+public:
+    using ConsoleTool::ConsoleTool;
+
+    // "Save Cat List": refuses a bad name (nothing written); otherwise Categorys_Server.txt,
+    // then SC.txt, each saved in DataDir and uploaded; "OK"; saved(true). loaded* are the lists
+    // as the page loaded them.
+    bool SaveCategoryLists(const QStringList &categories, const QStringList &singles,
+        const QStringList &loadedCategories, const QStringList &loadedSingles);
+
+signals:
+    void saved(bool saved);
+};
+
+} // namespace admin

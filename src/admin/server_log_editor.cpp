@@ -1,0 +1,39 @@
+#include "admin/server_log_editor.h"
+
+#include "admin/server_log_book.h"
+#include "net/ftp_connection.h"
+#include "support/text_file.h"
+
+namespace admin {
+
+bool ServerLogEditor::Load()
+{
+    return run(QStringLiteral("LoadServerLog"), [this](net::FtpConnection &ftp) {
+        openServer();
+        const QString name = QLatin1String(ServerLogFileName);
+        const QString copy = dataPath(name);
+        QStringList lines;
+        if (const qint64 size = ftp.size(name); size >= 0) {
+            ftp.get(name, copy, net::Download::text(size));
+            lines = support::TextFile::read(copy).lines;
+        }
+        m_loaded = lines;
+        return Report([this, lines] { emit loaded(lines); });
+    });
+}
+
+bool ServerLogEditor::Save(const QStringList &lines)
+{
+    return run(QStringLiteral("SaveServerLog"), [this, lines](net::FtpConnection &ftp) {
+        openServer();
+        const QString name = QLatin1String(ServerLogFileName);
+        if (SaveServerText(ftp, name, dataPath(name), m_loaded, lines,
+                [this, name] { return ask(ServerTextChangedQuestion(name)); }, m_lockTiming, writeLog())) {
+            m_loaded = lines;
+            message(QStringLiteral("OK"));
+        }
+        return Report();
+    });
+}
+
+} // namespace admin
