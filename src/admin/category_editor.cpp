@@ -39,7 +39,8 @@ bool CategoryEditor::SaveCategoryLists(const QStringList &categories, const QStr
             bool done = false;
             for (const auto &[name, text, loaded] : {std::tuple {CategoryFile, categories, loadedCategories},
                      std::tuple {SingleChoiceFile, singles, loadedSingles}}) {
-                done = SaveServerText(ftp, name, dataPath(name), loaded, text,
+                done = SaveServerText(
+                    ftp, name, dataPath(name), loaded, text,
                     [this, name] { return ask(ServerTextChangedQuestion(name)); }, m_lockTiming, writeLog());
                 if (!done)
                     break;

@@ -104,8 +104,7 @@ QString ServerTextChangedQuestion(const QString &name)
 }
 
 bool SaveServerText(net::FtpConnection &ftp, const QString &name, const QString &localCopy, QStringList baseline,
-    const QStringList &text, const std::function<bool()> &ask, const net::LockTiming &timing,
-    const net::WriteLog &log)
+    const QStringList &text, const std::function<bool()> &ask, const net::LockTiming &timing, const net::WriteLog &log)
 {
     // A file that keeps changing under the operator's eyes is given up after a few questions.
     for (int question = 0; question < 3; ++question) {

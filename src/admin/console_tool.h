@@ -74,8 +74,7 @@ bool onServer(net::FtpConnection &ftp, const QString &name);
 // The comparison and the upload run under the operators' lock; the question waits outside it.
 // The file keeps its encoding; a new one is 8-bit. Throws support::Error.
 bool SaveServerText(net::FtpConnection &ftp, const QString &name, const QString &localCopy, QStringList baseline,
-    const QStringList &text, const std::function<bool()> &ask, const net::LockTiming &timing,
-    const net::WriteLog &log);
+    const QStringList &text, const std::function<bool()> &ask, const net::LockTiming &timing, const net::WriteLog &log);
 
 // The question SaveServerText asks through ConsoleTool::ask.
 QString ServerTextChangedQuestion(const QString &name);

@@ -63,8 +63,7 @@ bool MediaArchives::UploadRaceArchive(const QString &file)
         // cannot be made for another reason, the upload says why.
         try {
             ftp.makeDirectory(RaceFolder);
-        } catch (const support::Error &) {
-        }
+        } catch (const support::Error &) { }
         net::putAtomically(ftp, file, RaceArchiveName, writeLog());
         message(QStringLiteral("OK"));
         return Report();

@@ -351,7 +351,8 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
         if (!form.gameVersion.isEmpty())
             versions.append({core::GameVersionLine, form.gameVersion});
         net::ServerLock lock(ftp, log, m_lockTiming);
-        raiseCounter(ftp, [value = numberValue(n)](qint64) { return value; }, versions);
+        const auto atLeastTheNumber = [value = numberValue(n)](qint64) { return value; };
+        raiseCounter(ftp, atLeastTheNumber, versions);
     }
 
     step(QStringLiteral("Step 5b"));

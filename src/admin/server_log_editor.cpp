@@ -27,7 +27,8 @@ bool ServerLogEditor::Save(const QStringList &lines)
     return run(QStringLiteral("SaveServerLog"), [this, lines](net::FtpConnection &ftp) {
         openServer();
         const QString name = QLatin1String(ServerLogFileName);
-        if (SaveServerText(ftp, name, dataPath(name), m_loaded, lines,
+        if (SaveServerText(
+                ftp, name, dataPath(name), m_loaded, lines,
                 [this, name] { return ask(ServerTextChangedQuestion(name)); }, m_lockTiming, writeLog())) {
             m_loaded = lines;
             message(QStringLiteral("OK"));

@@ -52,8 +52,8 @@ void ApplyServerSettings(QStringList &lines, const ServerSettingsValues &values)
             continue; // only the value lines; the captions stay as the server has them
         const QString &value = it.value();
         if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-            throw Error(QStringLiteral("Line %1 of Setting_Server.txt cannot hold a line break. Nothing was saved.")
-                            .arg(line));
+            throw Error(
+                QStringLiteral("Line %1 of Setting_Server.txt cannot hold a line break. Nothing was saved.").arg(line));
         if (line == core::ModNumberCounterLine) {
             const qint64 server = counterValue(lines.at(line));
             const qint64 typed = counterValue(value);
@@ -82,8 +82,8 @@ bool ServerSettingsEditor::Save(const ServerSettingsValues &values)
         QStringList result;
         {
             net::ServerLock lock(ftp, log, m_lockTiming);
-            result = net::updateServerFile(ftp, QLatin1String(core::ServerSettingsFileName),
-                dataPath(QLatin1String(core::ServerSettingsFileName)),
+            result = net::updateServerFile(
+                ftp, QLatin1String(core::ServerSettingsFileName), dataPath(QLatin1String(core::ServerSettingsFileName)),
                 [&values](QStringList &lines) { ApplyServerSettings(lines, values); }, log);
         }
         message(QStringLiteral("OK"));

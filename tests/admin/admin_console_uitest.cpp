@@ -184,11 +184,14 @@ TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
     EXPECT_EQ(console->windowTitle(), "Admin Form");
     EXPECT_EQ(console->size(), QSize(1032, 499));
     EXPECT_EQ(console->Timer1->interval(), 60000);
+    // The pages that have their tools.
+    const QList<admin::Page> withTools = {admin::Page::ModsManagement, admin::Page::ServerSettings,
+        admin::Page::CategoryManagement, admin::Page::PromoServerLog, admin::Page::ServerFile,
+        admin::Page::ServerMessage, admin::Page::MediaZip, admin::Page::TankRace, admin::Page::Voting,
+        admin::Page::Skins, admin::Page::XvmOptions, admin::Page::Language};
     for (int i = 0; i < admin::PageCount; ++i) {
-        const admin::Page page = admin::Page(i);
-        if (page == admin::Page::ModsManagement || page == admin::Page::Voting || page == admin::Page::Skins
-            || page == admin::Page::XvmOptions || page == admin::Page::Language)
-            continue; // they have their tools
+        if (withTools.contains(admin::Page(i)))
+            continue;
         auto *label = console->tabs()->widget(i)->findChild<QLabel *>("notAvailable");
         ASSERT_NE(label, nullptr) << i;
         EXPECT_EQ(label->text(), "This page is not available in this version yet.");

@@ -185,8 +185,7 @@ TEST(StartMessageEditor, BlockingAndAllowingMessagesReachThePlayers)
     finish(*editor);
     EXPECT_EQ(w.messages().last(), "OK");
     EXPECT_EQ(w.serverLines("startmessage.txt"), QStringList({"Maintenance", "Back at 20:00", "BLOCK", ""}));
-    EXPECT_EQ(support::TextFile::read(w.data("Admin/startmessageadmin.txt")).lines,
-        w.serverLines("startmessage.txt"));
+    EXPECT_EQ(support::TextFile::read(w.data("Admin/startmessageadmin.txt")).lines, w.serverLines("startmessage.txt"));
     ASSERT_TRUE(editor->CheckMessage());
     finish(*editor);
     ASSERT_EQ(statuses.size(), 1);
@@ -334,8 +333,9 @@ TEST(CategoryEditor, SavesBothListsRefusesBadNamesAndAsksWhenTheServerChanged)
 
     EXPECT_FALSE(editor->SaveCategoryLists({"Sounds", "a,b"}, {"Maps"}, {"Sounds", "Maps"}, {"Maps"}));
     EXPECT_FALSE(editor->SaveCategoryLists({"Sounds", "Tank \"Skins\""}, {}, {"Sounds", "Maps"}, {"Maps"}));
-    EXPECT_EQ(w.messages(), QStringList({"A category name cannot hold \",\" or a quote: a,b",
-                                "A category name cannot hold \",\" or a quote: Tank \"Skins\""}));
+    EXPECT_EQ(w.messages(),
+        QStringList({"A category name cannot hold \",\" or a quote: a,b",
+            "A category name cannot hold \",\" or a quote: Tank \"Skins\""}));
     EXPECT_EQ(w.serverLines("Categorys_Server.txt"), QStringList({"Sounds", "Maps"}));
 
     ASSERT_TRUE(editor->SaveCategoryLists(
@@ -352,11 +352,11 @@ TEST(CategoryEditor, SavesBothListsRefusesBadNamesAndAsksWhenTheServerChanged)
     EXPECT_LT(log.indexOf("Categorys_Server.txt"), log.lastIndexOf("SC.txt")) << "categories first";
 
     // Another operator added "Skins" meanwhile: "No" keeps it, "Yes" replaces it.
-    support::TextFile::write(
-        w.serverFolder + "/Categorys_Server.txt", {"Sounds", "Maps", "Crosshairs", "Skins"}, support::TextEncoding::Ansi);
+    support::TextFile::write(w.serverFolder + "/Categorys_Server.txt", {"Sounds", "Maps", "Crosshairs", "Skins"},
+        support::TextEncoding::Ansi);
     w.world.prompter.queueAnswer(support::Prompter::No);
-    ASSERT_TRUE(editor->SaveCategoryLists({"Sounds", "Maps"}, {"Maps"}, {"Sounds", "Maps", "Crosshairs"},
-        {"Maps", "Crosshairs"}));
+    ASSERT_TRUE(editor->SaveCategoryLists(
+        {"Sounds", "Maps"}, {"Maps"}, {"Sounds", "Maps", "Crosshairs"}, {"Maps", "Crosshairs"}));
     finish(*editor);
     EXPECT_EQ(w.messages().last(), admin::ServerTextChangedQuestion("Categorys_Server.txt"));
     EXPECT_EQ(w.serverLines("Categorys_Server.txt"), QStringList({"Sounds", "Maps", "Crosshairs", "Skins"}));
@@ -364,8 +364,8 @@ TEST(CategoryEditor, SavesBothListsRefusesBadNamesAndAsksWhenTheServerChanged)
     EXPECT_FALSE(saved.last().first().toBool());
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
-    ASSERT_TRUE(editor->SaveCategoryLists({"Sounds", "Maps"}, {"Maps"}, {"Sounds", "Maps", "Crosshairs"},
-        {"Maps", "Crosshairs"}));
+    ASSERT_TRUE(editor->SaveCategoryLists(
+        {"Sounds", "Maps"}, {"Maps"}, {"Sounds", "Maps", "Crosshairs"}, {"Maps", "Crosshairs"}));
     finish(*editor);
     EXPECT_EQ(w.serverLines("Categorys_Server.txt"), QStringList({"Sounds", "Maps"}));
     EXPECT_EQ(w.serverLines("SC.txt"), QStringList({"Maps"}));

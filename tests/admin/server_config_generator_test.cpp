@@ -40,7 +40,8 @@ void PrintTo(const Refusal &refusal, std::ostream *os)
 }
 
 class GeneratorRefusal : public ::testing::TestWithParam<Refusal>
-{ };
+{
+};
 
 } // namespace
 
@@ -59,9 +60,8 @@ TEST_P(GeneratorRefusal, StopsWithItsMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GeneratorRefusal,
-    ::testing::Values(
-        Refusal {"Placeholder", [](auto &f) { f.adminPassword = Placeholder; },
-            "Enter a admin PASSWORD! This important to manage the Server in Future!"},
+    ::testing::Values(Refusal {"Placeholder", [](auto &f) { f.adminPassword = Placeholder; },
+                          "Enter a admin PASSWORD! This important to manage the Server in Future!"},
         Refusal {"EmptyAdminPassword", [](auto &f) { f.adminPassword.clear(); },
             "Enter a admin PASSWORD! This important to manage the Server in Future!"},
         Refusal {"NoFolderName", [](auto &f) { f.installFolder.clear(); }, "NO INSTALL FOLDER NAME!"},
@@ -152,7 +152,7 @@ TEST(ServerConfigGenerator, PlainWindowsFolderNames)
 {
     for (const QString name : {"abc123", "my server", "a.b", "con1", "x_y-z"})
         EXPECT_TRUE(admin::IsPlainWindowsFolderName(name)) << name.toStdString();
-    for (const QString &name : QStringList {"", ".", "..", "a?b", "a*b", "a:b", "a<b", "a|b", "a\\b", "a/b", "a\"b", "nul",
-             "COM1", "lpt9.txt", "abc ", "abc.", QString("a") + QChar(7)})
+    for (const QString &name : QStringList {"", ".", "..", "a?b", "a*b", "a:b", "a<b", "a|b", "a\\b", "a/b", "a\"b",
+             "nul", "COM1", "lpt9.txt", "abc ", "abc.", QString("a") + QChar(7)})
         EXPECT_FALSE(admin::IsPlainWindowsFolderName(name)) << name.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "admin/admin_console.h"
 #include "admin/ui/language_page.h"
+#include "admin/ui/category_management_page.h"
 #include "admin/ui/mods_management_page.h"
 #include "admin/ui/skins_page.h"
 
@@ -60,6 +61,9 @@ public:
     // The windows the "Skins" page opens (kept when the page is not there).
     void setSkinsPageHooks(const SkinsPageHooks &hooks);
 
+    // What the category page needs from the library (kept when the page is not there).
+    void setCategoryHooks(const CategoryHooks &hooks);
+
     // Runs after the pages' own tidying when the operator closes the console.
     void setClosedHook(std::function<void()> hook) { m_closedHook = std::move(hook); }
 
@@ -78,6 +82,9 @@ private:
     void showConsole(std::optional<Page> page) override;
 
     AdminPage *createPage(Page page);
+    // The publishing page's hooks with what the console itself gives (the server versions).
+    ModsManagementHooks consoleModsHooks() const;
+    void linkPages();
     void setStayOnTop(bool on);
 
     core::AppContext &m_context;
@@ -92,6 +99,7 @@ private:
     SkinsPageHooks m_skinsHooks;
     LanguageHooks m_languageHooks;
     XvmPageNamesWindow *m_xvmPageNames = nullptr;
+    CategoryHooks m_categoryHooks;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
 };

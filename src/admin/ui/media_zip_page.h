@@ -2,15 +2,27 @@
 
 #include "admin/ui/admin_page.h"
 
+class QPlainTextEdit;
+class QPushButton;
+
 namespace admin {
 
-// "MEDIA ZIP": the preview archive MAP.zip.
+class MediaArchives;
+
+// "MEDIA ZIP": the preview archive MAP.zip that players' synchronisation reads.
 class MediaZipPage : public AdminPage
 {
+    Q_OBJECT
 public:
-    explicit MediaZipPage(core::AppContext &context, QWidget *parent = nullptr)
-        : AdminPage(context, Page::MediaZip, parent)
-    { }
+    explicit MediaZipPage(core::AppContext &context, QWidget *parent = nullptr);
+
+    MediaArchives &archives() { return *m_archives; }
+
+    QPushButton *status, *upload, *remove;
+    QPlainTextEdit *instructions;
+
+private:
+    MediaArchives *m_archives;
 };
 
 } // namespace admin

@@ -84,6 +84,11 @@ QString QtPrompter::saveFile(const QString &caption, const QString &filter)
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, QString(), qtFileFilter(filter));
 }
 
+QString QtPrompter::saveFileAs(const QString &caption, const QString &filter, const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposed, qtFileFilter(filter));
+}
+
 QString QtPrompter::chooseFolder(const QString &caption, const QString &startFolder)
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, startFolder);

@@ -13,6 +13,7 @@ public:
         const QStringList &buttonCaptions) override;
     QString openFile(const QString &caption, const QString &filter) override;
     QString saveFile(const QString &caption, const QString &filter) override;
+    QString saveFileAs(const QString &caption, const QString &filter, const QString &proposed) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QPushButton>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace admin {
+
+class ConsoleTool;
+
+// Small pieces the console's pages share.
+
+// A widget with the console's control name.
+template <class T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A button with the console's control name.
+QPushButton *consoleButton(QWidget *parent, const char *name, const QString &caption);
+
+// A status line the operator clicks to refresh it: a flat button that reads like a label.
+QPushButton *statusLine(QWidget *parent, const char *name, const QString &caption);
+
+// While the tool works on the server, its buttons wait.
+void disableWhileBusy(ConsoleTool *tool, const QList<QWidget *> &controls);
+
+} // namespace admin
