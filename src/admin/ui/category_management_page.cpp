@@ -85,6 +85,11 @@ CategoryManagementPage::CategoryManagementPage(core::AppContext &context, QWidge
     });
 }
 
+CategoryManagementPage::~CategoryManagementPage()
+{
+    endTool(m_editor);
+}
+
 void CategoryManagementPage::consoleShown()
 {
     if (!m_editor->busy())

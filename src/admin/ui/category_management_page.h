@@ -34,6 +34,8 @@ class CategoryManagementPage : public AdminPage
     Q_OBJECT
 public:
     explicit CategoryManagementPage(core::AppContext &context, QWidget *parent = nullptr);
+    // Waits for a running server action, whose results no longer reach the page.
+    ~CategoryManagementPage() override;
 
     void setHooks(CategoryHooks hooks) { m_hooks = std::move(hooks); }
     CategoryEditor &editor() { return *m_editor; }

@@ -18,6 +18,12 @@ QPushButton *statusLine(QWidget *parent, const char *name, const QString &captio
     return line;
 }
 
+void endTool(ConsoleTool *tool)
+{
+    tool->disconnect();
+    delete tool;
+}
+
 void disableWhileBusy(ConsoleTool *tool, const QList<QWidget *> &controls)
 {
     QObject::connect(tool, &ConsoleTool::busyChanged, tool, [controls](bool busy) {

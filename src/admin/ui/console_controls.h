@@ -26,6 +26,9 @@ QPushButton *consoleButton(QWidget *parent, const char *name, const QString &cap
 // A status line the operator clicks to refresh it: a flat button that reads like a label.
 QPushButton *statusLine(QWidget *parent, const char *name, const QString &caption);
 
+// A page's end: the tool waits for its running action, whose results no longer reach the page.
+void endTool(ConsoleTool *tool);
+
 // While the tool works on the server, its buttons wait.
 void disableWhileBusy(ConsoleTool *tool, const QList<QWidget *> &controls);
 

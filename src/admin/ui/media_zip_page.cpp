@@ -39,4 +39,9 @@ MediaZipPage::MediaZipPage(core::AppContext &context, QWidget *parent)
     disableWhileBusy(m_archives, {status, upload, remove});
 }
 
+MediaZipPage::~MediaZipPage()
+{
+    endTool(m_archives);
+}
+
 } // namespace admin

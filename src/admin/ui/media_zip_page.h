@@ -15,6 +15,8 @@ class MediaZipPage : public AdminPage
     Q_OBJECT
 public:
     explicit MediaZipPage(core::AppContext &context, QWidget *parent = nullptr);
+    // Waits for a running server action, whose results no longer reach the page.
+    ~MediaZipPage() override;
 
     MediaArchives &archives() { return *m_archives; }
 

@@ -41,4 +41,9 @@ PromoServerLogPage::PromoServerLogPage(core::AppContext &context, QWidget *paren
     disableWhileBusy(m_editor, {load, save});
 }
 
+PromoServerLogPage::~PromoServerLogPage()
+{
+    endTool(m_editor);
+}
+
 } // namespace admin

@@ -15,6 +15,8 @@ class PromoServerLogPage : public AdminPage
     Q_OBJECT
 public:
     explicit PromoServerLogPage(core::AppContext &context, QWidget *parent = nullptr);
+    // Waits for a running server action, whose results no longer reach the page.
+    ~PromoServerLogPage() override;
 
     ServerLogEditor &editor() { return *m_editor; }
 

@@ -93,4 +93,9 @@ ServerMessagePage::ServerMessagePage(core::AppContext &context, QWidget *parent)
     disableWhileBusy(m_editor, {Button19, Button20, Button36, Button37, Button98, Label29, Label49});
 }
 
+ServerMessagePage::~ServerMessagePage()
+{
+    endTool(m_editor);
+}
+
 } // namespace admin

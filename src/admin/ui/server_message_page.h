@@ -25,6 +25,8 @@ class ServerMessagePage : public AdminPage
     Q_OBJECT
 public:
     explicit ServerMessagePage(core::AppContext &context, QWidget *parent = nullptr);
+    // Waits for a running server action, whose results no longer reach the page.
+    ~ServerMessagePage() override;
 
     StartMessageEditor &editor() { return *m_editor; }
 

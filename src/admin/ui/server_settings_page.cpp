@@ -36,6 +36,11 @@ ServerSettingsPage::ServerSettingsPage(core::AppContext &context, QWidget *paren
         m_editor, {saveButton, uploadGameSettings, deleteGameSettings, gameSettingsStatus, uploadReplay, deleteReplay});
 }
 
+ServerSettingsPage::~ServerSettingsPage()
+{
+    endTool(m_editor);
+}
+
 void ServerSettingsPage::buildControls()
 {
     auto edit = [this](const char *name, int line, const QString &hint = {}) {

@@ -21,6 +21,8 @@ class ServerSettingsPage : public AdminPage
     Q_OBJECT
 public:
     explicit ServerSettingsPage(core::AppContext &context, QWidget *parent = nullptr);
+    // Waits for a running server action, whose results no longer reach the page.
+    ~ServerSettingsPage() override;
 
     void setServerSettings(const QStringList &lines);
     const QStringList &serverSettings() const { return m_serverSettings; }

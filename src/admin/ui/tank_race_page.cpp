@@ -41,4 +41,9 @@ TankRacePage::TankRacePage(core::AppContext &context, QWidget *parent)
     disableWhileBusy(m_archives, {uploadRace});
 }
 
+TankRacePage::~TankRacePage()
+{
+    endTool(m_archives);
+}
+
 } // namespace admin

@@ -17,6 +17,8 @@ class TankRacePage : public AdminPage
     Q_OBJECT
 public:
     explicit TankRacePage(core::AppContext &context, QWidget *parent = nullptr);
+    // Waits for a running server action, whose results no longer reach the page.
+    ~TankRacePage() override;
 
     MediaArchives &archives() { return *m_archives; }
 
