@@ -1,5 +1,6 @@
 #include "admin/category_editor.h"
 
+#include "admin/server_text_save.h"
 #include "core/app_context.h"
 #include "support/prompter.h"
 
@@ -33,14 +34,14 @@ bool CategoryEditor::SaveCategoryLists(const QStringList &categories, const QStr
             }
         }
     }
-    return run(QStringLiteral("SaveCategoryLists"),
+    return start(QStringLiteral("SaveCategoryLists"),
         [this, categories, singles, loadedCategories, loadedSingles](net::FtpConnection &ftp) {
             openServer();
             bool done = false;
             for (const auto &[name, text, loaded] : {std::tuple {CategoryFile, categories, loadedCategories},
                      std::tuple {SingleChoiceFile, singles, loadedSingles}}) {
                 done = SaveServerText(
-                    ftp, name, dataPath(name), loaded, text,
+                    ftp, name, m_context.dataFile(name), loaded, text,
                     [this, name] { return ask(ServerTextChangedQuestion(name)); }, m_lockTiming, writeLog());
                 if (!done)
                     break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_tool.h"
+#include "admin/console_action.h"
 
 namespace admin {
 
@@ -11,11 +11,12 @@ QString CategoryNameRefusal(const QString &name);
 // The "Cat. Manag." page's server work: the category list "Categorys_Server.txt" and the
 // single categories "SC.txt". Saving asks first when the server's file is no longer the one
 // the page loaded.
-class CategoryEditor : public ConsoleTool
+class CategoryEditor : public ConsoleAction
 {
     Q_OBJECT
 public:
-    using ConsoleTool::ConsoleTool;
+    using ConsoleAction::ConsoleAction;
+    ~CategoryEditor() override { waitUntilIdle(); }
 
     // "Save Cat List": refuses a bad name (nothing written); otherwise Categorys_Server.txt,
     // then SC.txt, each saved in DataDir and uploaded; "OK"; saved(true). loaded* are the lists

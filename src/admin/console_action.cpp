@@ -78,6 +78,16 @@ void ConsoleAction::message(const QString &text)
     support::runOnUiThread([this, text] { m_context.prompter.message(text); });
 }
 
+bool ConsoleAction::ask(const QString &question)
+{
+    int answer = support::Prompter::No;
+    support::runOnUiThread([this, &question, &answer] {
+        answer = m_context.prompter.askWithButtons(question, support::Prompter::Kind::Confirmation,
+            support::Prompter::YesButton | support::Prompter::NoButton, QString(), {});
+    });
+    return answer == support::Prompter::Yes;
+}
+
 void ConsoleAction::logLine(const QString &line) const
 {
     m_context.log.LogLine(line);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/server_worker.h"
+#include "net/server_write.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +34,9 @@ public:
 
     bool busy() const { return m_worker.busy(); }
 
+    // Where the writes wait for the operators' lock (tests shorten it).
+    void setLockTiming(net::LockTiming timing) { m_lockTiming = std::move(timing); }
+
 signals:
     void busyChanged(bool busy);
 
@@ -47,6 +51,8 @@ protected:
     void openServer();
     // Worker side: a message box, shown before the worker goes on.
     void message(const QString &text);
+    // Worker side: a Yes/No question; true for Yes.
+    bool ask(const QString &question);
     // A line for the runtime log (any thread); writeLog() hands it to the server write helpers.
     void logLine(const QString &line) const;
     std::function<void(const QString &line)> writeLog() const;
@@ -54,6 +60,7 @@ protected:
     void failed(const QString &action, const QString &error);
 
     core::AppContext &m_context;
+    net::LockTiming m_lockTiming;
 
 private:
     core::ServerWorker m_worker;

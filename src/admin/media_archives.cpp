@@ -24,9 +24,9 @@ QString MediaArchives::PreviewStatus(bool onServer)
 
 bool MediaArchives::CheckPreviewArchive()
 {
-    return run(QStringLiteral("CheckPreviewArchive"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("CheckPreviewArchive"), [this](net::FtpConnection &ftp) {
         openServer();
-        const QString status = PreviewStatus(onServer(ftp, PreviewArchiveName));
+        const QString status = PreviewStatus(ftp.size(PreviewArchiveName) > 0);
         return Report([this, status] { emit previewStatus(status); });
     });
 }
@@ -35,7 +35,7 @@ bool MediaArchives::UploadPreviewArchive(const QString &file)
 {
     if (file.isEmpty())
         return false;
-    return run(QStringLiteral("UploadPreviewArchive"), [this, file](net::FtpConnection &ftp) {
+    return start(QStringLiteral("UploadPreviewArchive"), [this, file](net::FtpConnection &ftp) {
         openServer();
         net::putAtomically(ftp, file, PreviewArchiveName, writeLog());
         message(QStringLiteral("Upload OK"));
@@ -45,7 +45,7 @@ bool MediaArchives::UploadPreviewArchive(const QString &file)
 
 bool MediaArchives::DeletePreviewArchive()
 {
-    return run(QStringLiteral("DeletePreviewArchive"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("DeletePreviewArchive"), [this](net::FtpConnection &ftp) {
         openServer();
         ftp.remove(PreviewArchiveName);
         message(QStringLiteral("OK Deleted"));
@@ -57,7 +57,7 @@ bool MediaArchives::UploadRaceArchive(const QString &file)
 {
     if (file.isEmpty())
         return false;
-    return run(QStringLiteral("UploadRaceArchive"), [this, file](net::FtpConnection &ftp) {
+    return start(QStringLiteral("UploadRaceArchive"), [this, file](net::FtpConnection &ftp) {
         openServer();
         // A server that never had a race archive has no folder for it yet; when the folder
         // cannot be made for another reason, the upload says why.

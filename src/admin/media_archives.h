@@ -1,17 +1,18 @@
 #pragma once
 
-#include "admin/console_tool.h"
+#include "admin/console_action.h"
 
 namespace admin {
 
 // The archives players' programs fetch: the preview archive "MAP.zip" of the "MEDIA ZIP" page
 // (the library synchronisation reads it; without it the service is off) and the race mode
 // archive "race/race.zip" of the "Tank Race" page.
-class MediaArchives : public ConsoleTool
+class MediaArchives : public ConsoleAction
 {
     Q_OBJECT
 public:
-    using ConsoleTool::ConsoleTool;
+    using ConsoleAction::ConsoleAction;
+    ~MediaArchives() override { waitUntilIdle(); }
 
     // "Check Status (Click HERE)": previewStatus.
     bool CheckPreviewArchive();

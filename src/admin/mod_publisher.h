@@ -126,9 +126,6 @@ public:
     // an empty or invalid number. templateLoaded follows with the template when there is one.
     void LoadTemplate(const QString &modNumber);
 
-    // Where the publishing steps wait for the operators' lock (tests shorten it).
-    void setLockTiming(net::LockTiming timing) { m_lockTiming = std::move(timing); }
-
 signals:
     void stepStarted(const QString &step); // "Step 1", "Step 2a", ... "Step 16 Finish"
     void numberReserved(const QString &modNumber);
@@ -153,8 +150,6 @@ private:
     OptionTemplateUpload prepareOptionTemplate(const PublishForm &form, ModPackage &package);
     void addResetLine(net::FtpConnection &ftp, const QString &key);
     std::optional<LoadedTemplate> loadTemplate(net::FtpConnection &ftp, const QString &modNumber);
-
-    net::LockTiming m_lockTiming;
 };
 
 } // namespace admin

@@ -2,35 +2,20 @@
 
 #include "core/server_config.h"
 #include "support/error.h"
+#include "support/safe_path.h"
 #include "support/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace admin {
-
-bool IsPlainWindowsFolderName(const QString &name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 32 || QStringLiteral("<>:\"/\\|?*").contains(c))
-            return false;
-    }
-    static const QRegularExpression device(
-        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"), QRegularExpression::CaseInsensitiveOption);
-    return !device.match(name).hasMatch();
-}
 
 namespace {
 
 // Step 3: the name must make a folder. The test folder is removed only when this check made it.
 bool folderCanBeMade(const QString &dataDir, const QString &name)
 {
-    if (!IsPlainWindowsFolderName(name))
+    if (!support::isPlainFileName(name))
         return false;
     const QString folder = QDir(dataDir).filePath(name);
     const bool existed = QFileInfo(folder).isDir();

@@ -20,10 +20,6 @@ struct ServerConfigForm
     QString installFolder; // Edit26
 };
 
-// Whether name can be a folder of its own on Windows: not empty, no "<>:"/\|?*" or control
-// characters, no device name (CON, NUL, COM1, ...), not ending in a dot or a blank, not "." or "..".
-bool IsPlainWindowsFolderName(const QString &name);
-
 // "Create Server Config File" up to the save dialog: the checks, then the 18 lines of
 // default.gcf (hidden block in line 11, display name in line 17, fillers around them).
 struct GeneratedServerConfig
@@ -31,8 +27,9 @@ struct GeneratedServerConfig
     QString refusal; // the message of the check that failed; empty when lines are made
     QStringList lines;
 };
-// placeholder: the text the admin password field is prefilled with. The install folder name is
-// tried as a folder in dataDir; the test folder goes again unless it was there before.
+// placeholder: the text the admin password field is prefilled with. The install folder name must
+// be a plain file name (support::isPlainFileName: Linux would take a "?" that Windows refuses) and
+// is tried as a folder in dataDir; the test folder goes again unless it was there before.
 GeneratedServerConfig GenerateServerConfig(
     const ServerConfigForm &form, const QString &placeholder, const QString &dataDir);
 

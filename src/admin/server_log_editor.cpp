@@ -1,6 +1,8 @@
 #include "admin/server_log_editor.h"
 
 #include "admin/server_log_book.h"
+#include "admin/server_text_save.h"
+#include "core/app_context.h"
 #include "net/ftp_connection.h"
 #include "support/text_file.h"
 
@@ -8,10 +10,10 @@ namespace admin {
 
 bool ServerLogEditor::Load()
 {
-    return run(QStringLiteral("LoadServerLog"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("LoadServerLog"), [this](net::FtpConnection &ftp) {
         openServer();
         const QString name = QLatin1String(ServerLogFileName);
-        const QString copy = dataPath(name);
+        const QString copy = m_context.dataFile(name);
         QStringList lines;
         if (const qint64 size = ftp.size(name); size >= 0) {
             ftp.get(name, copy, net::Download::text(size));
@@ -24,11 +26,11 @@ bool ServerLogEditor::Load()
 
 bool ServerLogEditor::Save(const QStringList &lines)
 {
-    return run(QStringLiteral("SaveServerLog"), [this, lines](net::FtpConnection &ftp) {
+    return start(QStringLiteral("SaveServerLog"), [this, lines](net::FtpConnection &ftp) {
         openServer();
         const QString name = QLatin1String(ServerLogFileName);
         if (SaveServerText(
-                ftp, name, dataPath(name), m_loaded, lines,
+                ftp, name, m_context.dataFile(name), m_loaded, lines,
                 [this, name] { return ask(ServerTextChangedQuestion(name)); }, m_lockTiming, writeLog())) {
             m_loaded = lines;
             message(QStringLiteral("OK"));

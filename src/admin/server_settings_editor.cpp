@@ -76,14 +76,15 @@ QString ServerSettingsEditor::GameSettingsStatus(bool onServer)
 
 bool ServerSettingsEditor::Save(const ServerSettingsValues &values)
 {
-    return run(QStringLiteral("SaveServerSettings"), [this, values](net::FtpConnection &ftp) {
+    return start(QStringLiteral("SaveServerSettings"), [this, values](net::FtpConnection &ftp) {
         openServer();
         const net::WriteLog log = writeLog();
         QStringList result;
         {
             net::ServerLock lock(ftp, log, m_lockTiming);
             result = net::updateServerFile(
-                ftp, QLatin1String(core::ServerSettingsFileName), dataPath(QLatin1String(core::ServerSettingsFileName)),
+                ftp, QLatin1String(core::ServerSettingsFileName),
+                m_context.dataFile(QLatin1String(core::ServerSettingsFileName)),
                 [&values](QStringList &lines) { ApplyServerSettings(lines, values); }, log);
         }
         message(QStringLiteral("OK"));
@@ -94,9 +95,9 @@ bool ServerSettingsEditor::Save(const ServerSettingsValues &values)
     });
 }
 
-ConsoleTool::Report ServerSettingsEditor::checkGameSettings(net::FtpConnection &ftp)
+ConsoleAction::Report ServerSettingsEditor::checkGameSettings(net::FtpConnection &ftp)
 {
-    const QString status = GameSettingsStatus(onServer(ftp, GameSettingsName));
+    const QString status = GameSettingsStatus(ftp.size(GameSettingsName) > 0);
     return [this, status] { emit gameSettingsStatus(status); };
 }
 
@@ -104,7 +105,7 @@ bool ServerSettingsEditor::UploadGameSettings(const QString &file)
 {
     if (file.isEmpty())
         return false;
-    return run(QStringLiteral("UploadGameSettings"), [this, file](net::FtpConnection &ftp) {
+    return start(QStringLiteral("UploadGameSettings"), [this, file](net::FtpConnection &ftp) {
         openServer();
         net::putAtomically(ftp, file, GameSettingsName, writeLog());
         return checkGameSettings(ftp);
@@ -113,7 +114,7 @@ bool ServerSettingsEditor::UploadGameSettings(const QString &file)
 
 bool ServerSettingsEditor::DeleteGameSettings()
 {
-    return run(QStringLiteral("DeleteGameSettings"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("DeleteGameSettings"), [this](net::FtpConnection &ftp) {
         openServer();
         try {
             ftp.remove(GameSettingsName);
@@ -126,7 +127,7 @@ bool ServerSettingsEditor::DeleteGameSettings()
 
 bool ServerSettingsEditor::CheckGameSettings()
 {
-    return run(QStringLiteral("CheckGameSettings"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("CheckGameSettings"), [this](net::FtpConnection &ftp) {
         openServer();
         return checkGameSettings(ftp);
     });
@@ -134,7 +135,7 @@ bool ServerSettingsEditor::CheckGameSettings()
 
 bool ServerSettingsEditor::UploadServerReplay(const QString &file)
 {
-    return run(QStringLiteral("UploadServerReplay"), [this, file](net::FtpConnection &ftp) {
+    return start(QStringLiteral("UploadServerReplay"), [this, file](net::FtpConnection &ftp) {
         if (!file.isEmpty()) {
             openServer();
             net::putAtomically(ftp, file, ServerReplayName, writeLog());
@@ -146,7 +147,7 @@ bool ServerSettingsEditor::UploadServerReplay(const QString &file)
 
 bool ServerSettingsEditor::DeleteServerReplay()
 {
-    return run(QStringLiteral("DeleteServerReplay"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("DeleteServerReplay"), [this](net::FtpConnection &ftp) {
         openServer();
         try {
             ftp.remove(ServerReplayName);

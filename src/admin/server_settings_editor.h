@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_tool.h"
+#include "admin/console_action.h"
 
 #include <QMap>
 
@@ -23,11 +23,12 @@ void ApplyServerSettings(QStringList &lines, const ServerSettingsValues &values)
 
 // The "SERVER Settings" page's server work: saving Setting_Server.txt, the game settings file
 // "modsettings.dat" and the replay test's "server.wotreplay".
-class ServerSettingsEditor : public ConsoleTool
+class ServerSettingsEditor : public ConsoleAction
 {
     Q_OBJECT
 public:
-    using ConsoleTool::ConsoleTool;
+    using ConsoleAction::ConsoleAction;
+    ~ServerSettingsEditor() override { waitUntilIdle(); }
 
     // "Save": the values go into a fresh copy of the server's Setting_Server.txt under the
     // operators' lock (so a number another operator gave out meanwhile stays), saved as

@@ -48,12 +48,12 @@ StartMessageStatus StartMessageStatusOf(const QStringList &lines)
 
 QString StartMessageEditor::messageCopy() const
 {
-    return dataPath(QStringLiteral("Admin/startmessageadmin.txt"));
+    return AdminFile(m_context, QStringLiteral("startmessageadmin.txt"));
 }
 
 QString StartMessageEditor::pictureCopy() const
 {
-    return dataPath(QStringLiteral("Admin/startmessageadmin.png"));
+    return AdminFile(m_context, QStringLiteral("startmessageadmin.png"));
 }
 
 bool StartMessageEditor::SaveMessage(std::optional<StartMessageOption> option, const QString &text)
@@ -64,7 +64,7 @@ bool StartMessageEditor::SaveMessage(std::optional<StartMessageOption> option, c
         return false;
     }
     const QStringList lines = StartMessageLines(text, *option);
-    return run(QStringLiteral("SaveStartMessage"), [this, lines](net::FtpConnection &ftp) {
+    return start(QStringLiteral("SaveStartMessage"), [this, lines](net::FtpConnection &ftp) {
         // The operator's typing: written so that every letter survives.
         const QString copy = messageCopy();
         support::TextFile::write(copy, lines, support::TextEncoding::Utf16LE);
@@ -77,7 +77,7 @@ bool StartMessageEditor::SaveMessage(std::optional<StartMessageOption> option, c
 
 bool StartMessageEditor::RemoveMessage()
 {
-    return run(QStringLiteral("RemoveStartMessage"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("RemoveStartMessage"), [this](net::FtpConnection &ftp) {
         QFile::remove(messageCopy());
         openServer();
         try {
@@ -93,7 +93,7 @@ bool StartMessageEditor::RemoveMessage()
 
 bool StartMessageEditor::CheckMessage()
 {
-    return run(QStringLiteral("CheckStartMessage"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("CheckStartMessage"), [this](net::FtpConnection &ftp) {
         const QString copy = messageCopy();
         QFile::remove(copy);
         openServer();
@@ -114,7 +114,7 @@ bool StartMessageEditor::UploadPicture(const QString &file)
 {
     if (file.isEmpty())
         return false;
-    return run(QStringLiteral("UploadStartPicture"), [this, file](net::FtpConnection &ftp) {
+    return start(QStringLiteral("UploadStartPicture"), [this, file](net::FtpConnection &ftp) {
         openServer();
         net::putAtomically(ftp, file, PictureName, writeLog());
         return Report([this, file] { emit pictureChanged(file); });
@@ -123,7 +123,7 @@ bool StartMessageEditor::UploadPicture(const QString &file)
 
 bool StartMessageEditor::DeletePicture()
 {
-    return run(QStringLiteral("DeleteStartPicture"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("DeleteStartPicture"), [this](net::FtpConnection &ftp) {
         try {
             openServer();
             ftp.remove(PictureName);
@@ -138,7 +138,7 @@ bool StartMessageEditor::DeletePicture()
 
 bool StartMessageEditor::CheckPicture()
 {
-    return run(QStringLiteral("CheckStartPicture"), [this](net::FtpConnection &ftp) {
+    return start(QStringLiteral("CheckStartPicture"), [this](net::FtpConnection &ftp) {
         const QString copy = pictureCopy();
         QFile::remove(copy);
         openServer();
@@ -154,7 +154,7 @@ bool StartMessageEditor::CheckPicture()
 
 bool StartMessageEditor::UploadReadySound(const QString &file)
 {
-    return run(QStringLiteral("UploadReadySound"), [this, file](net::FtpConnection &ftp) {
+    return start(QStringLiteral("UploadReadySound"), [this, file](net::FtpConnection &ftp) {
         if (!file.isEmpty()) {
             openServer();
             net::putAtomically(ftp, file, ReadySoundName, writeLog());

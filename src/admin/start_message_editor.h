@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/console_tool.h"
+#include "admin/console_action.h"
 
 #include <optional>
 
@@ -25,11 +25,12 @@ StartMessageStatus StartMessageStatusOf(const QStringList &lines);
 // every player's start reads (and that can block it), its picture "startmessage.png" and the
 // sound "defservready.mp3". The administrator's copies are DataDir/Admin/startmessageadmin.txt
 // and .png.
-class StartMessageEditor : public ConsoleTool
+class StartMessageEditor : public ConsoleAction
 {
     Q_OBJECT
 public:
-    using ConsoleTool::ConsoleTool;
+    using ConsoleAction::ConsoleAction;
+    ~StartMessageEditor() override { waitUntilIdle(); }
 
     // "Save Message ": without a chosen option nothing is written and the operator is asked to
     // choose one; "OK".

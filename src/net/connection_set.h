@@ -10,7 +10,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace net {
 
@@ -87,11 +86,6 @@ public:
     // configuration may re-point).
     void copyAccountFrom(ConnectionId source, ConnectionId target);
 
-    // Workers of different tools that share one connection (the admin console's pages) take
-    // turns: each holds its connection's turn for its whole action, so that none uses the
-    // connection while another one does. Any thread; a worker waits, never the UI thread.
-    std::unique_lock<std::mutex> takeTurn(ConnectionId id) { return std::unique_lock(m_turns[int(id) - 1]); }
-
     // The fallback re-points the main window's eight connections, the skin
     // manager's and the settings window's; the other windows keep theirs.
     void repointToBackupDns(const QString &host);
@@ -106,7 +100,6 @@ private:
     std::shared_ptr<ConnectionBudget> m_budget = std::make_shared<ConnectionBudget>();
     std::array<std::unique_ptr<FtpConnection>, ConnectionCount> m_connections;
     std::array<TransferChannel, 3> m_channels;
-    std::array<std::mutex, ConnectionCount> m_turns;
 };
 
 } // namespace net

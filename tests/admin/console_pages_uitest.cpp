@@ -40,7 +40,7 @@ void choose(support::ChoiceGroup *group, const QString &caption)
     FAIL() << "no choice " << caption.toStdString();
 }
 
-void finish(const admin::ConsoleTool &tool)
+void finish(const admin::ConsoleAction &tool)
 {
     support::waitUntil([&tool] { return !tool.busy(); }, 10);
 }

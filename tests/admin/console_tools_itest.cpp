@@ -5,6 +5,7 @@
 #include "admin/server_log_book.h"
 #include "admin/server_log_editor.h"
 #include "admin/server_settings_editor.h"
+#include "admin/server_text_save.h"
 #include "admin/start_message_editor.h"
 #include "app/startup_steps.h"
 #include "support/prompter.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // Waits until the tool's action, and what it reports on the UI thread, has run.
-void finish(const admin::ConsoleTool &tool)
+void finish(const admin::ConsoleAction &tool)
 {
     support::waitUntil([&tool] { return !tool.busy(); }, 10);
 }
@@ -296,28 +297,23 @@ TEST(MediaArchives, PreviewAndRaceArchivesRoundTrip)
     EXPECT_EQ(w.messages().mid(2), QStringList({"OK", "OK"}));
 }
 
-// The console's pages share one connection: actions of several pages started together take
-// turns on it (the test build aborts on a connection used by two at once) and all arrive.
-TEST(ConsoleTool, PagesStartedTogetherTakeTurnsOnTheConnection)
+// The console's pages share one connection: while one page's action holds it, another page's
+// action is refused with a message and can start once the first has ended.
+TEST(ConsoleAction, APageWaitsWhileAnotherPageHoldsTheConnection)
 {
     PublishWorld w;
     auto media = makeTool<admin::MediaArchives>(w);
     auto message = makeTool<admin::StartMessageEditor>(w);
-    auto settings = makeTool<admin::ServerSettingsEditor>(w);
     writeBytes(w.world.root() + "/MAP.zip", randomBytes(200000));
-    writeBytes(w.world.root() + "/replay.wotreplay", randomBytes(200000));
     ASSERT_TRUE(media->UploadPreviewArchive(w.world.root() + "/MAP.zip"));
-    ASSERT_TRUE(message->SaveMessage(admin::StartMessageOption::Allow, "Hello"));
-    ASSERT_TRUE(settings->UploadServerReplay(w.world.root() + "/replay.wotreplay"));
-    EXPECT_FALSE(settings->DeleteServerReplay()) << "one action at a time per tool";
-    w.reserve();
+    EXPECT_FALSE(media->CheckPreviewArchive()) << "one action at a time per tool";
+    EXPECT_FALSE(message->SaveMessage(admin::StartMessageOption::Allow, "Hello"));
+    EXPECT_EQ(w.messages(), QStringList({"Please wait until the running server action has finished."}));
     finish(*media);
+    ASSERT_TRUE(message->SaveMessage(admin::StartMessageOption::Allow, "Hello"));
     finish(*message);
-    finish(*settings);
     EXPECT_EQ(w.serverBytes("MAP.zip"), readBytes(w.world.root() + "/MAP.zip"));
-    EXPECT_EQ(w.serverBytes("server.wotreplay"), readBytes(w.world.root() + "/replay.wotreplay"));
     EXPECT_EQ(w.serverLines("startmessage.txt"), QStringList({"Hello", "ALLOW"}));
-    EXPECT_EQ(w.serverLines("Setting_Server.txt").at(5), "43");
 }
 
 // "Save Cat List" uploads the category list, then the single categories; a name that would

@@ -147,12 +147,3 @@ TEST(ServerConfigGenerator, AnExistingFolderOfTheNameStays)
     EXPECT_TRUE(admin::GenerateServerConfig(filledForm(), Placeholder, dataDir).refusal.isEmpty());
     EXPECT_TRUE(QFileInfo(dataDir + "/kettenhund").isDir()) << "an empty folder that was there stays too";
 }
-
-TEST(ServerConfigGenerator, PlainWindowsFolderNames)
-{
-    for (const QString name : {"abc123", "my server", "a.b", "con1", "x_y-z"})
-        EXPECT_TRUE(admin::IsPlainWindowsFolderName(name)) << name.toStdString();
-    for (const QString &name : QStringList {"", ".", "..", "a?b", "a*b", "a:b", "a<b", "a|b", "a\\b", "a/b", "a\"b",
-             "nul", "COM1", "lpt9.txt", "abc ", "abc.", QString("a") + QChar(7)})
-        EXPECT_FALSE(admin::IsPlainWindowsFolderName(name)) << name.toStdString();
-}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "admin/admin_console.h"
-#include "admin/ui/language_page.h"
 #include "admin/ui/category_management_page.h"
+#include "admin/ui/language_page.h"
 #include "admin/ui/mods_management_page.h"
 #include "admin/ui/skins_page.h"
 

@@ -78,7 +78,7 @@ CategoryManagementPage::CategoryManagementPage(core::AppContext &context, QWidge
     });
     connect(Button1, &QPushButton::clicked, this, &CategoryManagementPage::save);
     connect(m_editor, &CategoryEditor::saved, this, &CategoryManagementPage::saved);
-    connect(m_editor, &ConsoleTool::busyChanged, this, [this](bool busy) {
+    connect(m_editor, &ConsoleAction::busyChanged, this, [this](bool busy) {
         Button1->setEnabled(!busy && Memo2->document()->isModified());
         plus->setEnabled(!busy);
         minus->setEnabled(!busy);

@@ -1,6 +1,6 @@
 #include "admin/ui/console_controls.h"
 
-#include "admin/console_tool.h"
+#include "admin/console_action.h"
 
 namespace admin {
 
@@ -18,15 +18,15 @@ QPushButton *statusLine(QWidget *parent, const char *name, const QString &captio
     return line;
 }
 
-void endTool(ConsoleTool *tool)
+void endTool(ConsoleAction *tool)
 {
     tool->disconnect();
     delete tool;
 }
 
-void disableWhileBusy(ConsoleTool *tool, const QList<QWidget *> &controls)
+void disableWhileBusy(ConsoleAction *tool, const QList<QWidget *> &controls)
 {
-    QObject::connect(tool, &ConsoleTool::busyChanged, tool, [controls](bool busy) {
+    QObject::connect(tool, &ConsoleAction::busyChanged, tool, [controls](bool busy) {
         for (QWidget *control : controls)
             control->setEnabled(!busy);
     });

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace admin {
 
-class ConsoleTool;
+class ConsoleAction;
 
 // Small pieces the console's pages share.
 
@@ -27,9 +27,9 @@ QPushButton *consoleButton(QWidget *parent, const char *name, const QString &cap
 QPushButton *statusLine(QWidget *parent, const char *name, const QString &caption);
 
 // A page's end: the tool waits for its running action, whose results no longer reach the page.
-void endTool(ConsoleTool *tool);
+void endTool(ConsoleAction *tool);
 
 // While the tool works on the server, its buttons wait.
-void disableWhileBusy(ConsoleTool *tool, const QList<QWidget *> &controls);
+void disableWhileBusy(ConsoleAction *tool, const QList<QWidget *> &controls);
 
 } // namespace admin
