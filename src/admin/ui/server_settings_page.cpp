@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace admin {
@@ -142,15 +143,20 @@ void ServerSettingsPage::buildControls()
             "This Text must be exactly the same like the Mainform Caption. Change Only after a Varnok EXE Update!"));
     });
     connect(saveButton, &QPushButton::clicked, this, &ServerSettingsPage::save);
+    // The game keeps its own modsettings.dat below its application data.
     connect(uploadGameSettings, &QPushButton::clicked, this, [this] {
-        m_editor->UploadGameSettings(m_context.prompter.openFile(
-            QStringLiteral("modsettings.dat"), QStringLiteral("*.dat and *.wotreplay|*.dat;*.wotreplay")));
+        const QString start = m_context.platform.folders
+            ? m_context.platform.folders->gameAppData() + QStringLiteral("/Wargaming.net")
+            : QString();
+        m_editor->UploadGameSettings(m_context.prompter.openFileIn(
+            QStringLiteral("modsettings.dat"), QStringLiteral("*.dat and *.wotreplay|*.dat;*.wotreplay"), start));
     });
     connect(deleteGameSettings, &QPushButton::clicked, m_editor, &ServerSettingsEditor::DeleteGameSettings);
     connect(gameSettingsStatus, &QPushButton::clicked, m_editor, &ServerSettingsEditor::CheckGameSettings);
     connect(uploadReplay, &QPushButton::clicked, this, [this] {
-        m_editor->UploadServerReplay(m_context.prompter.openFile(
-            QStringLiteral("upload new Server Replay"), QStringLiteral("Replays|*.wotreplay|All files|*.*")));
+        m_editor->UploadServerReplay(m_context.prompter.openFileIn(QStringLiteral("upload new Server Replay"),
+            QStringLiteral("Replays|*.wotreplay|All files|*.*"),
+            QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
     });
     connect(deleteReplay, &QPushButton::clicked, m_editor, &ServerSettingsEditor::DeleteServerReplay);
 }

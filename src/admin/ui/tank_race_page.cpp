@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace admin {
@@ -35,8 +36,8 @@ TankRacePage::TankRacePage(core::AppContext &context, QWidget *parent)
     layout->addWidget(deleteRace);
     layout->addWidget(instructions, 1);
     connect(uploadRace, &QPushButton::clicked, this, [this] {
-        m_archives->UploadRaceArchive(
-            m_context.prompter.openFile(QStringLiteral("upload new race.zip"), QStringLiteral("ZIP|*.zip")));
+        m_archives->UploadRaceArchive(m_context.prompter.openFileIn(QStringLiteral("upload new race.zip"),
+            QStringLiteral("ZIP|*.zip"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
     });
     disableWhileBusy(m_archives, {uploadRace});
 }

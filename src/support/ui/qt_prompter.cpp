@@ -79,6 +79,11 @@ QString QtPrompter::openFile(const QString &caption, const QString &filter)
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), qtFileFilter(filter));
 }
 
+QString QtPrompter::openFileIn(const QString &caption, const QString &filter, const QString &startFolder)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, startFolder, qtFileFilter(filter));
+}
+
 QString QtPrompter::saveFile(const QString &caption, const QString &filter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, QString(), qtFileFilter(filter));
