@@ -2,10 +2,12 @@
 
 #include "admin/admin_access.h"
 #include "admin/category_editor.h"
+#include "admin/media_archives.h"
 #include "admin/server_config_generator.h"
 #include "admin/start_message_editor.h"
 #include "admin/ui/admin_console_window.h"
 #include "admin/ui/category_management_page.h"
+#include "admin/ui/media_zip_page.h"
 #include "admin/ui/server_file_page.h"
 #include "admin/ui/server_message_page.h"
 #include "admin/ui/server_settings_page.h"
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -253,7 +256,10 @@ TEST(ServerFilePage, WritesTheFileTheOperatorAskedFor)
     EXPECT_FALSE(page->Edit22->isHidden());
     page->Edit22->setText("Players-Secret");
     page->Button11->click(); // the dialog is cancelled: nothing is written
-    EXPECT_EQ(w.world.prompter.calls.last().type, support::ScriptedPrompter::CallType::SaveFile);
+    const support::ScriptedPrompter::Call dialog = w.world.prompter.calls.last();
+    EXPECT_EQ(dialog.type, support::ScriptedPrompter::CallType::SaveFile);
+    EXPECT_EQ(dialog.filter, "*.gcf");
+    EXPECT_EQ(dialog.startFolder, "default");
     const QString path = w.world.root() + "/out/default";
     QDir().mkpath(w.world.root() + "/out");
     w.world.prompter.queuePick(path);
@@ -289,4 +295,36 @@ TEST(ServerMessagePage, AsksForAnOptionAndShowsTheServersMessage)
     finish(page->editor());
     EXPECT_EQ(page->Label31->text(), "Start of Varnok allowed: !!! NO !!!");
     EXPECT_EQ(page->Memo9->toPlainText(), "Server maintenance\nBLOCK");
+}
+
+// "MEDIA ZIP" and "Tank Race" forward to their archives: the status line shows the answer, the
+// chosen archive lands under its server name; "Delete race.zip on Server" has no action.
+TEST(MediaPages, StatusAndUploadsReachTheServer)
+{
+    ConsolePagesWorld w;
+    auto *media = w.page<admin::MediaZipPage>();
+    auto *race = w.page<admin::TankRacePage>();
+    ASSERT_TRUE(media && race);
+    media->status->click();
+    finish(media->archives());
+    EXPECT_TRUE(media->status->text().startsWith("STATUS: MAP.zip NOT FOUND (Service Disabled) ! - "));
+
+    const QByteArray archive = randomBytes(3000);
+    writeBytes(w.world.root() + "/race.zip", archive);
+    w.world.prompter.queuePick(w.world.root() + "/race.zip");
+    race->uploadRace->click();
+    finish(race->archives());
+    EXPECT_EQ(readBytes(w.serverFolder + "/race/race.zip"), archive);
+    EXPECT_EQ(w.world.prompter.calls.at(w.world.prompter.calls.size() - 2).startFolder,
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    EXPECT_EQ(w.messages().last(), "OK");
+    EXPECT_FALSE(race->deleteRace->isEnabled());
+
+    w.world.prompter.queuePick(w.world.root() + "/race.zip");
+    media->upload->click();
+    finish(media->archives());
+    EXPECT_EQ(readBytes(w.serverFolder + "/MAP.zip"), archive);
+    media->status->click();
+    finish(media->archives());
+    EXPECT_TRUE(media->status->text().startsWith("STATUS: MAP.zip exists on Server - "));
 }
