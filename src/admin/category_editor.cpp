@@ -37,15 +37,11 @@ bool CategoryEditor::SaveCategoryLists(const QStringList &categories, const QStr
     return start(QStringLiteral("SaveCategoryLists"),
         [this, categories, singles, loadedCategories, loadedSingles](net::FtpConnection &ftp) {
             openServer();
-            bool done = false;
-            for (const auto &[name, text, loaded] : {std::tuple {CategoryFile, categories, loadedCategories},
-                     std::tuple {SingleChoiceFile, singles, loadedSingles}}) {
-                done = SaveServerText(
-                    ftp, name, m_context.dataFile(name), loaded, text,
-                    [this, name] { return ask(ServerTextChangedQuestion(name)); }, m_lockTiming, writeLog());
-                if (!done)
-                    break;
-            }
+            const bool done = SaveServerTexts(
+                ftp,
+                {{CategoryFile, m_context.dataFile(CategoryFile), loadedCategories, categories},
+                    {SingleChoiceFile, m_context.dataFile(SingleChoiceFile), loadedSingles, singles}},
+                [this](const QString &name) { return ask(ServerTextChangedQuestion(name)); }, m_lockTiming, writeLog());
             if (done)
                 message(QStringLiteral("OK"));
             return Report([this, done] { emit saved(done); });

@@ -19,8 +19,8 @@ public:
     ~CategoryEditor() override { waitUntilIdle(); }
 
     // "Save Cat List": refuses a bad name (nothing written); otherwise Categorys_Server.txt,
-    // then SC.txt, each saved in DataDir and uploaded; "OK"; saved(true). loaded* are the lists
-    // as the page loaded them.
+    // then SC.txt, each saved in DataDir and uploaded (both or, when the operator keeps another
+    // operator's change, neither); "OK"; saved. loaded* are the lists as the page loaded them.
     bool SaveCategoryLists(const QStringList &categories, const QStringList &singles,
         const QStringList &loadedCategories, const QStringList &loadedSingles);
 

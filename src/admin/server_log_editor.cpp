@@ -29,9 +29,10 @@ bool ServerLogEditor::Save(const QStringList &lines)
     return start(QStringLiteral("SaveServerLog"), [this, lines](net::FtpConnection &ftp) {
         openServer();
         const QString name = QLatin1String(ServerLogFileName);
-        if (SaveServerText(
-                ftp, name, m_context.dataFile(name), m_loaded, lines,
-                [this, name] { return ask(ServerTextChangedQuestion(name)); }, m_lockTiming, writeLog())) {
+        if (SaveServerTexts(
+                ftp, {{name, m_context.dataFile(name), m_loaded, lines}},
+                [this](const QString &file) { return ask(ServerTextChangedQuestion(file)); }, m_lockTiming,
+                writeLog())) {
             m_loaded = lines;
             message(QStringLiteral("OK"));
         }

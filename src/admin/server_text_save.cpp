@@ -1,10 +1,27 @@
 #include "admin/server_text_save.h"
 
+#include "net/ftp_connection.h"
 #include "support/error.h"
+#include "support/text_file.h"
+
 
 namespace admin {
 
 using support::Error;
+
+namespace {
+
+// The server's file now; none when it is absent.
+QStringList currentLines(net::FtpConnection &ftp, const ServerText &file)
+{
+    const qint64 size = ftp.size(file.name);
+    if (size < 0)
+        return {};
+    ftp.get(file.name, file.localCopy, net::Download::text(size));
+    return support::TextFile::read(file.localCopy).lines;
+}
+
+} // namespace
 
 QString ServerTextChangedQuestion(const QString &name)
 {
@@ -13,38 +30,34 @@ QString ServerTextChangedQuestion(const QString &name)
                          "Replace the server's version with yours?");
 }
 
-bool SaveServerText(net::FtpConnection &ftp, const QString &name, const QString &localCopy, QStringList baseline,
-    const QStringList &text, const std::function<bool()> &ask, const net::LockTiming &timing, const net::WriteLog &log)
+bool SaveServerTexts(net::FtpConnection &ftp, QList<ServerText> files, const std::function<bool(const QString &)> &ask,
+    const net::LockTiming &timing, const net::WriteLog &log)
 {
-    // A file that keeps changing under the operator's eyes is given up after a few questions.
-    for (int question = 0; question < 3; ++question) {
-        bool changed = false;
-        QStringList current;
-        try {
+    // Files that keep changing under the operator's eyes are given up after a few questions.
+    for (int round = 0; round < 3; ++round) {
+        QList<std::pair<qsizetype, QStringList>> changed;
+        {
             net::ServerLock lock(ftp, log, timing);
-            net::updateServerFile(
-                ftp, name, localCopy,
-                [&](QStringList &lines) {
-                    if (lines == text)
-                        return;
-                    if (lines != baseline) {
-                        changed = true;
-                        current = lines;
-                        throw Error(name + QStringLiteral(" was changed on the server"));
-                    }
-                    lines = text;
-                },
-                log);
-            return true;
-        } catch (const Error &) {
-            if (!changed)
-                throw;
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const QStringList current = currentLines(ftp, files[i]);
+                if (current != files[i].baseline && current != files[i].text)
+                    changed.append({i, current});
+            }
+            if (changed.isEmpty()) {
+                for (const ServerText &file : std::as_const(files)) {
+                    net::updateServerFile(
+                        ftp, file.name, file.localCopy, [&file](QStringList &lines) { lines = file.text; }, log);
+                }
+                return true;
+            }
         }
-        if (!ask())
-            return false;
-        baseline = current;
+        for (auto &[index, current] : changed) {
+            if (!ask(files[index].name))
+                return false;
+            files[index].baseline = current;
+        }
     }
-    throw Error(name + QStringLiteral(" keeps changing on the server; nothing was saved"));
+    throw Error(QStringLiteral("%1 keeps changing on the server; nothing was saved").arg(files.first().name));
 }
 
 } // namespace admin

@@ -2,6 +2,7 @@
 
 #include "net/server_write.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,14 +10,22 @@
 
 namespace admin {
 
-// The console's whole-text saves (an operator's edited copy of a server file): the text
-// replaces the server file `name` (through localCopy), unless the server's file is no longer
-// what the operator loaded (baseline): then ask decides whether to overwrite it (false: nothing
-// is written, returns false). The comparison and the upload run under the operators' lock; the
-// question waits outside it. The file keeps its encoding; a new one is 8-bit. Throws
-// support::Error.
-bool SaveServerText(net::FtpConnection &ftp, const QString &name, const QString &localCopy, QStringList baseline,
-    const QStringList &text, const std::function<bool()> &ask, const net::LockTiming &timing, const net::WriteLog &log);
+// One server file of a whole-text save: the operator's edited copy of it.
+struct ServerText
+{
+    QString name; // on the server
+    QString localCopy;
+    QStringList baseline; // the file as the operator loaded it
+    QStringList text; // what the operator saves
+};
+
+// The console's whole-text saves: each text replaces its server file, all of them or none.
+// A file that is no longer what the operator loaded (another operator saved it meanwhile) is
+// overwritten only when ask(name) says so; a "no" writes nothing at all and returns false. The
+// check and the writes run under the operators' lock, the questions outside it. A file keeps
+// its encoding; a new one is 8-bit. Throws support::Error.
+bool SaveServerTexts(net::FtpConnection &ftp, QList<ServerText> files, const std::function<bool(const QString &)> &ask,
+    const net::LockTiming &timing, const net::WriteLog &log);
 
 // The question asked before another operator's version of name is overwritten.
 QString ServerTextChangedQuestion(const QString &name);

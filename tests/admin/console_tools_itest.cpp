@@ -345,18 +345,21 @@ TEST(CategoryEditor, SavesBothListsRefusesBadNamesAndAsksWhenTheServerChanged)
     EXPECT_TRUE(saved.last().first().toBool());
     EXPECT_EQ(w.messages().last(), "OK");
     const QString log = w.server.log();
-    EXPECT_LT(log.indexOf("Categorys_Server.txt"), log.lastIndexOf("SC.txt")) << "categories first";
+    const qsizetype categoriesStored = log.indexOf(QRegularExpression("<- RNTO \\S*/Categorys_Server.txt"));
+    const qsizetype singlesStored = log.indexOf(QRegularExpression("<- RNTO \\S*/SC.txt"));
+    ASSERT_GE(categoriesStored, 0) << log.toStdString();
+    EXPECT_LT(categoriesStored, singlesStored) << "categories first";
 
-    // Another operator added "Skins" meanwhile: "No" keeps it, "Yes" replaces it.
-    support::TextFile::write(w.serverFolder + "/Categorys_Server.txt", {"Sounds", "Maps", "Crosshairs", "Skins"},
-        support::TextEncoding::Ansi);
+    // Another operator changed the single categories meanwhile: "No" keeps both lists as the
+    // server has them (never one of the two), "Yes" replaces both.
+    support::TextFile::write(w.serverFolder + "/SC.txt", {"Maps", "Crosshairs", "Skins"}, support::TextEncoding::Ansi);
     w.world.prompter.queueAnswer(support::Prompter::No);
     ASSERT_TRUE(editor->SaveCategoryLists(
         {"Sounds", "Maps"}, {"Maps"}, {"Sounds", "Maps", "Crosshairs"}, {"Maps", "Crosshairs"}));
     finish(*editor);
-    EXPECT_EQ(w.messages().last(), admin::ServerTextChangedQuestion("Categorys_Server.txt"));
-    EXPECT_EQ(w.serverLines("Categorys_Server.txt"), QStringList({"Sounds", "Maps", "Crosshairs", "Skins"}));
-    EXPECT_EQ(w.serverLines("SC.txt"), QStringList({"Maps", "Crosshairs"}));
+    EXPECT_EQ(w.messages().last(), admin::ServerTextChangedQuestion("SC.txt"));
+    EXPECT_EQ(w.serverLines("Categorys_Server.txt"), QStringList({"Sounds", "Maps", "Crosshairs"}));
+    EXPECT_EQ(w.serverLines("SC.txt"), QStringList({"Maps", "Crosshairs", "Skins"}));
     EXPECT_FALSE(saved.last().first().toBool());
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
