@@ -37,6 +37,9 @@ GeneratedServerConfig GenerateServerConfig(
         return {QStringLiteral("Enter a admin PASSWORD! This important to manage the Server in Future!"), {}};
     if (form.installFolder.isEmpty())
         return {QStringLiteral("NO INSTALL FOLDER NAME!"), {}};
+    // An empty one would let every player in through a prompt that asks for nothing.
+    if (form.userNeedsPassword && form.serverPassword.isEmpty())
+        return {QStringLiteral("Enter the password users need (or choose \"Free 4 All\")!"), {}};
     // Every copy's start would stop on a port that is none.
     bool portOk = false;
     const int port = form.port.trimmed().toInt(&portOk);

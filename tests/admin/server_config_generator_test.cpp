@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneratorRefusal,
             "INSTALL FOLDER NAME cant create! (remove special chars?)"},
         Refusal {"TrailingDot", [](auto &f) { f.installFolder = "abc."; },
             "INSTALL FOLDER NAME cant create! (remove special chars?)"},
+        Refusal {"EmptyUserPassword",
+            [](auto &f) {
+                f.userNeedsPassword = true;
+                f.serverPassword.clear();
+            },
+            "Enter the password users need (or choose \"Free 4 All\")!"},
         Refusal {"PortNoNumber", [](auto &f) { f.port = "abc"; }, "FTP Port must be a number from 1 to 65535!"},
         Refusal {"PortZero", [](auto &f) { f.port = "0"; }, "FTP Port must be a number from 1 to 65535!"},
         Refusal {"PortTooHigh", [](auto &f) { f.port = "65536"; }, "FTP Port must be a number from 1 to 65535!"},
