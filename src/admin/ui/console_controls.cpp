@@ -2,6 +2,8 @@
 
 #include "admin/console_action.h"
 
+#include <QMouseEvent>
+
 namespace admin {
 
 QPushButton *consoleButton(QWidget *parent, const char *name, const QString &caption)
@@ -9,13 +11,23 @@ QPushButton *consoleButton(QWidget *parent, const char *name, const QString &cap
     return named(new QPushButton(caption, parent), name);
 }
 
-QPushButton *statusLine(QWidget *parent, const char *name, const QString &caption)
+StatusLine::StatusLine(const QString &caption, QWidget *parent)
+    : QLabel(caption, parent)
 {
-    QPushButton *line = consoleButton(parent, name, caption);
-    line->setFlat(true);
-    line->setCursor(Qt::PointingHandCursor);
-    line->setStyleSheet(QStringLiteral("text-align: left; padding: 2px;"));
-    return line;
+    setWordWrap(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void StatusLine::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+StatusLine *statusLine(QWidget *parent, const char *name, const QString &caption)
+{
+    return named(new StatusLine(caption, parent), name);
 }
 
 void endTool(ConsoleAction *tool)

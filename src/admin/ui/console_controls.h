@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QLabel>
 #include <QList>
 #include <QPushButton>
 #include <QString>
 
-class QLabel;
 class QWidget;
 
 namespace admin {
@@ -23,8 +23,22 @@ template <class T> T *named(T *widget, const char *name)
 // A button with the console's control name.
 QPushButton *consoleButton(QWidget *parent, const char *name, const QString &caption);
 
-// A status line the operator clicks to refresh it: a flat button that reads like a label.
-QPushButton *statusLine(QWidget *parent, const char *name, const QString &caption);
+// A status line the operator clicks to refresh it.
+class StatusLine : public QLabel
+{
+    Q_OBJECT
+public:
+    StatusLine(const QString &caption, QWidget *parent);
+    // As the operator's click.
+    void click() { emit clicked(); }
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+StatusLine *statusLine(QWidget *parent, const char *name, const QString &caption);
 
 // A page's end: the tool waits for its running action, whose results no longer reach the page.
 void endTool(ConsoleAction *tool);

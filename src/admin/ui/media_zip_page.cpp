@@ -29,8 +29,8 @@ MediaZipPage::MediaZipPage(core::AppContext &context, QWidget *parent)
     layout->addWidget(upload);
     layout->addWidget(remove);
     layout->addWidget(instructions, 1);
-    connect(status, &QPushButton::clicked, m_archives, &MediaArchives::CheckPreviewArchive);
-    connect(m_archives, &MediaArchives::previewStatus, status, &QPushButton::setText);
+    connect(status, &StatusLine::clicked, m_archives, &MediaArchives::CheckPreviewArchive);
+    connect(m_archives, &MediaArchives::previewStatus, status, &QLabel::setText);
     connect(upload, &QPushButton::clicked, this, [this] {
         m_archives->UploadPreviewArchive(
             m_context.prompter.openFile(QStringLiteral("Upload new MAP.zip"), QStringLiteral("ZIP|*.zip")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/ui/admin_page.h"
+#include "admin/ui/console_controls.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -20,7 +21,8 @@ public:
 
     MediaArchives &archives() { return *m_archives; }
 
-    QPushButton *status, *upload, *remove;
+    StatusLine *status;
+    QPushButton *upload, *remove;
     QPlainTextEdit *instructions;
 
 private:

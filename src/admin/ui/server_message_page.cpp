@@ -43,8 +43,9 @@ ServerMessagePage::ServerMessagePage(core::AppContext &context, QWidget *parent)
     auto *message = new QGroupBox(QStringLiteral("Message"), this);
     auto *messageLayout = new QVBoxLayout(message);
     messageLayout->addWidget(Memo8);
+    // The options across the top (their captions are long), the message, its status and its
+    // picture below.
     auto *left = new QVBoxLayout;
-    left->addWidget(RadioGroup5);
     left->addWidget(message, 1);
     left->addWidget(Button19);
     left->addWidget(Button20);
@@ -59,9 +60,12 @@ ServerMessagePage::ServerMessagePage(core::AppContext &context, QWidget *parent)
     right->addWidget(Button36);
     right->addWidget(Button37);
     auto *grid = new QGridLayout;
-    grid->addLayout(left, 0, 0);
-    grid->addLayout(centre, 0, 1);
-    grid->addLayout(right, 0, 2);
+    grid->addWidget(RadioGroup5, 0, 0, 1, 3);
+    grid->addLayout(left, 1, 0);
+    grid->addLayout(centre, 1, 1);
+    grid->addLayout(right, 1, 2);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
     pageLayout()->addLayout(grid);
 
     connect(Button19, &QPushButton::clicked, this, [this] {
@@ -71,7 +75,7 @@ ServerMessagePage::ServerMessagePage(core::AppContext &context, QWidget *parent)
         m_editor->SaveMessage(option, Memo8->toPlainText());
     });
     connect(Button20, &QPushButton::clicked, m_editor, &StartMessageEditor::RemoveMessage);
-    connect(Label29, &QPushButton::clicked, m_editor, &StartMessageEditor::CheckMessage);
+    connect(Label29, &StatusLine::clicked, m_editor, &StartMessageEditor::CheckMessage);
     connect(m_editor, &StartMessageEditor::messageStatus, this, [this](const StartMessageStatus &status) {
         Memo9->setPlainText(status.text);
         Label31->setText(status.allowed);
@@ -81,7 +85,7 @@ ServerMessagePage::ServerMessagePage(core::AppContext &context, QWidget *parent)
             QStringLiteral("Upload Picture"), QStringLiteral("Pictures (*.jpg, *.png)|*.jpg;*.png")));
     });
     connect(Button37, &QPushButton::clicked, m_editor, &StartMessageEditor::DeletePicture);
-    connect(Label49, &QPushButton::clicked, m_editor, &StartMessageEditor::CheckPicture);
+    connect(Label49, &StatusLine::clicked, m_editor, &StartMessageEditor::CheckPicture);
     connect(m_editor, &StartMessageEditor::pictureChanged, this, [this](const QString &file) {
         if (file.isEmpty() || !Image7->load(file))
             Image7->clear();

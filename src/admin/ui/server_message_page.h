@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/ui/admin_page.h"
+#include "admin/ui/console_controls.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -33,7 +34,7 @@ public:
     support::ChoiceGroup *RadioGroup5;
     QPlainTextEdit *Memo8, *Memo9;
     QPushButton *Button19, *Button20, *Button36, *Button37, *Button98;
-    QPushButton *Label29, *Label49; // the status lines, clicked to refresh
+    StatusLine *Label29, *Label49; // clicked to refresh
     QLabel *Label31;
     library::PictureView *Image7;
 

@@ -32,7 +32,7 @@ ServerSettingsPage::ServerSettingsPage(core::AppContext &context, QWidget *paren
     setAvailable();
     buildControls();
     connect(m_editor, &ServerSettingsEditor::saved, this, &ServerSettingsPage::setServerSettings);
-    connect(m_editor, &ServerSettingsEditor::gameSettingsStatus, gameSettingsStatus, &QPushButton::setText);
+    connect(m_editor, &ServerSettingsEditor::gameSettingsStatus, gameSettingsStatus, &QLabel::setText);
     disableWhileBusy(
         m_editor, {saveButton, uploadGameSettings, deleteGameSettings, gameSettingsStatus, uploadReplay, deleteReplay});
 }
@@ -152,7 +152,7 @@ void ServerSettingsPage::buildControls()
             QStringLiteral("modsettings.dat"), QStringLiteral("*.dat and *.wotreplay|*.dat;*.wotreplay"), start));
     });
     connect(deleteGameSettings, &QPushButton::clicked, m_editor, &ServerSettingsEditor::DeleteGameSettings);
-    connect(gameSettingsStatus, &QPushButton::clicked, m_editor, &ServerSettingsEditor::CheckGameSettings);
+    connect(gameSettingsStatus, &StatusLine::clicked, m_editor, &ServerSettingsEditor::CheckGameSettings);
     connect(uploadReplay, &QPushButton::clicked, this, [this] {
         m_editor->UploadServerReplay(m_context.prompter.openFileIn(QStringLiteral("upload new Server Replay"),
             QStringLiteral("Replays|*.wotreplay|All files|*.*"),

@@ -2,6 +2,7 @@
 
 #include "admin/server_settings_editor.h"
 #include "admin/ui/admin_page.h"
+#include "admin/ui/console_controls.h"
 
 #include <QMap>
 #include <QStringList>
@@ -39,8 +40,8 @@ public:
         *Edit28, *Edit75;
     QComboBox *ComboBox2;
     QPushButton *Button14; // "???"
-    QPushButton *saveButton, *uploadGameSettings, *deleteGameSettings, *gameSettingsStatus, *uploadReplay,
-        *deleteReplay;
+    QPushButton *saveButton, *uploadGameSettings, *deleteGameSettings, *uploadReplay, *deleteReplay;
+    StatusLine *gameSettingsStatus; // "Status: (click here for refresh)"
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
