@@ -328,3 +328,16 @@ TEST(MediaPages, StatusAndUploadsReachTheServer)
     finish(media->archives());
     EXPECT_TRUE(media->status->text().startsWith("STATUS: MAP.zip exists on Server - "));
 }
+
+// The server pages fit the console's client area (1032 x 499, less the two rows of tabs).
+TEST(ConsolePages, FitTheConsole)
+{
+    ConsolePagesWorld w;
+    app::StartupWindows(*w.context, w.windows).showServerSettingsToAdmin(settingsLines());
+    for (admin::Page page : {admin::Page::ServerSettings, admin::Page::CategoryManagement, admin::Page::PromoServerLog,
+             admin::Page::ServerFile, admin::Page::ServerMessage, admin::Page::MediaZip, admin::Page::TankRace}) {
+        const QSize needed = w.console()->page(page)->minimumSizeHint();
+        EXPECT_LE(needed.width(), 1020) << admin::pageCaption(page).toStdString();
+        EXPECT_LE(needed.height(), 420) << admin::pageCaption(page).toStdString();
+    }
+}
