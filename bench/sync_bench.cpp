@@ -10,7 +10,7 @@
 // files, then the preview update and the synchronisation pass side by side until both have
 // ended. The FTP commands are counted from the server's log.
 //   (a) A start with nothing changed, against 200 and 2,000 mods: the commands up to the
-//       up-to-date text (goal: at most 120, and the same within 5 for both), and the
+//       up-to-date text (goal: at most 120) and in the whole start (the same within 5 for both), and the
 //       synchronisation ("INFO: Mod update start" to "INFO: Library optimized.") against lftp's
 //       mirror of an up-to-date copy (goal: at most 1.5 times lftp's time).
 //   (b) A first start into an empty library: the same span, up to the end of the preview update
@@ -732,7 +732,10 @@ int main(int argc, char **argv)
             return status;
         }
         bool met = true;
-        long noChangeCommands[2] = {};
+        // Up to the up-to-date text, and in the whole start: how many of the preview update's
+        // commands come before that text depends on timing, so the growth with the catalogue is
+        // judged on the whole start.
+        long noChangeCommands[2] = {}, noChangeCommandsInAll[2] = {};
         for (const int mods : {smallCatalogue, bigCatalogue}) {
             const fs::path root = scratch / ("server" + std::to_string(mods));
             generateServer(root, mods);
@@ -772,6 +775,7 @@ int main(int argc, char **argv)
                 met &= reportStall("no change", again.longestStallMs);
             }
             noChangeCommands[mods == bigCatalogue] = again.commandsToUpToDate;
+            noChangeCommandsInAll[mods == bigCatalogue] = again.commands;
             if (mods == bigCatalogue) {
                 met &= report("(a) no change, 2,000 mods", median(ours), median(lftp), noChangeGoal);
                 met &= report("(b) first start, 2,000 mods", first.withPreviews(), lftpFull, firstStartGoal);
@@ -784,11 +788,12 @@ int main(int argc, char **argv)
             std::printf("\n");
         }
 
-        const long spread = std::labs(noChangeCommands[1] - noChangeCommands[0]);
+        const long spread = std::labs(noChangeCommandsInAll[1] - noChangeCommandsInAll[0]);
         const bool commandsMet = noChangeCommands[1] <= commandGoal && spread <= commandSpread;
-        std::printf("(a) commands up to date, no change: %ld for 200 mods, %ld for 2,000 (goal <= %ld, spread <= %ld: "
-                    "%s)\n",
-            noChangeCommands[0], noChangeCommands[1], commandGoal, commandSpread, commandsMet ? "met" : "MISSED");
+        std::printf("(a) commands up to date, no change: %ld for 200 mods, %ld for 2,000 (goal <= %ld); in the whole "
+                    "start %ld and %ld (spread <= %ld): %s\n",
+            noChangeCommands[0], noChangeCommands[1], commandGoal, noChangeCommandsInAll[0], noChangeCommandsInAll[1],
+            commandSpread, commandsMet ? "met" : "MISSED");
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         const bool memoryMet = usage.ru_maxrss < memoryGoalKb;

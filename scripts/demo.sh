@@ -58,6 +58,8 @@ if ! ((keep_server)) || [ ! -d "$run/server" ]; then
   # The mod archives and preview pictures are built from their description, not kept in the repo.
   /usr/bin/python3 "$root/demo/make_catalogue.py" "$run/server/Brelan4/Varnok" "${changed[@]}"
   /usr/bin/python3 "$root/demo/make_skins.py" "$run/server/Brelan4/Varnok" "${skins[@]}"
+  # A player's support ticket, the install statistics, and tank icons for the icon preview.
+  /usr/bin/python3 "$root/demo/make_support.py" "$run/server/Brelan4/Varnok" "$run/icons"
 fi
 if ((blocked)); then
   printf '%s\r\n' "The demo server is down for maintenance." "Tick the box below to hear when it is back." \

@@ -66,10 +66,6 @@ public:
     // A click on the main window's report counter.
     bool OpenUserSupport();
 
-    // Timer1's tick. The report counter it refreshes comes with the user-support page; until
-    // then the tick does nothing.
-    void SupportCounterTick() { }
-
 private:
     void preparePublishing(const QStringList &categories);
     bool open(Page page);

@@ -78,14 +78,15 @@ void ConsoleAction::message(const QString &text)
     support::runOnUiThread([this, text] { m_context.prompter.message(text); });
 }
 
-bool ConsoleAction::ask(const QString &question)
+bool ConsoleAction::ask(const QString &text)
 {
-    int answer = support::Prompter::No;
-    support::runOnUiThread([this, &question, &answer] {
-        answer = m_context.prompter.askWithButtons(question, support::Prompter::Kind::Confirmation,
-            support::Prompter::YesButton | support::Prompter::NoButton, QString(), {});
+    bool yes = false;
+    support::runOnUiThread([&] {
+        yes = m_context.prompter.askWithButtons(text, support::Prompter::Kind::Confirmation,
+                  support::Prompter::YesButton | support::Prompter::NoButton, QString(), {})
+            == support::Prompter::Yes;
     });
-    return answer == support::Prompter::Yes;
+    return yes;
 }
 
 void ConsoleAction::logLine(const QString &line) const

@@ -51,8 +51,8 @@ protected:
     void openServer();
     // Worker side: a message box, shown before the worker goes on.
     void message(const QString &text);
-    // Worker side: a Yes/No question; true for Yes.
-    bool ask(const QString &question);
+    // Worker side: a question with "Yes" and "No"; true for "Yes".
+    bool ask(const QString &text);
     // A line for the runtime log (any thread); writeLog() hands it to the server write helpers.
     void logLine(const QString &line) const;
     std::function<void(const QString &line)> writeLog() const;

@@ -32,8 +32,8 @@ struct PackageFileLists
 // published mod; the mod's own list is not counted) adds its file name to multiUseList unless
 // it stands there already (compared without letter case). Saves allFiles as
 // multiUseFolder/<n>.inf. Throws support::Error.
-PackageFileLists BuildPackageFileLists(const ModPackage &package, const QString &multiUseFolder,
-    QStringList &multiUseList, bool checkUndefinedMultiUse);
+PackageFileLists BuildPackageFileLists(
+    const ModPackage &package, const QString &multiUseFolder, QStringList &multiUseList, bool checkUndefinedMultiUse);
 
 // The message shown for one undefined multi-use file.
 QString UndefinedMultiUseMessage(const QString &fileName);

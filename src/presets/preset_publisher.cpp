@@ -9,6 +9,7 @@
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/text_file.h"
+#include "support/threads.h"
 #include "support/win_path.h"
 
 #include <QDir>
@@ -23,13 +24,53 @@ const QString ListFile = QStringLiteral("eap.eap");
 
 } // namespace
 
-PresetPublisher::PresetPublisher(core::AppContext &context)
+PresetPublisher::PresetPublisher(core::AppContext &context, net::ConnectionId connection)
     : m_context(context)
+    , m_connection(connection)
 { }
 
+// The main connection is connected through the fallback chain on the UI thread; the worker that
+// holds another one has opened it already.
 bool PresetPublisher::connectMain()
 {
-    return m_context.connections.main().isConnected() || core::ConnectMain(m_context, net::FallbackVariant::FV);
+    if (ftp().isConnected())
+        return true;
+    if (m_connection == net::ConnectionId::Main)
+        return core::ConnectMain(m_context, net::FallbackVariant::FV);
+    try {
+        core::OpenAtServerRoot(m_context, m_connection);
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    return true;
+}
+
+net::FtpConnection &PresetPublisher::ftp()
+{
+    return m_context.connections.connection(m_connection);
+}
+
+void PresetPublisher::message(const QString &text, bool error)
+{
+    support::runOnUiThread([&] {
+        m_context.prompter.message(text, error ? support::Prompter::Kind::Error : support::Prompter::Kind::Information);
+    });
+}
+
+bool PresetPublisher::ask(const QString &text)
+{
+    bool yes = false;
+    support::runOnUiThread([&] {
+        yes = m_context.prompter.askWithButtons(text, support::Prompter::Kind::Confirmation,
+                  support::Prompter::YesButton | support::Prompter::NoButton, QString(), {})
+            == support::Prompter::Yes;
+    });
+    return yes;
+}
+
+void PresetPublisher::log(const QString &line)
+{
+    m_context.log.LogLine(line);
 }
 
 QString PresetPublisher::adminPath(const QString &name) const
@@ -41,7 +82,7 @@ bool PresetPublisher::refuseName(const QString &name)
 {
     if (isPresetName(name))
         return false;
-    m_context.prompter.message(QStringLiteral("This preset name cannot be used: ") + name);
+    message(QStringLiteral("This preset name cannot be used: ") + name);
     return true;
 }
 
@@ -54,19 +95,18 @@ void PresetPublisher::saveAndUpload(const QString &adminFile, const QStringList 
 
 void PresetPublisher::put(const QString &localPath, const QString &serverName)
 {
-    net::putAtomically(m_context.connections.main(), localPath, serverName,
-        [this](const QString &line) { m_context.log.LogLine(line); });
+    net::putAtomically(ftp(), localPath, serverName, [this](const QString &line) { log(line); });
 }
 
 bool PresetPublisher::failed(const QString &problem)
 {
-    m_context.prompter.message(problem, support::Prompter::Kind::Error);
+    message(problem, true);
     return false;
 }
 
 void PresetPublisher::done()
 {
-    m_context.prompter.message(QStringLiteral("OK"));
+    message(QStringLiteral("OK"));
 }
 
 QStringList PresetPublisher::loadList()
@@ -75,7 +115,7 @@ QStringList PresetPublisher::loadList()
         return {};
     try {
         const QString local = adminPath(ListFile);
-        m_context.connections.main().get(ListFile, local, net::Download::text());
+        ftp().get(ListFile, local, net::Download::text());
         return support::TextFile::read(local).lines;
     } catch (const support::Error &e) {
         failed(e.text());
@@ -83,32 +123,39 @@ QStringList PresetPublisher::loadList()
     }
 }
 
+// The list changes on a fresh copy of the server's, under the operators' lock.
+bool PresetPublisher::changeList(QStringList &list, const std::function<void(QStringList &)> &change)
+{
+    try {
+        net::ServerLock lock(ftp(), [this](const QString &line) { log(line); });
+        list = net::updateServerFile(
+            ftp(), ListFile, adminPath(ListFile), change, [this](const QString &line) { log(line); });
+    } catch (const support::Error &e) {
+        return failed(e.text());
+    }
+    return true;
+}
+
 bool PresetPublisher::addPreset(QStringList &list, const QString &name)
 {
     if (refuseName(name))
         return false;
     if (list.contains(name)) {
-        m_context.prompter.message(QStringLiteral("This preset is listed already: ") + name);
+        message(QStringLiteral("This preset is listed already: ") + name);
         return false;
     }
     if (!connectMain())
         return false;
-    QStringList changed = list;
-    changed.append(name);
-    try {
-        saveAndUpload(ListFile, changed, ListFile);
-    } catch (const support::Error &e) {
-        return failed(e.text());
-    }
-    list = changed;
-    return true;
+    return changeList(list, [name](QStringList &lines) {
+        if (!lines.contains(name))
+            lines.append(name);
+    });
 }
 
 bool PresetPublisher::removePreset(QStringList &list, const QString &name, const QStringList &modNumbers)
 {
     if (refuseName(name) || !connectMain())
         return false;
-    net::FtpConnection &ftp = m_context.connections.main();
     QStringList files = {name + QStringLiteral(".eal"), name + QStringLiteral(".xvm")};
     for (const QString &n : modNumbers) {
         if (library::isModNumber(n))
@@ -116,20 +163,12 @@ bool PresetPublisher::removePreset(QStringList &list, const QString &name, const
     }
     for (const QString &file : std::as_const(files)) {
         try {
-            ftp.remove(file);
+            ftp().remove(file);
         } catch (const support::Error &) {
             // Not every preset has every file.
         }
     }
-    QStringList changed = list;
-    changed.removeAll(name);
-    try {
-        saveAndUpload(ListFile, changed, ListFile);
-    } catch (const support::Error &e) {
-        return failed(e.text());
-    }
-    list = changed;
-    return true;
+    return changeList(list, [name](QStringList &lines) { lines.removeAll(name); });
 }
 
 PresetPublisher::Preset PresetPublisher::selectPreset(const QString &name)
@@ -137,7 +176,7 @@ PresetPublisher::Preset PresetPublisher::selectPreset(const QString &name)
     Preset preset;
     if (!isPresetName(name) || !connectMain())
         return preset;
-    net::FtpConnection &ftp = m_context.connections.main();
+    net::FtpConnection &ftp = this->ftp();
     try {
         const QString modList = adminPath(QStringLiteral("eal.eal"));
         ftp.get(name + QStringLiteral(".eal"), modList, net::Download::text());
@@ -148,7 +187,7 @@ PresetPublisher::Preset PresetPublisher::selectPreset(const QString &name)
             preset.description = support::TextFile::read(adminPath(description)).lines;
         }
     } catch (const support::Error &e) {
-        m_context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
+        log(QStringLiteral("ERROR: ") + e.text());
         preset.modNumbers.clear();
     }
     return preset;
@@ -205,7 +244,7 @@ bool PresetPublisher::uploadChoiceFile(const QString &name, const QString &modNu
     if (refuseName(name))
         return false;
     if (!library::isModNumber(modNumber)) {
-        m_context.prompter.message(QStringLiteral("Not a mod number: ") + modNumber);
+        message(QStringLiteral("Not a mod number: ") + modNumber);
         return false;
     }
     if (!connectMain())
@@ -241,7 +280,7 @@ bool PresetPublisher::deleteXvmChoices(const QString &name)
     if (refuseName(name) || !connectMain())
         return false;
     try {
-        m_context.connections.main().remove(name + QStringLiteral(".xvm"));
+        ftp().remove(name + QStringLiteral(".xvm"));
     } catch (const support::Error &) {
         // Nothing to delete.
     }
@@ -249,12 +288,29 @@ bool PresetPublisher::deleteXvmChoices(const QString &name)
     return true;
 }
 
-bool PresetPublisher::saveDescription(const QString &name, const QStringList &lines)
+bool PresetPublisher::saveDescription(
+    const QString &name, const QStringList &lines, const std::optional<QStringList> &loaded)
 {
     if (refuseName(name) || !connectMain())
         return false;
+    const QString file = name + QStringLiteral(".des");
     try {
-        saveAndUpload(name + QStringLiteral(".des"), lines, name + QStringLiteral(".des"));
+        net::ServerLock lock(ftp(), [this](const QString &line) { log(line); });
+        if (loaded) {
+            QStringList current;
+            if (const qint64 size = ftp().size(file); size > 0) {
+                const QString copy = adminPath(file + QStringLiteral(".server"));
+                ftp().get(file, copy, net::Download::text(size));
+                current = support::TextFile::read(copy).lines;
+                QFile::remove(copy);
+            }
+            if (current != *loaded && current != lines
+                && !ask(file
+                    + QStringLiteral(" was changed on the server since it was loaded here. "
+                                     "Replace it with this text?")))
+                return false;
+        }
+        saveAndUpload(file, lines, file);
     } catch (const support::Error &e) {
         return failed(e.text());
     }
@@ -270,7 +326,7 @@ QStringList PresetPublisher::checkMissingMods(const QStringList &modNumbers)
     qint64 total = 0;
     int scanned = 0;
     try {
-        net::ServerFolderSizes server(m_context.connections.main());
+        net::ServerFolderSizes server(ftp());
         for (const QString &n : modNumbers) {
             if (!library::isModNumber(n))
                 continue;

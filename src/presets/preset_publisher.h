@@ -1,30 +1,42 @@
 #pragma once
 
+#include "net/connection_set.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace core {
 struct AppContext;
 }
 
+namespace net {
+class FtpConnection;
+}
+
 namespace presets {
 
 // The operator's side of presets: one call per action of the admin console's "Preset" page.
-// Transfers go through the main connection in ServerRoot; local copies live in DataDir/Admin.
+// Transfers go through the given connection in ServerRoot; local copies live in DataDir/Admin.
 // Every call that changes the server ends with "OK" where the page says so; a failed transfer
-// shows the client's message and returns false. UI thread only.
+// shows the client's message and returns false. With the main connection the calls run on the
+// UI thread; with another one on a worker that holds it, opened in ServerRoot (messages and
+// questions then go to the UI thread).
 class PresetPublisher
 {
 public:
-    explicit PresetPublisher(core::AppContext &context);
+    explicit PresetPublisher(core::AppContext &context, net::ConnectionId connection = net::ConnectionId::Main);
 
     // "Load List from Server": the preset names of eap.eap.
     QStringList loadList();
-    // "+": the name joins the list, which goes to the server. Refused (with a message) when it
-    // is no usable preset name or already listed.
+    // "+": the name joins a fresh copy of the server's list (presets another operator added
+    // meanwhile stay); list becomes the server's. Refused (with a message) when it is no usable
+    // preset name or already listed.
     bool addPreset(QStringList &list, const QString &name);
-    // "-": the preset's files leave the server (each error ignored), the name leaves the list,
-    // which goes to the server.
+    // "-": the preset's files leave the server (each error ignored), the name leaves a fresh
+    // copy of the server's list; list becomes the server's.
     bool removePreset(QStringList &list, const QString &name, const QStringList &modNumbers);
 
     struct Preset
@@ -46,8 +58,11 @@ public:
     // "Upload XVM Config": NewXVMconfig/<config>.gxc as <name>.xvm. "Delete XVM Config".
     bool uploadXvmChoices(const QString &name, const QString &config);
     bool deleteXvmChoices(const QString &name);
-    // "Save Info": the description as <name>.des.
-    bool saveDescription(const QString &name, const QStringList &lines);
+    // "Save Info": the description as <name>.des. loaded: the description as it was loaded;
+    // when the server's is no longer that one (another operator saved meanwhile), the operator
+    // is asked before it is replaced.
+    bool saveDescription(
+        const QString &name, const QStringList &lines, const std::optional<QStringList> &loaded = std::nullopt);
     // "Check if some mods missing on server": one line per missing archive, then the totals.
     QStringList checkMissingMods(const QStringList &modNumbers);
 
@@ -57,6 +72,11 @@ public:
 
 private:
     bool connectMain();
+    net::FtpConnection &ftp();
+    void message(const QString &text, bool error = false);
+    bool ask(const QString &text);
+    void log(const QString &line);
+    bool changeList(QStringList &list, const std::function<void(QStringList &)> &change);
     QString adminPath(const QString &name) const;
     bool refuseName(const QString &name);
     void saveAndUpload(const QString &adminFile, const QStringList &lines, const QString &serverName);
@@ -66,6 +86,7 @@ private:
     void done();
 
     core::AppContext &m_context;
+    net::ConnectionId m_connection;
 };
 
 } // namespace presets

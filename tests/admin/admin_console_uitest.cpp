@@ -1,8 +1,13 @@
 #include "admin/ui/admin_console_window.h"
+#include "admin/ui/admin_file_tools_page.h"
 #include "admin/ui/admin_page.h"
+#include "admin/ui/coordinates_window.h"
+#include "admin/ui/icon_preview_window.h"
 #include "admin/ui/mods_management_page.h"
 #include "admin/ui/server_settings_page.h"
 #include "admin/ui/skins_page.h"
+#include "admin/ui/user_support_page.h"
+#include "admin/user_support.h"
 #include "app/startup.h"
 #include "app/ui/startup_windows.h"
 #include "app/ui/window_set.h"
@@ -23,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -174,8 +180,9 @@ INSTANTIATE_TEST_SUITE_P(Roles, ConsoleRoles,
         RoleCase {"OtherFirstLine", "admin\r\n", false, false, {}, {Hidden, Hidden, Hidden, Hidden, Hidden}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Every page that has no tools yet says so, and the tabs run in rows that switch the pages.
-TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
+// Every page has its tools (none says "not available" any more), and the tabs run in rows that
+// switch the pages.
+TEST(AdminConsole, EveryPageHasItsToolsAndTabRowsSwitchPages)
 {
     ConsoleWorld w;
     w.decideRole("Admin\r\n", true);
@@ -184,18 +191,9 @@ TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
     EXPECT_EQ(console->windowTitle(), "Admin Form");
     EXPECT_EQ(console->size(), QSize(1032, 499));
     EXPECT_EQ(console->Timer1->interval(), 60000);
-    // The pages that have their tools.
-    const QList<admin::Page> withTools = {admin::Page::ModsManagement, admin::Page::ServerSettings,
-        admin::Page::CategoryManagement, admin::Page::PromoServerLog, admin::Page::ServerFile,
-        admin::Page::ServerMessage, admin::Page::MediaZip, admin::Page::TankRace, admin::Page::Voting,
-        admin::Page::Skins, admin::Page::XvmOptions, admin::Page::Language};
-    for (int i = 0; i < admin::PageCount; ++i) {
-        if (withTools.contains(admin::Page(i)))
-            continue;
-        auto *label = console->tabs()->widget(i)->findChild<QLabel *>("notAvailable");
-        ASSERT_NE(label, nullptr) << i;
-        EXPECT_EQ(label->text(), "This page is not available in this version yet.");
-    }
+    ASSERT_EQ(console->tabs()->count(), admin::PageCount);
+    for (int i = 0; i < admin::PageCount; ++i)
+        EXPECT_EQ(console->tabs()->widget(i)->findChild<QLabel *>("notAvailable"), nullptr) << i;
     w.hooks.openAdminConsole();
     ASSERT_TRUE(console->isVisible());
     QTest::mouseClick(static_cast<QToolButton *>(console->tabButtons()[13]), Qt::LeftButton);
@@ -345,3 +343,31 @@ TEST(AdminConsole, NeitherPasswordNorRoleIsLogged)
 }
 
 } // namespace
+
+// Timer1's counter reaches the main window's label and the ticket list of "USER SUPPORT"; the
+// file tools' and the publishing page's buttons open the coordinates tool and the icon preview.
+TEST(AdminConsole, TheReportCounterAndTheToolWindowsAreWired)
+{
+    ConsoleWorld w;
+    w.decideRole("Admin\r\n", true);
+    admin::AdminConsoleWindow *console = w.console();
+    QLabel *counter = w.windows.main->counterLabel;
+    emit console->reportCounter().counterShown();
+    EXPECT_FALSE(counter->isHidden());
+    const QStringList list = {"h", "h", "h", "h", "h", "Alice-1", "Bob-2"};
+    emit console->reportCounter().counted(QString("2"), true, list);
+    EXPECT_EQ(counter->text(), "2");
+    auto *support = console->page<admin::UserSupportPage>();
+    ASSERT_NE(support, nullptr);
+    EXPECT_EQ(support->ListBox4->count(), 7);
+    EXPECT_TRUE(support->ListBox4->isEnabled());
+    emit console->reportCounter().counted(std::nullopt, true, list);
+    EXPECT_EQ(counter->text(), "2"); // fewer than five lines leave it
+
+    console->page<admin::AdminFileToolsPage>()->Button86->click();
+    EXPECT_TRUE(w.windows.byClassName("TForm20")->isVisible());
+    EXPECT_NE(qobject_cast<admin::CoordinatesWindow *>(w.windows.byClassName("TForm20")), nullptr);
+    console->page<admin::ModsManagementPage>()->iconPreviewButton->click();
+    EXPECT_TRUE(w.windows.byClassName("TForm1")->isVisible());
+    EXPECT_NE(qobject_cast<admin::IconPreviewWindow *>(w.windows.byClassName("TForm1")), nullptr);
+}

@@ -50,9 +50,11 @@ TEST(ProgramWindows, AWindowNotBuiltYetReturnsThePlayerToTheWindowTheyCameFrom)
 {
     ProgramWindows p;
     app::WindowSet &w = p.windows;
+    // Every window of the program is built now; one that comes later would stand in like this.
+    w.all.append(new app::PendingWindow("TFormLater", "A later window"));
     w.welcome->show();
-    w.open("TForm20", w.welcome);
-    QWidget *pending = w.byClassName("TForm20");
+    w.open("TFormLater", w.welcome);
+    QWidget *pending = w.byClassName("TFormLater");
     ASSERT_TRUE(dynamic_cast<app::PendingWindow *>(pending));
     EXPECT_TRUE(pending->isVisible());
     w.welcome->hide();
@@ -63,7 +65,7 @@ TEST(ProgramWindows, AWindowNotBuiltYetReturnsThePlayerToTheWindowTheyCameFrom)
     // From the main window, which stays: closing the placeholder leaves it as it is.
     w.welcome->hide();
     w.main->show();
-    w.open("TForm20", w.main);
+    w.open("TFormLater", w.main);
     EXPECT_TRUE(pending->isVisible());
     pending->close();
     EXPECT_TRUE(w.main->isVisible());

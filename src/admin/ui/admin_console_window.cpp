@@ -18,10 +18,12 @@
 #include "admin/ui/user_support_page.h"
 #include "admin/ui/voting_page.h"
 #include "admin/ui/xvm_options_page.h"
+#include "admin/user_support.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QTabBar>
@@ -46,13 +48,25 @@ AdminConsoleWindow::AdminConsoleWindow(core::AppContext &context)
     , m_tabRows(new QGridLayout)
     , m_tabGroup(new QButtonGroup(this))
     , m_tabs(new QTabWidget(this))
+    , m_reportCounter(new ReportCounter(context, this))
 {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Admin Form"));
     resize(1032, 499);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
-    connect(Timer1, &QTimer::timeout, this, [this] { m_logic.SupportCounterTick(); });
+    connect(Timer1, &QTimer::timeout, m_reportCounter, &ReportCounter::Tick);
+    connect(m_reportCounter, &ReportCounter::counterShown, this, [this] {
+        if (m_counterLabel)
+            m_counterLabel->show();
+    });
+    connect(m_reportCounter, &ReportCounter::counted, this,
+        [this](const std::optional<QString> &label, bool on, const QStringList &lines) {
+            if (m_counterLabel && label)
+                m_counterLabel->setText(*label);
+            if (auto *support = page<UserSupportPage>())
+                support->showTicketList(on, lines);
+        });
 
     // A tab bar shows one row; the console's many tabs wrap into rows of buttons instead.
     m_tabs->tabBar()->hide();
@@ -113,8 +127,12 @@ AdminPage *AdminConsoleWindow::createPage(Page page)
         return new MediaZipPage(m_context);
     case Page::Voting:
         return new VotingPage(m_context);
-    case Page::UserSupport:
-        return new UserSupportPage(m_context);
+    case Page::UserSupport: {
+        auto *support = new UserSupportPage(m_context);
+        if (m_rebuildState)
+            support->setRebuildEngines(*m_rebuildState, m_applyChoices);
+        return support;
+    }
     case Page::Skins: {
         auto *skins = new SkinsPage(m_context);
         skins->setHooks(m_skinsHooks);
@@ -141,6 +159,7 @@ void AdminConsoleWindow::addPages(const QList<Page> &pages)
 {
     for (Page page : pages) {
         AdminPage *widget = createPage(page);
+        connect(widget, &AdminPage::windowRequested, this, &AdminConsoleWindow::windowRequested);
         const int index = m_tabs->addTab(widget, pageCaption(page));
         m_pages.append(widget);
         auto *button = new QToolButton(this);
@@ -202,6 +221,15 @@ void AdminConsoleWindow::setCategoryHooks(const CategoryHooks &hooks)
     m_categoryHooks = hooks;
     if (auto *categories = page<CategoryManagementPage>())
         categories->setHooks(hooks);
+}
+
+void AdminConsoleWindow::setTicketRebuildEngines(
+    library::LibraryState &state, std::function<bool(const QString &choiceFile)> applyChoices)
+{
+    m_rebuildState = &state;
+    m_applyChoices = std::move(applyChoices);
+    if (auto *support = page<UserSupportPage>())
+        support->setRebuildEngines(state, m_applyChoices);
 }
 
 void AdminConsoleWindow::setSkinsPageHooks(const SkinsPageHooks &hooks)

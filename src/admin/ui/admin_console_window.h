@@ -13,6 +13,7 @@
 
 class QButtonGroup;
 class QGridLayout;
+class QLabel;
 class QTabWidget;
 class QTimer;
 
@@ -20,11 +21,16 @@ namespace core {
 struct AppContext;
 }
 
+namespace library {
+struct LibraryState;
+}
+
 namespace admin {
 
 class XvmPageNamesWindow;
 
 class AdminPage;
+class ReportCounter;
 
 // The admin console (TForm4, "Admin Form"): one window with a page per maintenance tool, its tabs
 // in several rows. It has its own task-bar button. Only the pages the role allows are added,
@@ -63,12 +69,23 @@ public:
 
     // What the category page needs from the library (kept when the page is not there).
     void setCategoryHooks(const CategoryHooks &hooks);
+    // The main window's report counter label, which Timer1's ticks keep up to date.
+    void setReportCounterLabel(QLabel *label) { m_counterLabel = label; }
+    ReportCounter &reportCounter() { return *m_reportCounter; }
+    // What "USER SUPPORT" needs to rebuild a player's configuration (kept when the page is not
+    // there).
+    void setTicketRebuildEngines(
+        library::LibraryState &state, std::function<bool(const QString &choiceFile)> applyChoices);
 
     // Runs after the pages' own tidying when the operator closes the console.
     void setClosedHook(std::function<void()> hook) { m_closedHook = std::move(hook); }
 
     // The user-support counter's timer: every 60 s for the full administrator.
     QTimer *Timer1;
+
+signals:
+    // A page asks for one of the program's windows (class name).
+    void windowRequested(const QString &className);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -102,6 +119,10 @@ private:
     CategoryHooks m_categoryHooks;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
+    ReportCounter *m_reportCounter;
+    QLabel *m_counterLabel = nullptr;
+    library::LibraryState *m_rebuildState = nullptr;
+    std::function<bool(const QString &)> m_applyChoices;
 };
 
 using TForm4 = AdminConsoleWindow;

@@ -28,6 +28,10 @@ public:
     virtual void consoleShown() { }
     virtual void consoleClosed() { }
 
+signals:
+    // A page's button opens one of the program's windows (its class name, such as "TForm20").
+    void windowRequested(const QString &className);
+
 protected:
     QVBoxLayout *pageLayout() const { return m_layout; }
     // The page has its tools: the "not available" notice goes.

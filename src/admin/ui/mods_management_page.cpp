@@ -184,6 +184,9 @@ void ModsManagementPage::buildControls()
     sound->addWidget(Edit62, 1);
     right->addLayout(sound);
     right->addWidget(Label9);
+    iconPreviewButton = named(new QPushButton(QStringLiteral("ICON PREVIEW GEN."), this), "iconPreviewButton");
+    right->addWidget(iconPreviewButton);
+    connect(iconPreviewButton, &QPushButton::clicked, this, [this] { emit windowRequested(QStringLiteral("TForm1")); });
 
     grid->addLayout(left, 0, 0);
     grid->addLayout(centre, 0, 1);

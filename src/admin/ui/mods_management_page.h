@@ -91,6 +91,7 @@ public:
     support::ChoiceGroup *RadioGroup1, *RadioGroup2, *RadioGroup7;
     QPushButton *Button2, *Button3, *Button5, *Button6, *Button13, *Button54, *Button55, *Button94;
     QToolButton *SpeedButton1;
+    QPushButton *iconPreviewButton; // "ICON PREVIEW GEN.": the icon preview window (TForm1)
     std::array<library::PictureView *, 3> Image;
     QPlainTextEdit *Memo1;
     QLabel *Label9;

@@ -1,5 +1,6 @@
 #include "app/ui/entry.h"
 
+#include "admin/ui/admin_console_window.h"
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "app/ui/application.h"
@@ -306,6 +307,8 @@ int run(int argc, char **argv, core::Installation installation)
         = std::make_unique<options::OptionEngine>(context, library, installWindows, downloadWindows, optionHooks);
     optionEngine->setView(windows.options);
     windows.options->setEngine(optionEngine.get());
+    windows.adminConsole->setTicketRebuildEngines(
+        library, [&optionEngine](const QString &choiceFile) { return optionEngine->ApplyChoiceFile(choiceFile); });
     ::presets::PresetHooks presetHooks;
     presetHooks.showMainWindow = [&windows] {
         windows.main->show();

@@ -2,6 +2,8 @@
 
 #include "admin/ui/admin_console_window.h"
 #include "admin/ui/collection_editor_window.h"
+#include "admin/ui/coordinates_window.h"
+#include "admin/ui/icon_preview_window.h"
 #include "admin/ui/skin_developers_window.h"
 #include "admin/ui/skin_incompatibility_window.h"
 #include "admin/ui/user_upload_review_window.h"
@@ -124,6 +126,10 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
             window = set.welcome = new WelcomeWindow(context);
         else if (className == QLatin1String("TForm4"))
             window = set.adminConsole = new admin::AdminConsoleWindow(context);
+        else if (className == QLatin1String("TForm1"))
+            window = new admin::IconPreviewWindow(context);
+        else if (className == QLatin1String("TForm20"))
+            window = new admin::CoordinatesWindow(context);
         else if (className == QLatin1String("TLogForm"))
             window = set.log = new core::LogWindow(context);
         else if (className == QLatin1String("TMainForm"))

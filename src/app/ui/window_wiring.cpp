@@ -361,6 +361,9 @@ void connectAdminConsole(
     connectPublishingPage(windows, context, logic);
     connectCategoryPage(windows, context);
     hooks.openUserSupport = [&logic] { logic.OpenUserSupport(); };
+    console->setReportCounterLabel(windows.main->counterLabel);
+    QObject::connect(console, &admin::AdminConsoleWindow::windowRequested, console,
+        [&windows, console](const QString &className) { windows.open(className, console); });
     hooks.openLanguageEditor = [&logic] { logic.OpenLanguageEditor(); };
     connectLanguagePage(windows, context, hooks.openXvmSettings);
 
