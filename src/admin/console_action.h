@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/server_worker.h"
+#include "net/server_write.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +34,9 @@ public:
 
     bool busy() const { return m_worker.busy(); }
 
+    // Where the writes wait for the operators' lock (tests shorten it).
+    void setLockTiming(net::LockTiming timing) { m_lockTiming = std::move(timing); }
+
 signals:
     void busyChanged(bool busy);
 
@@ -56,6 +60,7 @@ protected:
     void failed(const QString &action, const QString &error);
 
     core::AppContext &m_context;
+    net::LockTiming m_lockTiming;
 
 private:
     core::ServerWorker m_worker;

@@ -232,15 +232,20 @@ qint64 ModPublisher::reserveNumber(net::FtpConnection &ftp)
 }
 
 // Sets the counter line of the server's Setting_Server.txt to at least what next gives for
-// the counter it holds.
-void ModPublisher::raiseCounter(net::FtpConnection &ftp, const std::function<qint64(qint64 counter)> &next)
+// the counter it holds, and the lines alsoLines names to their values.
+void ModPublisher::raiseCounter(net::FtpConnection &ftp, const std::function<qint64(qint64 counter)> &next,
+    const QList<std::pair<int, QString>> &alsoLines)
 {
     const QString copy = adminPath(m_context) + QLatin1Char('/') + QLatin1String(core::ServerSettingsFileName);
     net::updateServerFile(
         ftp, QLatin1String(core::ServerSettingsFileName), copy,
-        [&next](QStringList &lines) {
+        [&next, &alsoLines](QStringList &lines) {
             if (lines.size() <= core::ModNumberCounterLine)
                 throw Error(QStringLiteral("Setting_Server.txt has no mod number counter"));
+            for (const auto &[line, value] : alsoLines) {
+                if (line < lines.size())
+                    lines[line] = value;
+            }
             const qint64 counter = numberValue(lines.at(core::ModNumberCounterLine));
             const qint64 wanted = next(counter);
             if (wanted > counter)
@@ -338,9 +343,16 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
     step(QStringLiteral("Step 2b"));
     {
         // The number was reserved at the category choice; a kept or loaded number may lie above
-        // a counter that another server copy brought back.
+        // a counter that another server copy brought back. The program and game versions are
+        // those of the "SERVER Settings" page.
+        QList<std::pair<int, QString>> versions;
+        if (!form.programVersion.isEmpty())
+            versions.append({core::ProgramVersionLine, form.programVersion});
+        if (!form.gameVersion.isEmpty())
+            versions.append({core::GameVersionLine, form.gameVersion});
         net::ServerLock lock(ftp, log, m_lockTiming);
-        raiseCounter(ftp, [value = numberValue(n)](qint64) { return value; });
+        const auto atLeastTheNumber = [value = numberValue(n)](qint64) { return value; };
+        raiseCounter(ftp, atLeastTheNumber, versions);
     }
 
     step(QStringLiteral("Step 5b"));

@@ -49,6 +49,10 @@ struct PublishForm
     std::optional<LogCategory> logCategory; // RadioGroup7: nullopt none chosen
     QString logText; // Edit56
     bool singleCategory = false; // the category is one of the single categories (SC.txt)
+    // The "SERVER Settings" page's program and game version fields, which step 2b writes into
+    // Setting_Server.txt; empty: those lines stay as the server has them.
+    QString programVersion; // Edit8
+    QString gameVersion; // Edit10
 };
 
 // The name as published: without ' ! ? _ , ; + . : and '"' (blanks stay).
@@ -122,9 +126,6 @@ public:
     // an empty or invalid number. templateLoaded follows with the template when there is one.
     void LoadTemplate(const QString &modNumber);
 
-    // Where the publishing steps wait for the operators' lock (tests shorten it).
-    void setLockTiming(net::LockTiming timing) { m_lockTiming = std::move(timing); }
-
 signals:
     void stepStarted(const QString &step); // "Step 1", "Step 2a", ... "Step 16 Finish"
     void numberReserved(const QString &modNumber);
@@ -143,13 +144,12 @@ private:
     void onUi(const std::function<void()> &fn);
     void step(const QString &name);
     qint64 reserveNumber(net::FtpConnection &ftp);
-    void raiseCounter(net::FtpConnection &ftp, const std::function<qint64(qint64 counter)> &next);
+    void raiseCounter(net::FtpConnection &ftp, const std::function<qint64(qint64 counter)> &next,
+        const QList<std::pair<int, QString>> &alsoLines = {});
     void publish(net::FtpConnection &ftp, const PublishForm &form, const QString &uploadFolder);
     OptionTemplateUpload prepareOptionTemplate(const PublishForm &form, ModPackage &package);
     void addResetLine(net::FtpConnection &ftp, const QString &key);
     std::optional<LoadedTemplate> loadTemplate(net::FtpConnection &ftp, const QString &modNumber);
-
-    net::LockTiming m_lockTiming;
 };
 
 } // namespace admin

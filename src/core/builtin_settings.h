@@ -28,6 +28,9 @@ struct BuiltinSettings
 
     QString adminPassword = QStringLiteral("varnok-admin");
     QString testerPassword = QStringLiteral("varnok-tester");
+    // What the server configuration generator prefills its admin password field with; a file
+    // is made only once the operator replaced it.
+    QString adminPasswordPlaceholder = QStringLiteral("ENTER-A-NEW-ADMIN-PASSWORD");
 
     // The folder names of the two modpacks' XVM configuration sets the XVM window knows besides
     // "Default".

@@ -73,7 +73,11 @@ void LoadCategories(core::AppContext &context, LibraryState &state)
 {
     downloadKeepingCopy(context, CategoryFile);
     downloadKeepingCopy(context, SingleChoiceFile);
+    LoadLocalCategories(context, state);
+}
 
+void LoadLocalCategories(core::AppContext &context, LibraryState &state)
+{
     const QString categories = context.dataFile(CategoryFile);
     if (!QFileInfo::exists(categories))
         throw support::Error(QStringLiteral("No category list: %1 could not be downloaded").arg(CategoryFile));

@@ -29,6 +29,8 @@ constexpr qsizetype MaxCategories = 200;
 // keeps the earlier copy) and loads CategoryList (at most MaxCategories; more are logged) and
 // SingleChoiceCategories. Throws support::Error when there is no category file at all.
 void LoadCategories(core::AppContext &context, LibraryState &state);
+// The same from the DataDir copies alone (an operator's save has just written them).
+void LoadLocalCategories(core::AppContext &context, LibraryState &state);
 
 // The categories the player switched off (dCats.txt) leave CategoryList. Returns the names
 // that were removed; names no longer on the server remove nothing. Throws support::Error when

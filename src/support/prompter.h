@@ -39,7 +39,18 @@ public:
 
     // Pickers return an empty text when the user cancels.
     virtual QString openFile(const QString &caption, const QString &filter) = 0;
+    // An open dialog that starts in a folder; without its own dialog it is openFile's.
+    virtual QString openFileIn(const QString &caption, const QString &filter, const QString & /*startFolder*/)
+    {
+        return openFile(caption, filter);
+    }
     virtual QString saveFile(const QString &caption, const QString &filter) = 0;
+    // A save dialog that proposes a file (a name, or a path); without its own dialog it is
+    // saveFile's.
+    virtual QString saveFileAs(const QString &caption, const QString &filter, const QString & /*proposed*/)
+    {
+        return saveFile(caption, filter);
+    }
     virtual QString chooseFolder(const QString &caption, const QString &startFolder) = 0;
     // Font, size and colour (no styles); nullopt when the user cancels.
     virtual std::optional<FontChoice> chooseFont(const FontChoice &initial) = 0;

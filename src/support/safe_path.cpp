@@ -1,5 +1,7 @@
 #include "support/safe_path.h"
 
+#include <QRegularExpression>
+
 namespace support {
 
 namespace {
@@ -66,6 +68,11 @@ bool isPlainFileName(const QString &name)
         if (c.unicode() < 32 || refused.contains(c))
             return false;
     }
+    // Windows opens the device instead of a file of that name.
+    static const QRegularExpression device(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"), QRegularExpression::CaseInsensitiveOption);
+    if (device.match(name).hasMatch())
+        return false;
     const std::optional<QStringList> parts = safeParts(name);
     return parts && parts->size() == 1 && parts->first() == name;
 }

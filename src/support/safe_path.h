@@ -17,7 +17,8 @@ bool isSafeRelative(const QString &relative);
 
 // True for a name that can stand for one file directly inside a folder on Linux and Windows: one
 // plain part, with no separator, drive letter, "." or "..", none of the characters Windows refuses
-// in file names, no trailing dot or blank, and not only blanks.
+// in file names, no trailing dot or blank, not only blanks, and no device name (CON, NUL, COM1,
+// LPT1, ... with or without an extension).
 bool isPlainFileName(const QString &name);
 
 // The parts of an accepted relative path (empty and "." parts skipped), nullopt when refused.

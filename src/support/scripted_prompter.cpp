@@ -47,6 +47,18 @@ QString ScriptedPrompter::saveFile(const QString &caption, const QString &filter
     return nextPick();
 }
 
+QString ScriptedPrompter::openFileIn(const QString &caption, const QString &filter, const QString &startFolder)
+{
+    calls.append({.type = CallType::OpenFile, .caption = caption, .filter = filter, .startFolder = startFolder});
+    return nextPick();
+}
+
+QString ScriptedPrompter::saveFileAs(const QString &caption, const QString &filter, const QString &proposed)
+{
+    calls.append({.type = CallType::SaveFile, .caption = caption, .filter = filter, .startFolder = proposed});
+    return nextPick();
+}
+
 QString ScriptedPrompter::chooseFolder(const QString &caption, const QString &startFolder)
 {
     calls.append({.type = CallType::ChooseFolder, .caption = caption, .startFolder = startFolder});

@@ -44,6 +44,9 @@ public:
         const QStringList &buttonCaptions) override;
     QString openFile(const QString &caption, const QString &filter) override;
     QString saveFile(const QString &caption, const QString &filter) override;
+    // Recorded as OpenFile and SaveFile calls, the start folder or proposed file as startFolder.
+    QString openFileIn(const QString &caption, const QString &filter, const QString &startFolder) override;
+    QString saveFileAs(const QString &caption, const QString &filter, const QString &proposed) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
 

@@ -180,8 +180,9 @@ INSTANTIATE_TEST_SUITE_P(Roles, ConsoleRoles,
         RoleCase {"OtherFirstLine", "admin\r\n", false, false, {}, {Hidden, Hidden, Hidden, Hidden, Hidden}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Every page that has no tools yet says so, and the tabs run in rows that switch the pages.
-TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
+// Every page has its tools (none says "not available" any more), and the tabs run in rows that
+// switch the pages.
+TEST(AdminConsole, EveryPageHasItsToolsAndTabRowsSwitchPages)
 {
     ConsoleWorld w;
     w.decideRole("Admin\r\n", true);
@@ -190,19 +191,9 @@ TEST(AdminConsole, PagesWithoutToolsSayNotAvailableAndTabRowsSwitchPages)
     EXPECT_EQ(console->windowTitle(), "Admin Form");
     EXPECT_EQ(console->size(), QSize(1032, 499));
     EXPECT_EQ(console->Timer1->interval(), 60000);
-    for (int i = 0; i < admin::PageCount; ++i) {
-        using admin::Page;
-        static const QList<Page> withTools
-            = {Page::ModsManagement, Page::Voting, Page::Skins, Page::XvmOptions, Page::Language, Page::UserSupport,
-                Page::Stat, Page::Preset, Page::DeleteFilesOnUserPc, Page::AdminFileTools, Page::AdminChecklist};
-        if (withTools.contains(Page(i))) {
-            EXPECT_EQ(console->tabs()->widget(i)->findChild<QLabel *>("notAvailable"), nullptr) << i;
-            continue;
-        }
-        auto *label = console->tabs()->widget(i)->findChild<QLabel *>("notAvailable");
-        ASSERT_NE(label, nullptr) << i;
-        EXPECT_EQ(label->text(), "This page is not available in this version yet.");
-    }
+    ASSERT_EQ(console->tabs()->count(), admin::PageCount);
+    for (int i = 0; i < admin::PageCount; ++i)
+        EXPECT_EQ(console->tabs()->widget(i)->findChild<QLabel *>("notAvailable"), nullptr) << i;
     w.hooks.openAdminConsole();
     ASSERT_TRUE(console->isVisible());
     QTest::mouseClick(static_cast<QToolButton *>(console->tabButtons()[13]), Qt::LeftButton);

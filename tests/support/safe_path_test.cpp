@@ -70,9 +70,9 @@ TEST(SafeJoin, HandlesBaseWithTrailingSeparator)
 
 TEST(PlainFileName, OnlyOnePlainPart)
 {
-    for (const char *name : {"Jobs.txt", "Translator (German)", "vote 1.fed", "a..b"})
+    for (const char *name : {"Jobs.txt", "Translator (German)", "vote 1.fed", "a..b", "con1", "NULL.txt"})
         EXPECT_TRUE(support::isPlainFileName(QString::fromUtf8(name))) << name;
-    for (const char *name :
-        {"", "  ", ".", "..", "../evil", "a/b", "a\\b", "C:x", "/x", "x/", "a?b", "a*", "x.", "x ", "a\tb"})
+    for (const char *name : {"", "  ", ".", "..", "../evil", "a/b", "a\\b", "C:x", "/x", "x/", "a?b", "a*", "x.", "x ",
+             "a\tb", "con", "NUL", "Com1", "lpt9.txt", "aux.log"})
         EXPECT_FALSE(support::isPlainFileName(QString::fromUtf8(name))) << name;
 }

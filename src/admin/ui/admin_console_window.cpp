@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -98,11 +99,14 @@ AdminPage *AdminConsoleWindow::createPage(Page page)
     }
     case Page::ModsManagement: {
         auto *mods = new ModsManagementPage(m_context);
-        mods->setHooks(m_modsHooks);
+        mods->setHooks(consoleModsHooks());
         return mods;
     }
-    case Page::CategoryManagement:
-        return new CategoryManagementPage(m_context);
+    case Page::CategoryManagement: {
+        auto *categories = new CategoryManagementPage(m_context);
+        categories->setHooks(m_categoryHooks);
+        return categories;
+    }
     case Page::PromoServerLog:
         return new PromoServerLogPage(m_context);
     case Page::ServerFile:
@@ -169,6 +173,25 @@ void AdminConsoleWindow::addPages(const QList<Page> &pages)
     }
     if (QAbstractButton *first = m_tabGroup->button(m_tabs->currentIndex()))
         first->setChecked(true);
+    linkPages();
+}
+
+// The race version field of "Tank Race" is saved with "SERVER Settings".
+void AdminConsoleWindow::linkPages()
+{
+    if (auto *settings = page<ServerSettingsPage>())
+        settings->setRaceVersionField(page<TankRacePage>() ? page<TankRacePage>()->adminraceversion : nullptr);
+}
+
+ModsManagementHooks AdminConsoleWindow::consoleModsHooks() const
+{
+    ModsManagementHooks hooks = m_modsHooks;
+    hooks.serverVersions = [this]() -> std::pair<QString, QString> {
+        if (auto *settings = page<ServerSettingsPage>())
+            return {settings->Edit8->text(), settings->Edit10->text()};
+        return {};
+    };
+    return hooks;
 }
 
 AdminPage *AdminConsoleWindow::page(Page page) const
@@ -190,7 +213,14 @@ void AdminConsoleWindow::setModsManagementHooks(const ModsManagementHooks &hooks
 {
     m_modsHooks = hooks;
     if (auto *mods = page<ModsManagementPage>())
-        mods->setHooks(hooks);
+        mods->setHooks(consoleModsHooks());
+}
+
+void AdminConsoleWindow::setCategoryHooks(const CategoryHooks &hooks)
+{
+    m_categoryHooks = hooks;
+    if (auto *categories = page<CategoryManagementPage>())
+        categories->setHooks(hooks);
 }
 
 void AdminConsoleWindow::setTicketRebuildEngines(

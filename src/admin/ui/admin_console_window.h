@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/admin_console.h"
+#include "admin/ui/category_management_page.h"
 #include "admin/ui/language_page.h"
 #include "admin/ui/mods_management_page.h"
 #include "admin/ui/skins_page.h"
@@ -66,6 +67,8 @@ public:
     // The windows the "Skins" page opens (kept when the page is not there).
     void setSkinsPageHooks(const SkinsPageHooks &hooks);
 
+    // What the category page needs from the library (kept when the page is not there).
+    void setCategoryHooks(const CategoryHooks &hooks);
     // The main window's report counter label, which Timer1's ticks keep up to date.
     void setReportCounterLabel(QLabel *label) { m_counterLabel = label; }
     ReportCounter &reportCounter() { return *m_reportCounter; }
@@ -96,6 +99,9 @@ private:
     void showConsole(std::optional<Page> page) override;
 
     AdminPage *createPage(Page page);
+    // The publishing page's hooks with what the console itself gives (the server versions).
+    ModsManagementHooks consoleModsHooks() const;
+    void linkPages();
     void setStayOnTop(bool on);
 
     core::AppContext &m_context;
@@ -110,6 +116,7 @@ private:
     SkinsPageHooks m_skinsHooks;
     LanguageHooks m_languageHooks;
     XvmPageNamesWindow *m_xvmPageNames = nullptr;
+    CategoryHooks m_categoryHooks;
     std::function<void()> m_closedHook;
     bool m_restyling = false;
     ReportCounter *m_reportCounter;

@@ -446,6 +446,8 @@ PublishForm ModsManagementPage::publishForm() const
         form.logCategory = LogCategory(RadioGroup7->itemIndex());
     form.logText = Edit56->text();
     form.singleCategory = m_hooks.singleCategories && m_hooks.singleCategories().contains(form.category);
+    if (m_hooks.serverVersions)
+        std::tie(form.programVersion, form.gameVersion) = m_hooks.serverVersions();
     return form;
 }
 

@@ -51,6 +51,9 @@ struct ModsManagementHooks
     std::function<void(const QString &modNumber)> loadIncompatibleList;
     // "Edit Options": the option editor for the mod on the page.
     std::function<void(const options::EditedMod &mod)> openOptionEditor;
+    // The "SERVER Settings" page's program and game version fields, which an upload writes to
+    // the server (set by the console).
+    std::function<std::pair<QString, QString>()> serverVersions;
 };
 
 // "Mods Manag.": publishing and deleting mods. The page only reads and shows its fields; the

@@ -11,6 +11,7 @@
 #include "core/app_context.h"
 #include "core/ui/log_window.h"
 #include "core/ui/settings_window.h"
+#include "library/catalogue.h"
 #include "library/library_state.h"
 #include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
@@ -24,6 +25,7 @@
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
 #include "skins/ui/user_upload_window.h"
+#include "support/error.h"
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
@@ -321,6 +323,29 @@ void connectLanguagePage(WindowSet &windows, core::AppContext &context, std::fun
     windows.adminConsole->setXvmPageNamesWindow(windows.xvmPageNames);
 }
 
+// The category page reads the library's single categories and, after a save, has the library
+// and the main window take the saved lists.
+void connectCategoryPage(WindowSet &windows, core::AppContext &context)
+{
+    library::MainWindow *main = windows.main;
+    admin::CategoryHooks categories;
+    categories.singleCategories = [main] { return main->state().SingleChoiceCategories; };
+    categories.reloadCategories = [&windows, &context, main] {
+        library::LibraryState &state = main->state();
+        try {
+            library::LoadLocalCategories(context, state);
+            context.language.setCategoryOrder(state.CategoryList);
+            windows.settings->setCategories(state.CategoryList);
+            library::ApplyDisabledCategories(context, state);
+        } catch (const support::Error &e) {
+            context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
+        }
+        main->setCategories(state.CategoryList);
+        return state.SingleChoiceCategories;
+    };
+    windows.adminConsole->setCategoryHooks(categories);
+}
+
 } // namespace
 
 void connectAdminConsole(
@@ -334,6 +359,7 @@ void connectAdminConsole(
         logic.OpenUploadTemplate(modNumber, windows.main->categories());
     };
     connectPublishingPage(windows, context, logic);
+    connectCategoryPage(windows, context);
     hooks.openUserSupport = [&logic] { logic.OpenUserSupport(); };
     console->setReportCounterLabel(windows.main->counterLabel);
     QObject::connect(console, &admin::AdminConsoleWindow::windowRequested, console,

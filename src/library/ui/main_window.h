@@ -93,6 +93,7 @@ public:
     // The ModNumber of the list's current entry, empty when none.
     QString currentModNumber() const;
     const LibraryState &state() const { return m_state; }
+    LibraryState &state() { return m_state; }
 
     void toggleSoundSample();
     void stopSoundSample();

@@ -79,9 +79,19 @@ QString QtPrompter::openFile(const QString &caption, const QString &filter)
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), qtFileFilter(filter));
 }
 
+QString QtPrompter::openFileIn(const QString &caption, const QString &filter, const QString &startFolder)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, startFolder, qtFileFilter(filter));
+}
+
 QString QtPrompter::saveFile(const QString &caption, const QString &filter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, QString(), qtFileFilter(filter));
+}
+
+QString QtPrompter::saveFileAs(const QString &caption, const QString &filter, const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposed, qtFileFilter(filter));
 }
 
 QString QtPrompter::chooseFolder(const QString &caption, const QString &startFolder)

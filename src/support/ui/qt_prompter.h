@@ -12,7 +12,9 @@ public:
     int askWithButtons(const QString &text, Kind kind, int buttons, const QString &caption,
         const QStringList &buttonCaptions) override;
     QString openFile(const QString &caption, const QString &filter) override;
+    QString openFileIn(const QString &caption, const QString &filter, const QString &startFolder) override;
     QString saveFile(const QString &caption, const QString &filter) override;
+    QString saveFileAs(const QString &caption, const QString &filter, const QString &proposed) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
 };
