@@ -1,9 +1,10 @@
 // Times the two ways a skin reaches the server, a 50 MB .wotmod (random bytes, as a game package
 // hardly compresses) served with DELAY_MS per command:
-//   (a) the .wotmod's transfer in a player's proposal (skins::UserSkinUpload::Upload, the
-//       "uploaduserkins" worker, which also sends a picture, the description and the list line:
-//       the whole proposal is shown beside it) against `lftp put` of the .wotmod (goal: at most
-//       1.3 times its time);
+//   (a) a player's whole proposal (skins::UserSkinUpload::Upload, the "uploaduserkins" worker:
+//       the .wotmod, a picture, the description and the list line under the operators' lock)
+//       against one `lftp` session making the same transfers (the three files put, the list
+//       fetched and put back) (goal: at most 1.3 times its time); the .wotmod's own transfer is
+//       shown beside it;
 //   (b) the skin administrator's "Upload File" (admin::SkinTreeAdmin::UploadFile: the archive
 //       beside the file, its upload and the server log entry) against `zip` + `lftp put` of the
 //       same file (goal: at most 1.3 times).
@@ -51,6 +52,19 @@ std::string lftpPut(const bench::FtpServer &server, const fs::path &file, const 
 {
     return "lftp -c 'set cmd:interactive no; open -u " + std::string(bench::user) + "," + bench::password + " -p "
         + std::to_string(server.port()) + " 127.0.0.1; put " + file.string() + " -o " + remote + "' >/dev/null";
+}
+
+// One lftp session making a proposal's transfers: its files put into folder, the list fetched
+// (missing the first time) and put back with one more line.
+std::string lftpProposal(const bench::FtpServer &server, const std::string &folder,
+    const std::vector<std::pair<fs::path, std::string>> &files, const fs::path &list)
+{
+    std::string script = "set cmd:interactive no; open -u " + std::string(bench::user) + "," + bench::password + " -p "
+        + std::to_string(server.port()) + " 127.0.0.1; mkdir -p " + folder + "; cd " + folder + ";";
+    for (const auto &[file, remote] : files)
+        script += " put " + file.string() + " -o " + remote + ";";
+    script += " get UseruploadLS.txt -o " + list.string() + ".fetched; put " + list.string() + " -o UseruploadLS.txt";
+    return "lftp -c '" + script + "' >/dev/null 2>&1";
 }
 
 core::BuiltinSettings builtin(const bench::FtpServer &server)
@@ -105,6 +119,10 @@ int main(int argc, char **argv)
         const fs::path wotmod = files / "Tiger_Desert.wotmod", picture = files / "picture.jpg";
         writeRandom(wotmod, 50u << 20);
         writeRandom(picture, 200000);
+        // What the tool sends beside the two files: a description and the list with its line.
+        const fs::path description = files / "description.txt", list = files / "UseruploadLS.txt";
+        std::ofstream(description) << "Germany\r\nHeavy\r\nTiger\r\nTiger_Desert.wotmod\r\nDesert\r\n\r\n\r\n";
+        std::ofstream(list) << "Tiger_Desert.wotmod\r\n";
         const fs::path published = scratch / "server" / serverRoot.mid(1).toStdString();
         fs::create_directories(published / "SKINS/Germany/Heavy/Tiger");
         std::printf("a 50 MB .wotmod; the server holds every command %d ms\n\n", delayMs);
@@ -117,7 +135,7 @@ int main(int argc, char **argv)
         fs::create_directories(scratch / "data");
         bool met = true;
 
-        // (a) A proposal against lftp put of its file. Each run starts from an empty waiting area.
+        // (a) A proposal against lftp making its transfers. Each run starts from an empty waiting area.
         skins::UserSkinUpload upload(context);
         skins::ProposalForm form;
         form.country = QStringLiteral("Germany");
@@ -146,7 +164,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i) {
             prompter.calls.clear();
             fs::remove_all(published / "UserSkins");
-            fs::remove(published / "tool.wotmod");
+            fs::remove_all(published / "ToolSkins");
             transfers = 0;
             const auto began = Clock::now();
             upload.Upload(form);
@@ -155,19 +173,24 @@ int main(int argc, char **argv)
             proposalTimes.push_back(seconds(Clock::now() - began));
             transferTimes.push_back(seconds(Clock::duration(transferEnded - transferBegan)));
             const auto toolBegan = Clock::now();
-            run(lftpPut(server, wotmod, serverRoot.toStdString() + "/tool.wotmod"));
+            run(lftpProposal(server, serverRoot.toStdString() + "/ToolSkins",
+                {{wotmod, "Tiger_Desert.wotmod"}, {picture, "Tiger_Desert.wotmod-1.jpg"},
+                    {description, "Tiger_Desert.wotmod.txt"}},
+                list));
             lftpTimes.push_back(seconds(Clock::now() - toolBegan));
-            for (const fs::path &sent : {published / "tool.wotmod", published / "UserSkins/Tiger_Desert.wotmod"}) {
+            for (const fs::path &sent :
+                {published / "ToolSkins/Tiger_Desert.wotmod", published / "UserSkins/Tiger_Desert.wotmod"}) {
                 if (fs::file_size(sent) != fs::file_size(wotmod))
                     throw support::Error(QStringLiteral("%1 arrived incomplete").arg(qs(sent)));
             }
-            std::printf("  run %d: .wotmod transfer %.3f s (whole proposal %.3f s)   lftp put %.3f s\n", i + 1,
-                transferTimes.back(), proposalTimes.back(), lftpTimes.back());
+            std::printf(
+                "  run %d: whole proposal %.3f s (its .wotmod transfer %.3f s)   lftp, the same transfers %.3f s\n",
+                i + 1, proposalTimes.back(), transferTimes.back(), lftpTimes.back());
         }
-        const double ratio = bench::median(transferTimes) / bench::median(lftpTimes);
-        std::printf("uploaduserkins' .wotmod median %.3f s (whole proposal %.3f s), lftp put median %.3f s: ratio %.2f "
-                    "(goal <= %.1f: %s)\n\n",
-            bench::median(transferTimes), bench::median(proposalTimes), bench::median(lftpTimes), ratio, bench::goal,
+        const double ratio = bench::median(proposalTimes) / bench::median(lftpTimes);
+        std::printf("uploaduserkins median %.3f s (its .wotmod %.3f s), lftp median %.3f s: ratio %.2f (goal <= %.1f: "
+                    "%s)\n\n",
+            bench::median(proposalTimes), bench::median(transferTimes), bench::median(lftpTimes), ratio, bench::goal,
             ratio <= bench::goal ? "met" : "MISSED");
         met &= ratio <= bench::goal;
 

@@ -67,12 +67,16 @@ void removeAfterFailure(FtpConnection &ftp, const QString &absoluteName)
     removeQuietly(ftp, absoluteName);
 }
 
-QString absoluteName(const FtpConnection &ftp, const QString &name)
+QString absoluteName(const QString &folder, const QString &name)
 {
     if (name.startsWith(QLatin1Char('/')))
         return name;
-    const QString folder = ftp.currentDirectory();
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString absoluteName(const FtpConnection &ftp, const QString &name)
+{
+    return absoluteName(ftp.currentDirectory(), name);
 }
 
 // Servers ("host:port") found refusing renames in this run: every further upload to them goes
@@ -147,10 +151,14 @@ void putAtomically(FtpConnection &ftp, const QString &localPath, const QString &
 }
 
 ServerLock::ServerLock(FtpConnection &ftp, WriteLog log, LockTiming timing)
+    : ServerLock(ftp, ftp.currentDirectory(), std::move(log), std::move(timing))
+{ }
+
+ServerLock::ServerLock(FtpConnection &ftp, const QString &root, WriteLog log, LockTiming timing)
     : m_ftp(ftp)
     , m_log(std::move(log))
     , m_timing(std::move(timing))
-    , m_path(absoluteName(ftp, Path))
+    , m_path(absoluteName(root, Path))
 {
     const QDateTime giveUpAt = now().addMSecs(m_timing.waitAtMost.count());
     for (;;) {

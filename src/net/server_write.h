@@ -51,6 +51,9 @@ public:
     static inline const QString Path = QStringLiteral("Admin/publish.lock");
 
     explicit ServerLock(FtpConnection &ftp, WriteLog log = {}, LockTiming timing = {});
+    // The lock of the server folder root (ServerRoot), taken from whatever folder the connection
+    // is in: no change of folder before and after.
+    ServerLock(FtpConnection &ftp, const QString &root, WriteLog log = {}, LockTiming timing = {});
     ~ServerLock();
     ServerLock(const ServerLock &) = delete;
     ServerLock &operator=(const ServerLock &) = delete;

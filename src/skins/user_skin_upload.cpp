@@ -163,17 +163,11 @@ QString UserSkinUpload::send(net::FtpConnection &ftp, const ProposalForm &form)
         ftp.changeDirectory(waiting);
     }
 
-    // Names in use: the waiting files and the list (a proposal whose files went missing
-    // still holds its name).
+    // Names in use: the waiting files. A list line whose files went missing names no proposal
+    // any more; a new one may take its name, and the line then names the new files.
     QStringList taken;
     for (const net::FtpEntry &entry : ftp.list())
         taken.append(entry.name);
-    const QString listCopy = m_context.DataDir + ListName;
-    if (ftp.size(ListName) > 0) {
-        ftp.get(ListName, listCopy, net::Download::text());
-        taken += support::TextFile::read(listCopy).lines;
-        QFile::remove(listCopy);
-    }
     const QString stored = FreeProposalName(QFileInfo(form.file).fileName(), taken);
 
     // After a failure the files already sent are deleted again: no unlisted proposal keeps a name.
@@ -207,9 +201,8 @@ QString UserSkinUpload::send(net::FtpConnection &ftp, const ProposalForm &form)
 
     // Last: the list line, on a fresh copy under the operators' lock, so that a review that
     // removes a proposal at the same moment loses nothing.
-    ftp.changeDirectory(m_context.ServerRoot);
-    net::ServerLock lock(ftp, log);
-    ftp.changeDirectory(waiting);
+    net::ServerLock lock(ftp, m_context.ServerRoot, log);
+    const QString listCopy = m_context.DataDir + ListName;
     try {
         net::updateServerFile(
             ftp, ListName, listCopy,
