@@ -4,8 +4,8 @@
 #include "admin/ui/preset_page.h"
 #include "admin/ui/user_support_page.h"
 #include "admin/user_support.h"
-#include "console_server_world.h"
 #include "library/ui/picture_view.h"
+#include "operator_world.h"
 #include "support/ui/choice_group.h"
 
 #include <QComboBox>
@@ -31,18 +31,18 @@ QStringList items(const QListWidget *list)
 
 TEST(UserSupportPage, TheListLoadsOnTheLabelAndATicketShowsItsTextAndPicture)
 {
-    ConsoleServerWorld w;
-    w.writeServer("pythoncat.txt", {"h0", "h1", "h2", "h3", "h4", "Alice-1"}, support::TextEncoding::Utf16LE);
-    w.writeServer("Alice-1.log", {"Problem CAT:", "Crash", "Upload Text FROM THE USER:", "help"});
+    OperatorWorld w;
+    w.putOnServer("pythoncat.txt", {"h0", "h1", "h2", "h3", "h4", "Alice-1"}, support::TextEncoding::Utf16LE);
+    w.putOnServer("Alice-1.log", {"Problem CAT:", "Crash", "Upload Text FROM THE USER:", "help"});
     QImage shot(30, 20, QImage::Format_RGB32);
     shot.fill(Qt::green);
-    shot.save(w.serverPath("Alice-1.bmp"), "BMP");
+    shot.save(w.onServer("Alice-1.bmp"), "BMP");
 
     admin::UserSupportPage page(*w.context);
     EXPECT_FALSE(page.ListBox4->isEnabled());
     EXPECT_FALSE(page.Button76->isEnabled()); // no rebuild without the library's engines
     QTest::mouseClick(page.Label46, Qt::LeftButton);
-    ConsoleServerWorld::finish(page.support());
+    waitIdle(page.support());
     EXPECT_TRUE(page.ListBox4->isEnabled());
     EXPECT_EQ(page.ListBox4->count(), 6);
     EXPECT_EQ(page.RadioGroup9->itemIndex(), 0); // "ON"
@@ -53,7 +53,7 @@ TEST(UserSupportPage, TheListLoadsOnTheLabelAndATicketShowsItsTextAndPicture)
     EXPECT_EQ(w.messages().last(), "Select a entry");
 
     page.ListBox4->setCurrentRow(5);
-    ConsoleServerWorld::finish(page.support());
+    waitIdle(page.support());
     EXPECT_EQ(page.Memo22->toPlainText(), "Category: Crash\nTEXT from User: \nhelp");
     EXPECT_FALSE(page.Image10->isEmpty());
     EXPECT_EQ(page.chosenTicket(), "Alice-1");
@@ -61,8 +61,8 @@ TEST(UserSupportPage, TheListLoadsOnTheLabelAndATicketShowsItsTextAndPicture)
 
 TEST(DeleteFilesPage, ButtonsWaitForTheListsAndAVersionChoice)
 {
-    ConsoleServerWorld w;
-    w.writeServer("versiondelete.txt", {"1.4.0.0"});
+    OperatorWorld w;
+    w.putOnServer("versiondelete.txt", {"1.4.0.0"});
     admin::DeleteFilesOnUserPcPage page(*w.context);
     EXPECT_FALSE(page.Button81->isEnabled());
     EXPECT_FALSE(page.Button90->isEnabled());
@@ -71,7 +71,7 @@ TEST(DeleteFilesPage, ButtonsWaitForTheListsAndAVersionChoice)
     EXPECT_TRUE(page.Memo21->toPlainText().contains("(IF THE FILE LIST EMPTY... The Function is disabled for Users)"));
 
     page.Button80->click();
-    ConsoleServerWorld::finish(page.lists());
+    waitIdle(page.lists());
     EXPECT_EQ(w.messages(), QStringList({"No DeleteFile on Server found"}));
     EXPECT_TRUE(page.Button81->isEnabled());
     EXPECT_TRUE(page.Button90->isEnabled());
@@ -79,27 +79,27 @@ TEST(DeleteFilesPage, ButtonsWaitForTheListsAndAVersionChoice)
 
     page.Edit72->setText("1.3.0.0");
     page.Button90->click();
-    ConsoleServerWorld::finish(page.lists());
+    waitIdle(page.lists());
     EXPECT_EQ(items(page.ListBox14), QStringList({"1.4.0.0", "1.3.0.0"}));
     page.ListBox14->setCurrentRow(0);
     ASSERT_TRUE(page.Button91->isEnabled());
     page.Button91->click();
-    ConsoleServerWorld::finish(page.lists());
+    waitIdle(page.lists());
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.3.0.0"}));
     EXPECT_EQ(items(page.ListBox14), QStringList({"1.3.0.0"}));
 
     page.Memo20->setPlainText("res_mods\\old.pyc");
     page.Button81->click();
-    ConsoleServerWorld::finish(page.lists());
+    waitIdle(page.lists());
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"res_mods\\old.pyc"}));
 }
 
 TEST(PresetPage, ChoosingAPresetEnablesItsActions)
 {
-    ConsoleServerWorld w;
-    w.writeServer("eap.eap", {"Pro", "Starter"});
-    w.writeServer("Pro.eal", {"12", "40"});
-    w.writeServer("Pro.des", {"For the pros"});
+    OperatorWorld w;
+    w.putOnServer("eap.eap", {"Pro", "Starter"});
+    w.putOnServer("Pro.eal", {"12", "40"});
+    w.putOnServer("Pro.des", {"For the pros"});
     writeBytes(w.data("Admin/AdminInfoMemo.txt"), "remember");
     admin::PresetPage page(*w.context);
     page.consoleShown();
@@ -109,10 +109,10 @@ TEST(PresetPage, ChoosingAPresetEnablesItsActions)
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
 
     page.Button65->click();
-    ConsoleServerWorld::finish(page.lists());
+    waitIdle(page.lists());
     EXPECT_EQ(items(page.ListBox11), QStringList({"Pro", "Starter"}));
     page.ListBox11->setCurrentRow(0);
-    ConsoleServerWorld::finish(page.lists());
+    waitIdle(page.lists());
     EXPECT_EQ(page.Memo16->toPlainText(), "12\n40");
     EXPECT_EQ(page.Memo17->toPlainText(), "For the pros");
     for (QWidget *on : std::initializer_list<QWidget *> {
@@ -123,7 +123,7 @@ TEST(PresetPage, ChoosingAPresetEnablesItsActions)
 
     writeBytes(w.data("INF_ACTIVE/7.inf"), "");
     page.Button71->click();
-    ConsoleServerWorld::finish(page.lists());
+    waitIdle(page.lists());
     EXPECT_EQ(page.Memo16->toPlainText(), "7");
     EXPECT_EQ(w.serverLines("Pro.eal"), QStringList({"7"}));
     EXPECT_TRUE(page.Button72->isEnabled());
@@ -132,9 +132,9 @@ TEST(PresetPage, ChoosingAPresetEnablesItsActions)
     EXPECT_EQ(readBytes(w.data("Admin/AdminInfoMemo.txt")), "new notice");
 
     page.removeButton->click();
-    ConsoleServerWorld::finish(page.lists());
+    waitIdle(page.lists());
     EXPECT_EQ(items(page.ListBox11), QStringList({"Starter"}));
     EXPECT_TRUE(page.Memo16->toPlainText().isEmpty());
     EXPECT_FALSE(page.Button66->isEnabled());
-    EXPECT_FALSE(w.onServer("Pro.eal"));
+    EXPECT_FALSE(w.onServerExists("Pro.eal"));
 }

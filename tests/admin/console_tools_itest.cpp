@@ -1,9 +1,9 @@
 #include "admin/clean_up_lists.h"
 #include "admin/install_stats.h"
 #include "admin/user_support.h"
-#include "console_server_world.h"
 #include "library/startup_maintenance.h"
 #include "net/ftp_connection.h"
+#include "operator_world.h"
 
 #include <QSignalSpy>
 
@@ -25,15 +25,15 @@ TEST(ReportCounter, EachTickShowsTheServersTicketCount)
         bool on;
     };
     const QList<Case> cases = {{0, "0", true}, {11, ">15", true}, {std::nullopt, "DIS", false}, {3, "3", true}};
-    ConsoleServerWorld w;
+    OperatorWorld w;
     admin::ReportCounter counter(*w.context);
     for (const Case &c : cases) {
-        QFile::remove(w.serverPath("pythoncat.txt"));
+        QFile::remove(w.onServer("pythoncat.txt"));
         QStringList tickets;
         for (int i = 0; c.tickets && i < *c.tickets; ++i)
             tickets << "T" + QString::number(i);
         if (c.tickets)
-            w.writeServer("pythoncat.txt", ticketList(tickets), support::TextEncoding::Utf16LE);
+            w.putOnServer("pythoncat.txt", ticketList(tickets), support::TextEncoding::Utf16LE);
         QSignalSpy counted(&counter, &admin::ReportCounter::counted);
         counter.Tick();
         ASSERT_TRUE(counted.wait(30000));
@@ -59,18 +59,18 @@ TEST(ReportCounter, EachTickShowsTheServersTicketCount)
 
 TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
 {
-    ConsoleServerWorld w;
-    w.writeServer("pythoncat.txt", ticketList({"Alice-1", "Bob-2"}), support::TextEncoding::Utf16LE);
+    OperatorWorld w;
+    w.putOnServer("pythoncat.txt", ticketList({"Alice-1", "Bob-2"}), support::TextEncoding::Utf16LE);
     QStringList report = {"Varnok bug report", "Problem CAT:", "Crash", "Upload Text FROM THE USER:", "it crashes",
         "at start", "THEORETICAL INSTALLED MODS (INF_ACTIVE):", "12"};
-    w.writeServer("Alice-1.log", report, support::TextEncoding::Utf16LE);
-    writeBytes(w.serverPath("Alice-1.bmp"), "BM-picture");
-    writeBytes(w.serverPath("Alice-1.zip"), "PK-archive");
+    w.putOnServer("Alice-1.log", report, support::TextEncoding::Utf16LE);
+    writeBytes(w.onServer("Alice-1.bmp"), "BM-picture");
+    writeBytes(w.onServer("Alice-1.zip"), "PK-archive");
 
     admin::UserSupport support(*w.context);
     QSignalSpy loaded(&support, &admin::UserSupport::listLoaded);
     support.LoadList();
-    ConsoleServerWorld::finish(support);
+    waitIdle(support);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_TRUE(loaded.first().at(0).toBool());
     const QStringList lines = loaded.first().at(1).toStringList();
@@ -79,7 +79,7 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
 
     QSignalSpy shown(&support, &admin::UserSupport::ticketShown);
     support.ChooseTicket("Alice-1");
-    ConsoleServerWorld::finish(support);
+    waitIdle(support);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().at(1).toStringList(),
         QStringList({"Category: Crash", "TEXT from User: ", "it crashes", "at start"}));
@@ -87,54 +87,54 @@ TEST(UserSupport, ATicketIsShownAndDeletedWithoutLosingOnesSentMeanwhile)
     EXPECT_TRUE(shown.first().at(2).toString().contains("Admin/UserUploads/"));
 
     // A player sends a report after the list was loaded here.
-    w.writeServer("pythoncat.txt", ticketList({"Alice-1", "Bob-2", "Carol-3"}), support::TextEncoding::Utf16LE);
+    w.putOnServer("pythoncat.txt", ticketList({"Alice-1", "Bob-2", "Carol-3"}), support::TextEncoding::Utf16LE);
     loaded.clear();
     support.DeleteTicket("Alice-1");
-    ConsoleServerWorld::finish(support);
+    waitIdle(support);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(w.serverLines("pythoncat.txt"), ticketList({"Bob-2", "Carol-3"}));
     EXPECT_EQ(loaded.first().at(1).toStringList(), ticketList({"Bob-2", "Carol-3"}));
-    EXPECT_EQ(support::TextFile::read(w.serverPath("pythoncat.txt")).encoding, support::TextEncoding::Utf16LE);
+    EXPECT_EQ(support::TextFile::read(w.onServer("pythoncat.txt")).encoding, support::TextEncoding::Utf16LE);
     for (const QString &name : {"Alice-1.log", "Alice-1.bmp", "Alice-1.zip"})
-        EXPECT_FALSE(w.onServer(name)) << name.toStdString();
+        EXPECT_FALSE(w.onServerExists(name)) << name.toStdString();
 }
 
 TEST(UserSupport, WithoutAListOnTheServerTheFunctionIsOff)
 {
-    ConsoleServerWorld w;
+    OperatorWorld w;
     admin::UserSupport support(*w.context);
     QSignalSpy loaded(&support, &admin::UserSupport::listLoaded);
     support.LoadList();
-    ConsoleServerWorld::finish(support);
+    waitIdle(support);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_FALSE(loaded.first().at(0).toBool());
     EXPECT_TRUE(loaded.first().at(1).toStringList().isEmpty());
     support.DeleteTicket("Alice-1");
-    ConsoleServerWorld::finish(support);
-    EXPECT_FALSE(w.onServer("pythoncat.txt")); // none made up
+    waitIdle(support);
+    EXPECT_FALSE(w.onServerExists("pythoncat.txt")); // none made up
 }
 
 TEST(InstallStats, TheServersStatisticsAreLoadedAndDeleted)
 {
-    ConsoleServerWorld w;
+    OperatorWorld w;
     admin::InstallStats stats(*w.context);
     QSignalSpy loaded(&stats, &admin::InstallStats::loaded);
     stats.Load();
-    ConsoleServerWorld::finish(stats);
+    waitIdle(stats);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_TRUE(loaded.first().first().toStringList().isEmpty());
     EXPECT_EQ(w.messages(), QStringList({"No Stat File on Server found (Statcomplete.txt)"}));
 
-    w.writeServer("Statcomplete.txt", {"12", "12", "7"});
+    w.putOnServer("Statcomplete.txt", {"12", "12", "7"});
     stats.Load();
-    ConsoleServerWorld::finish(stats);
+    waitIdle(stats);
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_EQ(loaded.last().first().toStringList(), QStringList({"12", "12", "7"}));
     EXPECT_TRUE(QFileInfo::exists(w.data("Admin/statdl.txt")));
 
     stats.DeleteOnServer();
-    ConsoleServerWorld::finish(stats);
-    EXPECT_FALSE(w.onServer("Statcomplete.txt"));
+    waitIdle(stats);
+    EXPECT_FALSE(w.onServerExists("Statcomplete.txt"));
     EXPECT_EQ(w.messages().last(), "Deleted");
 
     const QString saved = w.world.root() + "/results.txt";
@@ -144,41 +144,41 @@ TEST(InstallStats, TheServersStatisticsAreLoadedAndDeleted)
 
 TEST(CleanUpLists, AnEmptyListDeletesTheServersAndTheLastVersionDeletesItsList)
 {
-    ConsoleServerWorld w;
-    w.writeServer("DeleteList.txt", {"res_mods\\old.pyc"});
-    w.writeServer("versiondelete.txt", {"1.4.0.0"});
+    OperatorWorld w;
+    w.putOnServer("DeleteList.txt", {"res_mods\\old.pyc"});
+    w.putOnServer("versiondelete.txt", {"1.4.0.0"});
     admin::CleanUpLists lists(*w.context);
     QSignalSpy loaded(&lists, &admin::CleanUpLists::loaded);
     lists.Load();
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded.first().at(0).toStringList(), QStringList({"res_mods\\old.pyc"}));
     EXPECT_EQ(loaded.first().at(1).toStringList(), QStringList({"1.4.0.0"}));
     EXPECT_TRUE(w.messages().isEmpty());
 
     lists.SaveFileList({"res_mods\\old.pyc", "mods\\broken.wotmod", ""});
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"res_mods\\old.pyc", "mods\\broken.wotmod"}));
     EXPECT_EQ(w.messages().last(), "OK");
 
     lists.SaveFileList({});
-    ConsoleServerWorld::finish(lists);
-    EXPECT_FALSE(w.onServer("DeleteList.txt"));
+    waitIdle(lists);
+    EXPECT_FALSE(w.onServerExists("DeleteList.txt"));
     EXPECT_EQ(w.messages().last(), "OK (DELETED LIST ON SERVER because 0 Lines");
 
     QSignalSpy versions(&lists, &admin::CleanUpLists::versionsChanged);
-    w.writeServer("versiondelete.txt", {"1.4.0.0", "1.3.0.0"}); // another operator added one
+    w.putOnServer("versiondelete.txt", {"1.4.0.0", "1.3.0.0"}); // another operator added one
     lists.AddVersion("1.2.0.0");
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.4.0.0", "1.3.0.0", "1.2.0.0"}));
     lists.RemoveVersion("1.4.0.0");
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     lists.RemoveVersion("1.3.0.0");
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.2.0.0"}));
     lists.RemoveVersion("1.2.0.0");
-    ConsoleServerWorld::finish(lists);
-    EXPECT_FALSE(w.onServer("versiondelete.txt"));
+    waitIdle(lists);
+    EXPECT_FALSE(w.onServerExists("versiondelete.txt"));
     EXPECT_EQ(w.messages().last(), "OK (DELETED VERSION LIST ON SERVER because 0 items");
     ASSERT_EQ(versions.size(), 4);
     EXPECT_TRUE(versions.last().first().toStringList().isEmpty());
@@ -197,7 +197,7 @@ TEST(CleanUpLists, AnEmptyListDeletesTheServersAndTheLastVersionDeletesItsList)
 
 TEST(CleanUpLists, AddVersionRefusesNamesAndAsksBeforeTheCurrentGameVersion)
 {
-    ConsoleServerWorld w;
+    OperatorWorld w;
     w.context->GameVersionDir = "1.24.0.0";
     admin::CleanUpLists lists(*w.context);
     for (const QString &bad : {"", "a?b", "..\\mods"}) {
@@ -205,45 +205,45 @@ TEST(CleanUpLists, AddVersionRefusesNamesAndAsksBeforeTheCurrentGameVersion)
         EXPECT_FALSE(lists.busy());
     }
     EXPECT_EQ(w.messages().size(), 3);
-    EXPECT_FALSE(w.onServer("versiondelete.txt"));
+    EXPECT_FALSE(w.onServerExists("versiondelete.txt"));
 
     w.world.prompter.queueAnswer(support::Prompter::No);
     lists.AddVersion("1.24.0.0");
     EXPECT_FALSE(lists.busy());
     EXPECT_TRUE(w.messages().last().startsWith("1.24.0.0 is the current game version"));
-    EXPECT_FALSE(w.onServer("versiondelete.txt"));
+    EXPECT_FALSE(w.onServerExists("versiondelete.txt"));
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
     lists.AddVersion("1.24.0.0");
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     EXPECT_EQ(w.serverLines("versiondelete.txt"), QStringList({"1.24.0.0"}));
 }
 
 TEST(CleanUpLists, SavingOverAnotherOperatorsListAsksFirst)
 {
-    ConsoleServerWorld w;
-    w.writeServer("DeleteList.txt", {"a.pyc"});
+    OperatorWorld w;
+    w.putOnServer("DeleteList.txt", {"a.pyc"});
     admin::CleanUpLists lists(*w.context);
     lists.Load();
-    ConsoleServerWorld::finish(lists);
-    w.writeServer("DeleteList.txt", {"a.pyc", "b.pyc"}); // saved meanwhile elsewhere
+    waitIdle(lists);
+    w.putOnServer("DeleteList.txt", {"a.pyc", "b.pyc"}); // saved meanwhile elsewhere
 
     w.world.prompter.queueAnswer(support::Prompter::No);
     lists.SaveFileList({"c.pyc"});
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"a.pyc", "b.pyc"}));
     EXPECT_TRUE(w.messages().last().startsWith("DeleteList.txt was changed on the server"));
 
     w.world.prompter.queueAnswer(support::Prompter::Yes);
     lists.SaveFileList({"c.pyc"});
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"c.pyc"}));
     EXPECT_EQ(w.messages().last(), "OK");
 
     // Saved here last: no question.
     const qsizetype asked = w.messages().size();
     lists.SaveFileList({"d.pyc"});
-    ConsoleServerWorld::finish(lists);
+    waitIdle(lists);
     EXPECT_EQ(w.messages().size(), asked + 1);
     EXPECT_EQ(w.serverLines("DeleteList.txt"), QStringList({"d.pyc"}));
 }
