@@ -4,8 +4,8 @@
 #include "net/ftp_connection.h"
 #include "net/server_write.h"
 #include "support/error.h"
-#include "support/safe_path.h"
 #include "support/prompter.h"
+#include "support/safe_path.h"
 #include "support/win_path.h"
 
 #include <QFile>
@@ -286,6 +286,21 @@ QString refusedPicture(const QStringList &uploads)
 
 } // namespace
 
+std::optional<QStringList> XvmEditor::checkedRecordFields(const XvmOptionForm &form, QStringList &uploads) const
+{
+    QString refusal = CheckXvmOptionForm(form);
+    QStringList fields;
+    if (refusal.isEmpty()) {
+        fields = recordFields(form, uploads);
+        refusal = refusedPicture(uploads);
+    }
+    if (!refusal.isEmpty()) {
+        m_context.prompter.message(refusal);
+        return std::nullopt;
+    }
+    return fields;
+}
+
 void XvmEditor::uploadPictures(net::FtpConnection &ftp, const QStringList &files)
 {
     for (const QString &file : files)
@@ -296,16 +311,11 @@ bool XvmEditor::ApplyChanges(const XvmOptionForm &form)
 {
     if (busy() || !m_editAllowed)
         return false;
-    if (const QString refusal = CheckXvmOptionForm(form); !refusal.isEmpty()) {
-        m_context.prompter.message(refusal);
-        return false;
-    }
     QStringList uploads;
-    const QStringList fields = recordFields(form, uploads);
-    if (const QString refusal = refusedPicture(uploads); !refusal.isEmpty()) {
-        m_context.prompter.message(refusal);
+    const std::optional<QStringList> checked = checkedRecordFields(form, uploads);
+    if (!checked)
         return false;
-    }
+    const QStringList &fields = *checked;
     const bool added = m_chosen < 0;
     const bool started = start(QStringLiteral("ApplyXvmOption"), [this, uploads, added](net::FtpConnection &ftp) {
         if (!uploads.isEmpty()) {
@@ -392,19 +402,13 @@ bool XvmEditor::SetToEnd(const XvmOptionForm &form)
     if (busy() || m_chosen < 0 || refuseWithoutSet())
         return false;
     // Checked before the record leaves the text, so that a refusal loses nothing.
-    if (const QString refusal = CheckXvmOptionForm(form); !refusal.isEmpty()) {
-        m_context.prompter.message(refusal);
-        return false;
-    }
     QStringList uploads;
-    const QStringList fields = recordFields(form, uploads);
-    if (const QString refusal = refusedPicture(uploads); !refusal.isEmpty()) {
-        m_context.prompter.message(refusal);
+    const std::optional<QStringList> fields = checkedRecordFields(form, uploads);
+    if (!fields)
         return false;
-    }
     QStringList text = m_text;
     text.remove(qsizetype(m_chosen) * xvm::RecordLines, xvm::RecordLines);
-    text.append(newRecord(fields));
+    text.append(newRecord(*fields));
     m_slots = {};
     changeAndReload(QStringLiteral("MoveXvmOptionToEnd"), text, uploads);
     return true;

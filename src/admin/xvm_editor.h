@@ -109,6 +109,8 @@ signals:
 private:
     // Lines 0 to 29 of the form's record; the replaced pictures' files join uploads.
     QStringList recordFields(const XvmOptionForm &form, QStringList &uploads) const;
+    // The same after the form's checks and the pictures' names; nullopt once the refusal is shown.
+    std::optional<QStringList> checkedRecordFields(const XvmOptionForm &form, QStringList &uploads) const;
     void uploadPictures(net::FtpConnection &ftp, const QStringList &files);
     // The chosen page's files, taken on the UI thread for a worker.
     struct PageFiles
