@@ -78,7 +78,6 @@ TEST(ModsManagementPage, ShowsTheConsoleControlsWithTheirCaptionsAndStartState)
 {
     PageWorld w;
     admin::ModsManagementPage &p = *w.page;
-    EXPECT_EQ(p.findChild<QLabel *>("notAvailable"), nullptr);
     EXPECT_EQ(p.Edit1->placeholderText(), "Mod Name");
     EXPECT_EQ(p.Edit7->placeholderText(), "mods or res_mods Folder");
     EXPECT_EQ(p.Edit12->placeholderText(), "MODS Folder DUAL SYSTEM! Leave blank if not used");

@@ -25,7 +25,6 @@ AdminChecklistPage::AdminChecklistPage(core::AppContext &context, QWidget *paren
     , addButton(new QPushButton(QStringLiteral("Add"), this))
     , m_list(context)
 {
-    setAvailable();
     ListBox17->setObjectName(QStringLiteral("ListBox17"));
     ListBox18->setObjectName(QStringLiteral("ListBox18"));
     Edit76->setObjectName(QStringLiteral("Edit76"));

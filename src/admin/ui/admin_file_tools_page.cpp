@@ -48,7 +48,6 @@ AdminFileToolsPage::AdminFileToolsPage(core::AppContext &context, QWidget *paren
     , Button85(button(this, "Button85", QStringLiteral("OK, replace all")))
     , Button86(button(this, "Button86", QStringLiteral("X / Y Coordinates")))
 {
-    setAvailable();
     ListBox13->setObjectName(QStringLiteral("ListBox13"));
     ListBox15->setObjectName(QStringLiteral("ListBox15"));
 

@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace core {
@@ -13,9 +12,7 @@ struct AppContext;
 
 namespace admin {
 
-// One page of the admin console. Each page's tools come with their own part of the program;
-// until then the page says plainly that it is not available, instead of leaving the operator
-// in front of an empty page.
+// One page of the admin console: it lays out its tool's controls and forwards to the tool.
 class AdminPage : public QWidget
 {
     Q_OBJECT
@@ -34,15 +31,12 @@ signals:
 
 protected:
     QVBoxLayout *pageLayout() const { return m_layout; }
-    // The page has its tools: the "not available" notice goes.
-    void setAvailable();
 
     core::AppContext &m_context;
 
 private:
     Page m_page;
     QVBoxLayout *m_layout;
-    QLabel *m_notAvailable;
 };
 
 } // namespace admin

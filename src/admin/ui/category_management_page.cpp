@@ -49,7 +49,6 @@ CategoryManagementPage::CategoryManagementPage(core::AppContext &context, QWidge
     , Button1(consoleButton(this, "Button1", QStringLiteral("Save Cat List")))
     , m_editor(new CategoryEditor(context, this))
 {
-    setAvailable();
     // Until the catalogue refresh fills it.
     ListBox1->addItem(QStringLiteral("View"));
     Button1->setEnabled(false);

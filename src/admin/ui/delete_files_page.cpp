@@ -24,7 +24,6 @@ DeleteFilesOnUserPcPage::DeleteFilesOnUserPcPage(core::AppContext &context, QWid
     , Button81(new QPushButton(QStringLiteral("OK Save"), this))
     , m_lists(new CleanUpLists(context, this))
 {
-    setAvailable();
     for (auto [widget, name] : std::initializer_list<std::pair<QWidget *, const char *>> {{Button80, "Button80"},
              {ListBox14, "ListBox14"}, {Edit72, "Edit72"}, {Button90, "Button90"}, {Button91, "Button91"},
              {Memo20, "Memo20"}, {Memo21, "Memo21"}, {Button81, "Button81"}})

@@ -88,7 +88,6 @@ LanguagePage::LanguagePage(core::AppContext &context, QWidget *parent)
     : AdminPage(context, Page::Language, parent)
     , m_admin(new LanguageAdmin(context, this))
 {
-    setAvailable();
     buildControls();
     connectControls();
     refreshButtons();

@@ -18,7 +18,6 @@ MediaZipPage::MediaZipPage(core::AppContext &context, QWidget *parent)
     , instructions(named(new QPlainTextEdit(this), "MapInstructions"))
     , m_archives(new MediaArchives(context, this))
 {
-    setAvailable();
     instructions->setReadOnly(true);
     instructions->setPlainText(QStringLiteral("MAP.zip holds the preview media of the mods:\n"
                                               "pictures under IMG/ (XVM pictures under IMG/XVM/)\n"

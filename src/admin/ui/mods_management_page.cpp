@@ -52,7 +52,6 @@ ModsManagementPage::ModsManagementPage(core::AppContext &context, QWidget *paren
     : AdminPage(context, Page::ModsManagement, parent)
     , m_publisher(new ModPublisher(context, this))
 {
-    setAvailable();
     buildControls();
     connectControls();
     connectPublisher();

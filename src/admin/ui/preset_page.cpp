@@ -60,7 +60,6 @@ PresetPage::PresetPage(core::AppContext &context, QWidget *parent)
     , Memo19(named(new QPlainTextEdit(this), "Memo19"))
     , m_lists(new PresetLists(context, this))
 {
-    setAvailable();
     auto *grid = new QGridLayout;
     grid->addWidget(Button65, 0, 0, 1, 3);
     grid->addWidget(ListBox11, 1, 0, 4, 3);

@@ -26,7 +26,6 @@ PromoServerLogPage::PromoServerLogPage(core::AppContext &context, QWidget *paren
     , save(consoleButton(this, "SaveServerLog", QStringLiteral("Save changes")))
     , m_editor(new ServerLogEditor(context, this))
 {
-    setAvailable();
     Memo13->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(load);

@@ -27,7 +27,6 @@ constexpr int FreeForAll = 0, NeedsPassword = 1; // RadioGroup4
 ServerFilePage::ServerFilePage(core::AppContext &context, QWidget *parent)
     : AdminPage(context, Page::ServerFile, parent)
 {
-    setAvailable();
     auto edit = [this](const char *name) { return named(new QLineEdit(this), name); };
     Edit27 = edit("Edit27");
     Edit15 = edit("Edit15");

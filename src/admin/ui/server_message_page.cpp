@@ -31,7 +31,6 @@ ServerMessagePage::ServerMessagePage(core::AppContext &context, QWidget *parent)
     , Image7(new library::PictureView(this))
     , m_editor(new StartMessageEditor(context, this))
 {
-    setAvailable();
     RadioGroup5->setTitle(QStringLiteral("Message Options"));
     RadioGroup5->setItems({QStringLiteral("Show Message and allow to start Varnok"),
                               QStringLiteral("Show Message and blocking to start VN  (admin can start VN)")},

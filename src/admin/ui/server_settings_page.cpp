@@ -29,7 +29,6 @@ ServerSettingsPage::ServerSettingsPage(core::AppContext &context, QWidget *paren
     : AdminPage(context, Page::ServerSettings, parent)
     , m_editor(new ServerSettingsEditor(context, this))
 {
-    setAvailable();
     buildControls();
     connect(m_editor, &ServerSettingsEditor::saved, this, &ServerSettingsPage::setServerSettings);
     connect(m_editor, &ServerSettingsEditor::gameSettingsStatus, gameSettingsStatus, &QLabel::setText);

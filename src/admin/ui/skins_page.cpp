@@ -52,7 +52,6 @@ SkinsPage::SkinsPage(core::AppContext &context, QWidget *parent)
     : AdminPage(context, Page::Skins, parent)
     , m_logic(context)
 {
-    setAvailable();
     stayOnTop = new QCheckBox(QStringLiteral("STAY ON TOP"), this);
     stayOnTop->setObjectName(QStringLiteral("stayOnTop"));
 

@@ -22,7 +22,6 @@ StatPage::StatPage(core::AppContext &context, QWidget *parent)
     , Button61(new QPushButton(QStringLiteral("! Delete on Server !"), this))
     , m_stats(new InstallStats(context, this))
 {
-    setAvailable();
     Button59->setObjectName(QStringLiteral("Button59"));
     Memo15->setObjectName(QStringLiteral("Memo15"));
     Button58->setObjectName(QStringLiteral("Button58"));

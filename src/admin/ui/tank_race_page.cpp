@@ -21,7 +21,6 @@ TankRacePage::TankRacePage(core::AppContext &context, QWidget *parent)
     , instructions(named(new QPlainTextEdit(this), "RaceInstructions"))
     , m_archives(new MediaArchives(context, this))
 {
-    setAvailable();
     // The archive stays until a new one replaces it: deleting it has no action.
     deleteRace->setEnabled(false);
     instructions->setReadOnly(true);

@@ -46,7 +46,6 @@ UserSupportPage::UserSupportPage(core::AppContext &context, QWidget *parent)
           "Button76"))
     , m_support(new UserSupport(context, this))
 {
-    setAvailable();
     Label46->setCursor(Qt::PointingHandCursor);
     Label46->installEventFilter(this);
     ListBox4->setEnabled(false);

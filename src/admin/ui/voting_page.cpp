@@ -21,7 +21,6 @@ VotingPage::VotingPage(core::AppContext &context, QWidget *parent)
     : AdminPage(context, Page::Voting, parent)
     , m_voting(context)
 {
-    setAvailable();
     auto *grid = new QGridLayout;
     for (int i = 0; i < VoteOptionCount; ++i) {
         grid->addWidget(new QLabel(QStringLiteral("Vote %1").arg(i + 1), this), i, 0);

@@ -44,7 +44,6 @@ XvmOptionsPage::XvmOptionsPage(core::AppContext &context, QWidget *parent)
     , m_editor(new XvmEditor(context, this))
     , m_pageNames(new XvmPageNamesWindow(this))
 {
-    setAvailable();
     buildControls();
     connectControls();
     refreshButtons();
