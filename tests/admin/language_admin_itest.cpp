@@ -1,6 +1,7 @@
 #include "operator_world.h"
 
 #include "admin/language_admin.h"
+#include "admin/start_message_editor.h"
 #include "net/ftp_connection.h"
 #include "platform/platform.h"
 
@@ -242,6 +243,12 @@ TEST(LanguageAdmin, UserLanguagesListOnlyUserFilesAndLeaveTheConnectionInServerR
     // The next server action of any page finds its files in ServerRoot.
     w.refresh();
     EXPECT_EQ(w.admin.languages(), QStringList({"German", "Polish"}));
+    admin::StartMessageEditor messages(*w.context);
+    w.run([&] { w.admin.RefreshUserLanguages(); });
+    ASSERT_TRUE(messages.SaveMessage(admin::StartMessageOption::Allow, "Welcome"));
+    waitIdle(messages);
+    EXPECT_EQ(w.serverLines("startmessage.txt").value(0), "Welcome");
+    EXPECT_FALSE(w.onServerExists("UserLanguages/startmessage.txt"));
 }
 
 TEST(LanguageAdmin, MissedModNamesAreAddedOnceWithoutSingleCategories)
