@@ -87,6 +87,7 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
     }
     // QSettings reads a value with commas as a list.
     s.updatePublicKeys = ini.value(QStringLiteral("update/publicKeys")).toStringList().join(QLatin1Char(','));
+    s.cataloguePublicKeys = ini.value(QStringLiteral("catalogue/publicKeys")).toStringList().join(QLatin1Char(','));
     text("platform/runner", s.runner);
     text("platform/codePage", s.codePage);
     return s;

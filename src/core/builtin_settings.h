@@ -36,6 +36,9 @@ struct BuiltinSettings
     // Ed25519 public keys (base64, comma-separated) whose signed updates are installed, beside
     // the ones the build trusts.
     QString updatePublicKeys;
+    // Ed25519 public keys (base64, comma-separated) one of which must sign the server's
+    // Index.txt: with any (these or the ones the build trusts), every download is checked.
+    QString cataloguePublicKeys;
 
     QString runner = QStringLiteral("wine");
     QString codePage = QStringLiteral("windows-1252");

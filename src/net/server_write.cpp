@@ -295,7 +295,7 @@ support::TextFile downloadText(FtpConnection &ftp, const QString &name, const QS
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            ftp.get(name, localCopy, Download::text());
+            ftp.get(name, localCopy, Download::playersText());
         } catch (const support::Error &) {
             if (ftp.isConnected() && ftp.size(name) < 0)
                 return {}; // not there yet

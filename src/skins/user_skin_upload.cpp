@@ -170,7 +170,7 @@ QString UserSkinUpload::send(net::FtpConnection &ftp, const ProposalForm &form)
         taken.append(entry.name);
     const QString listCopy = m_context.DataDir + ListName;
     if (ftp.size(ListName) > 0) {
-        ftp.get(ListName, listCopy, net::Download::text());
+        ftp.get(ListName, listCopy, net::Download::playersText());
         taken += support::TextFile::read(listCopy).lines;
         QFile::remove(listCopy);
     }
