@@ -113,7 +113,15 @@ bool Startup::runSteps()
     if (!DecideAdminMode() || c.flags.ProgramEnding)
         return false; // the admin gave up: the program is ending
 
-    const StartMessage message = ApplyStartMessage(c, c.connections.main());
+    StartMessage message;
+    try {
+        message = ApplyStartMessage(c, c.connections.main());
+    } catch (const support::Error &e) {
+        // A message the index refuses is not shown; the start goes on with what the player has.
+        if (!c.connections.downloadGuard().isOn())
+            throw;
+        c.log.LogLine(QStringLiteral("ERROR: %1; no start message this time").arg(e.text()));
+    }
     if (message.present) {
         m_discordLink = message.discordLink;
         m_view.setDiscordLink(m_discordLink);

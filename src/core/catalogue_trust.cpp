@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace core {
 
@@ -38,7 +39,9 @@ QByteArray fetch(net::FtpConnection &ftp, const QString &remote, const QString &
     net::Download bounds = net::Download::file(size);
     bounds.ceiling = limit;
     ftp.get(remote, local, bounds);
+    // Read and gone: a refused index leaves the data folder as it was.
     QFile in(local);
+    const auto gone = qScopeGuard([&in] { in.remove(); });
     if (!in.open(QIODevice::ReadOnly))
         throw support::Error(QStringLiteral("Cannot read %1").arg(local));
     return in.readAll();
@@ -65,11 +68,11 @@ IndexVerification VerifyCatalogueIndex(AppContext &context)
     QByteArray signature;
     try {
         net::FtpConnection &main = context.connections.main();
-        index = fetch(main, root + QLatin1Char('/') + trust::IndexFileName, context.dataFile(trust::IndexFileName),
-            trust::MaxIndexBytes);
+        index = fetch(main, root + QLatin1Char('/') + trust::IndexFileName,
+            context.dataFile(QStringLiteral("Index.txt.fetched")), trust::MaxIndexBytes);
         if (!index.isEmpty())
             signature = fetch(main, root + QLatin1Char('/') + trust::IndexSignatureFileName,
-                context.dataFile(trust::IndexSignatureFileName), trust::MaxIndexSignatureBytes);
+                context.dataFile(QStringLiteral("Index.txt.sig.fetched")), trust::MaxIndexSignatureBytes);
         if (index.isEmpty())
             result.refusal = trust::Refusal::Missing;
     } catch (const support::Error &e) {

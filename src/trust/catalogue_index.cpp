@@ -167,8 +167,8 @@ QList<QByteArray> catalogueKeys(const QString &configured, QStringList *problems
 CatalogueIndex indexOfTree(const QString &root, QStringList *problems)
 {
     CatalogueIndex index;
-    const QDir base(root);
-    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir base(QFileInfo(root).absoluteFilePath());
+    QDirIterator it(base.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
         const QString path = base.relativeFilePath(info.filePath());
