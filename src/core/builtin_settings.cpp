@@ -74,6 +74,9 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
                                      "the key's SHA-256>; no server will match it");
     text("secrets/adminPassword", s.adminPassword);
     text("secrets/testerPassword", s.testerPassword);
+    text("secrets/indexKeyFile", s.indexKeyFile);
+    if (!s.indexKeyFile.isEmpty())
+        s.indexKeyFile = QDir(configFolder).absoluteFilePath(s.indexKeyFile);
     for (int i = 0; i < s.xvmModpackSets.size(); ++i) {
         const QString key = QStringLiteral("xvm/modpackSet%1").arg(i + 1);
         const QString name = ini.value(key, s.xvmModpackSets.at(i)).toString().trimmed();

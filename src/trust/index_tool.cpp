@@ -72,16 +72,13 @@ bool verifyTree(const QString &dir, const QList<QByteArray> &keys, QTextStream &
 
 int makeIndex(const QString &dir, const QString &keyFile, QTextStream &out, QTextStream &err)
 {
-    QByteArray keyText;
-    if (!readFile(keyFile, 1024, keyText)) {
-        err << QStringLiteral("Cannot read the key file %1.\n").arg(keyFile);
+    QString problem;
+    const std::optional<QByteArray> seed = readSigningKey(keyFile, &problem);
+    if (!seed) {
+        err << problem << '\n';
         return 1;
     }
-    const update::KeyPair key = update::keyPairFromSeed(update::fromStrictBase64(keyText.trimmed()));
-    if (key.publicKey.isEmpty()) {
-        err << QStringLiteral("%1 is not a key file made by varnok-sign keygen.\n").arg(keyFile);
-        return 1;
-    }
+    const update::KeyPair key = update::keyPairFromSeed(*seed);
     if (!QFileInfo(dir).isDir()) {
         err << QStringLiteral("%1 is no folder.\n").arg(dir);
         return 1;
@@ -117,6 +114,23 @@ int makeIndex(const QString &dir, const QString &keyFile, QTextStream &out, QTex
 }
 
 } // namespace
+
+std::optional<QByteArray> readSigningKey(const QString &keyFile, QString *problem)
+{
+    QByteArray text;
+    if (!readFile(keyFile, 1024, text)) {
+        if (problem)
+            *problem = QStringLiteral("Cannot read the key file %1.").arg(keyFile);
+        return std::nullopt;
+    }
+    const QByteArray seed = update::fromStrictBase64(text.trimmed());
+    if (seed.size() != update::SeedBytes) {
+        if (problem)
+            *problem = QStringLiteral("%1 is not a key file made by varnok-sign keygen.").arg(keyFile);
+        return std::nullopt;
+    }
+    return seed;
+}
 
 quint64 nextSerial(quint64 previous)
 {

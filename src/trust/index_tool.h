@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+
+#include <optional>
 
 class QTextStream;
 
@@ -15,6 +18,10 @@ namespace trust {
 // arguments include the program name. Returns the exit code (0 done, 1 failed, 2 usage), or -1
 // when the command is none of these.
 int runIndexTool(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// The seed of a key file made by varnok-sign keygen; nullopt, with why in problem, when it
+// cannot be read or is none.
+std::optional<QByteArray> readSigningKey(const QString &keyFile, QString *problem = nullptr);
 
 // The serial of a new index after previous: above it, and at least the current time in seconds,
 // so that indexes made by different tools and machines still grow.

@@ -97,7 +97,10 @@ protected:
                 .toUtf8());
     }
 
-    void sign(const QString &withKey = {}) { runSign({"index", folder, "--key", withKey.isEmpty() ? keyFile : withKey}); }
+    void sign(const QString &withKey = {})
+    {
+        runSign({"index", folder, "--key", withKey.isEmpty() ? keyFile : withKey});
+    }
 
     // Runs the program until its library is up to date (it takes the picture of its main window
     // then and ends); returns its runtime log.
