@@ -295,6 +295,8 @@ support::TextFile downloadText(FtpConnection &ftp, const QString &name, const QS
 {
     for (int attempt = 1;; ++attempt) {
         try {
+            // A shared file read to be changed and written back (players' tickets and statistics
+            // among them), never installed: the signed index does not vouch for it.
             ftp.get(name, localCopy, Download::playersText());
         } catch (const support::Error &) {
             if (ftp.isConnected() && ftp.size(name) < 0)
