@@ -44,6 +44,12 @@ QString DownloadGuard::whyNoIndex() const
     return m_on && !m_index ? m_whyNoIndex : QString();
 }
 
+QString DownloadGuard::root() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_root;
+}
+
 std::shared_ptr<const CatalogueIndex> DownloadGuard::index() const
 {
     const std::lock_guard lock(m_mutex);

@@ -26,6 +26,8 @@ public:
     QString whyNoIndex() const;
     // The accepted index; nullptr while there is none.
     std::shared_ptr<const CatalogueIndex> index() const;
+    // The folder the index describes, without a trailing "/".
+    QString root() const;
 
     // Empty when localFile, downloaded from remotePath (absolute), may be used; else why not.
     // Index.txt and its signature pass: they are checked by their signature.

@@ -1,5 +1,6 @@
 #include "net/connection_set.h"
 #include "net/ftp_connection.h"
+#include "net/server_folder_sizes.h"
 #include "support/error.h"
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
@@ -128,4 +129,29 @@ TEST(DownloadGuard, EveryPlayerConnectionSharesTheGuard)
             << net::ConnectionSet::name(id).toStdString();
     }
     EXPECT_FALSE(set.downloadGuard().isOn());
+}
+
+// With an accepted index the sizes come from it: no listing and no SIZE, also for servers that
+// list without sizes or not at all.
+TEST(DownloadGuard, AnAcceptedIndexAnswersForListingsAndSize)
+{
+    GuardedServer s;
+    s.serve("race/race.zip", "PK race");
+    trust::CatalogueIndex index = indexOf({{"12.zip", "PK archive"}, {"race/race.zip", "PK race"}});
+    s.guard->accept(Root, index);
+    s.ftp->changeDirectory(Root);
+    const int commandsBefore = int(s.server.log().count("<- "));
+    net::ServerFolderSizes sizes(*s.ftp);
+    EXPECT_TRUE(sizes.listed());
+    EXPECT_EQ(sizes.size("12.zip"), 10);
+    EXPECT_EQ(sizes.size("race/race.zip"), 7);
+    EXPECT_EQ(sizes.size("13.zip"), net::ServerFolderSizes::Absent); // on the server, not signed
+    EXPECT_EQ(sizes.size("race"), net::ServerFolderSizes::Absent); // a folder
+    EXPECT_EQ(int(s.server.log().count("<- ")), commandsBefore);
+
+    // Elsewhere the server is asked as before.
+    s.ftp->changeDirectory("/");
+    net::ServerFolderSizes outside(*s.ftp);
+    EXPECT_EQ(outside.size("Brelan4/Varnok/13.zip"), 8);
+    EXPECT_GT(int(s.server.log().count("<- ")), commandsBefore);
 }

@@ -181,6 +181,13 @@ TEST_F(SignedCatalogue, ChangedFilesUnderAValidIndexAreRefused)
     const QString mended = start();
     EXPECT_FALSE(mended.contains("ERROR")) << mended.toStdString();
     EXPECT_EQ(readBytes(archive), original);
+
+    // Nothing changed: the index answers for the listings of the server folder.
+    const QRegularExpression listing("<- (MLSD|LIST)");
+    const qsizetype listingsBefore = server->log().count(listing);
+    const QString unchanged = start();
+    EXPECT_FALSE(unchanged.contains("ERROR")) << unchanged.toStdString();
+    EXPECT_EQ(server->log().count(listing), listingsBefore) << server->log().toStdString();
 }
 
 // An index that is not the operator's, or an older one, is refused whole: nothing changes.
