@@ -198,6 +198,7 @@ void ModPublisher::ReserveModNumber(const QString &previousNumber)
         try {
             openServer();
             reserved = QString::number(reserveNumber(ftp));
+            refreshIndex(ftp, {{QLatin1String(core::ServerSettingsFileName), {}}}); // the counter
         } catch (const Error &e) {
             m_context.log.LogLine(QStringLiteral("ERROR: No mod number reserved: ") + e.text());
             message(QStringLiteral("No mod number reserved: ") + e.text());
@@ -560,6 +561,7 @@ void ModPublisher::ReplaceSound(const QString &modNumber, const QString &file)
         try {
             openServer();
             net::putAtomically(ftp, file, fileName(modNumber, ".mp3"), writeLog());
+            refreshIndex(ftp, {{fileName(modNumber, ".mp3"), file}});
             message(QStringLiteral("OK... uploaded as: ") + fileName(modNumber, ".mp3"));
         } catch (const Error &e) {
             message(e.text());
@@ -580,6 +582,11 @@ void ModPublisher::DeleteSound(const QString &modNumber)
             ftp.remove(fileName(modNumber, ".mp3"));
         } catch (const Error &) {
             // Nothing to delete is as good as deleted.
+        }
+        try {
+            refreshIndex(ftp, {{fileName(modNumber, ".mp3"), {}}});
+        } catch (const Error &e) {
+            message(e.text());
         }
         message(QStringLiteral("OK"));
         return Report();

@@ -57,6 +57,7 @@ TEST(ConsoleIndex, PublishingAndDeletingAModKeepTheIndexCurrent)
     SignedWorld w;
     const quint64 first = w.index().serial;
     const QString n = w.reserve();
+    EXPECT_EQ(w.index().find("Setting_Server.txt")->sha256, update::sha256(w.serverBytes("Setting_Server.txt")));
     w.writeOptionTemplate(n);
     ASSERT_TRUE(w.upload(w.form(n)));
     EXPECT_EQ(w.messages(), QStringList({"OK, Uploaded"}));
@@ -81,11 +82,19 @@ TEST(ConsoleIndex, PublishingAndDeletingAModKeepTheIndexCurrent)
     EXPECT_NO_THROW(player.get("/Brelan4/Varnok/" + n + ".zip", archive, net::Download::file(-1)));
     EXPECT_EQ(readBytes(archive), w.serverBytes(n + ".zip"));
 
+    // The sound preview comes and goes with its entry.
+    writeBytes(w.world.root() + "/sound.mp3", "ID3 sound");
+    w.publisher->ReplaceSound(n, w.world.root() + "/sound.mp3");
+    w.waitIdle();
+    ASSERT_TRUE(w.index().find(n + ".mp3"));
+    EXPECT_EQ(w.index().find(n + ".mp3")->sha256, update::sha256("ID3 sound"));
+
     ASSERT_TRUE(w.deleteMod(n, admin::LogCategory::Remove, "Removed: Battle Sound [Sounds]"));
     const trust::CatalogueIndex deleted = w.index();
     EXPECT_GT(deleted.serial, published.serial);
     EXPECT_FALSE(deleted.find(n + ".zip"));
     EXPECT_FALSE(deleted.find(n + "-0.jpg"));
+    EXPECT_FALSE(deleted.find(n + ".mp3"));
     w.expectIndexMatchesTree();
 }
 
@@ -95,9 +104,10 @@ TEST(ConsoleIndex, WithoutAKeyTheOperatorIsToldAndTheIndexStaysSigned)
     const QByteArray before = w.serverBytes("Index.txt");
     const QString n = w.reserve();
     ASSERT_TRUE(w.upload(w.form(n)));
-    ASSERT_EQ(w.messages().size(), 2);
-    EXPECT_TRUE(w.messages().first().contains("players who verify will refuse this change"))
-        << w.messages().first().toStdString();
+    // Told at the reservation (the counter) and at the publication.
+    EXPECT_EQ(w.messages().filter("players who verify will refuse this change").size(), 2)
+        << w.messages().join('\n').toStdString();
+    EXPECT_EQ(w.messages().last(), "OK, Uploaded");
     EXPECT_EQ(w.serverBytes("Index.txt"), before);
     EXPECT_FALSE(w.index().find(n + ".zip"));
 }
