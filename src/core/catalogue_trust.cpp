@@ -55,7 +55,7 @@ IndexVerification VerifyCatalogueIndex(AppContext &context)
     QStringList problems;
     const QList<QByteArray> keys = trust::catalogueKeys(context.builtin.cataloguePublicKeys, &problems);
     for (const QString &problem : problems)
-        context.log.LogLine(QStringLiteral("ERROR: varnok.ini: [catalogue] ") + problem);
+        context.log.LogLine(QStringLiteral("ERROR: varnok.ini: [catalogue] publicKeys=: ") + problem);
     if (keys.isEmpty() && problems.isEmpty())
         return result;
     result.on = true;

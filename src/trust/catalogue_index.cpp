@@ -1,6 +1,5 @@
 #include "trust/catalogue_index.h"
 
-#include "update/manifest.h"
 #include "update/signing.h"
 
 #include <QDir>
@@ -160,8 +159,19 @@ IndexCheck checkSignedIndex(
 
 QList<QByteArray> catalogueKeys(const QString &configured, QStringList *problems)
 {
-    return update::parsePublicKeys(
-        QStringLiteral(VARNOK_CATALOGUE_PUBLIC_KEYS) + QLatin1Char(',') + configured, problems);
+    QList<QByteArray> keys;
+    const QString all = QStringLiteral(VARNOK_CATALOGUE_PUBLIC_KEYS) + QLatin1Char(',') + configured;
+    for (const QString &entry : all.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString text = entry.trimmed();
+        if (text.isEmpty())
+            continue;
+        const QByteArray key = update::fromStrictBase64(text.toLatin1());
+        if (key.size() == update::PublicKeyBytes)
+            keys << key;
+        else if (problems)
+            *problems << QStringLiteral("catalogue key \"%1\" is not the base64 of a 32-byte public key").arg(text);
+    }
+    return keys;
 }
 
 CatalogueIndex indexOfTree(const QString &root, QStringList *problems)

@@ -1,7 +1,6 @@
 #include "trust/index_tool.h"
 
 #include "trust/catalogue_index.h"
-#include "update/manifest.h"
 #include "update/signing.h"
 
 #include <QCommandLineParser>
@@ -160,7 +159,7 @@ int runIndexTool(const QStringList &arguments, QTextStream &out, QTextStream &er
         QList<QByteArray> keys;
         if (parser.isSet(publicKeyOption)) {
             QStringList problems;
-            keys = update::parsePublicKeys(parser.value(publicKeyOption), &problems);
+            keys = catalogueKeys(parser.value(publicKeyOption), &problems);
             for (const QString &problem : problems)
                 err << problem << '\n';
             if (keys.isEmpty())

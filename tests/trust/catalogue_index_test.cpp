@@ -148,7 +148,7 @@ TEST(CatalogueIndex, KeysComeFromTheSettingAndBadOnesAreNamed)
     QStringList problems;
     const QList<QByteArray> keys = catalogueKeys(QString::fromLatin1(key.toBase64()) + ", bad", &problems);
     EXPECT_EQ(keys, QList<QByteArray> {key});
-    EXPECT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems, QStringList {"catalogue key \"bad\" is not the base64 of a 32-byte public key"});
     EXPECT_TRUE(catalogueKeys(QString()).isEmpty()); // this build trusts none by itself
 }
 
