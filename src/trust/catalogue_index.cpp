@@ -17,7 +17,7 @@ const QByteArray Header = "varnok-index 1";
 
 bool pathLess(const IndexEntry &a, const IndexEntry &b)
 {
-    // Sorted as UTF-16 code units, which is what QString compares; the order is only a check.
+    // Paths hold no surrogates, so QString's order is that of the UTF-8 bytes as well.
     return a.path < b.path;
 }
 

@@ -15,6 +15,7 @@ namespace trust {
 //   <serial>                 a number that only grows
 //   <time made>              ISO 8601, UTC ("2027-01-03T15:17:24Z")
 //   <path>\t<size>\t<sha256> one line per file, relative to the root, "/" separated, sorted
+//                            by the path's UTF-8 bytes; the SHA-256 in lower-case hex
 // UTF-8, every line ended by CR LF. Index.txt.sig holds the base64 of the Ed25519 signature of
 // exactly those bytes, as the update descriptions do.
 struct IndexEntry
