@@ -12,6 +12,10 @@
 #   --update    the server offers "Varnok v 1.0.3", signed with a key made in demo/run; Varnok
 #               runs from a copy in demo/run/bin, which the update replaces
 #   --update=tampered   the same, with the program changed after signing: the update is refused
+#   --signed    the server tree is signed (Index.txt, with a key made in demo/run) and Varnok
+#               verifies every download against it; the console keeps the index current
+#   --signed=tampered   the same, with a mod archive changed after signing: it is refused
+#               (seen on a library that does not hold it yet: remove demo/run/ first)
 #   --admin [full|skin|language]   start as that administrator (Admin.txt in the data folder):
 #               prints the admin password (kept in demo/run/admin-password, set as
 #               [secrets] adminPassword) and puts a sample mod to publish in demo/run/publish/;
@@ -22,7 +26,7 @@
 #   --screenshot FILE   once the library is up to date, save a picture of the main window to
 #               FILE (PNG, taken under Xvfb) and exit
 set -euo pipefail
-keep_server=0 blocked=0 partner=0 changed=() skins=() screenshot= update= admin=
+keep_server=0 blocked=0 partner=0 changed=() skins=() screenshot= update= admin= signed=
 while (($#)); do
   arg=$1
   shift
@@ -35,11 +39,13 @@ while (($#)); do
     --skins-off) skins=(--skins-off) ;;
     --update) update=signed ;;
     --update=tampered) update=tampered ;;
+    --signed) signed=signed ;;
+    --signed=tampered) signed=tampered ;;
     --skin-admin) admin=skin ;;
     --admin)
       admin=full
       case ${1:-} in full|skin|language) admin=$1; shift ;; esac ;;
-    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--update[=tampered]]" \
+    *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--update[=tampered]] [--signed[=tampered]]" \
             "[--admin [full|skin|language]] [--skin-admin] [--keep-server] [--screenshot FILE]" >&2
        exit 2 ;;
   esac
@@ -137,6 +143,21 @@ if [ -n "$update" ]; then
   [ "$update" = tampered ] && printf 'changed after signing' >> "$folder/varnok"
 fi
 
+# The signed catalogue: a key of the demo's own, the whole server folder signed with it.
+catalogue_keys= index_key=
+if [ -n "$signed" ]; then
+  sign=$build/src/varnok-sign
+  [ -f "$run/index.key" ] || "$sign" keygen "$run/index.key" > /dev/null 2>&1
+  folder=$run/server/Brelan4/Varnok
+  catalogue_keys=$("$sign" index "$folder" --key "$run/index.key" | sed -n 's/^publicKeys=//p')
+  index_key=$run/index.key
+  if [ "$signed" = tampered ]; then
+    archive=$(ls "$folder"/*.zip | grep -E '/[0-9]+\.zip$' | head -1)
+    printf 'X' | dd of="$archive" bs=1 seek=100 conv=notrunc status=none
+    echo "Changed $archive after signing: Varnok refuses it."
+  fi
+fi
+
 # A skin to propose with "Upload your Skin" or to publish with "Upload File", with two pictures.
 uploads=$run/uploads
 mkdir -p "$uploads"
@@ -190,7 +211,10 @@ backupPort=$((port + 1))
 runner=$runner
 [update]
 publicKeys=$update_keys
+[catalogue]
+publicKeys=$catalogue_keys
 [secrets]
+indexKeyFile=$index_key
 adminPassword=$admin_password
 testerPassword=demo-tester
 INI

@@ -1,3 +1,4 @@
+#include "trust/index_tool.h"
 #include "update/sign_tool.h"
 
 #include <QCoreApplication>
@@ -10,5 +11,8 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return update::runSignTool(QCoreApplication::arguments(), out, err);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const int code = trust::runIndexTool(arguments, out, err); code >= 0)
+        return code;
+    return update::runSignTool(arguments, out, err);
 }

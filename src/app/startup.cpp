@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "core/app_context.h"
+#include "core/catalogue_trust.h"
 #include "core/data_store.h"
 #include "core/game_paths.h"
 #include "core/server_link.h"
@@ -33,7 +34,16 @@ QStringList fetchServerSettings(core::AppContext &context)
     const QString file = context.dataFile(core::ServerSettingsFileName);
     // Asked first: a copy cut short in a value (a version, a counter) would still have its lines.
     net::FtpConnection &main = context.connections.main();
-    main.get(core::ServerSettingsFileName, file, net::Download::text(main.size(core::ServerSettingsFileName)));
+    try {
+        main.get(core::ServerSettingsFileName, file, net::Download::text(main.size(core::ServerSettingsFileName)));
+    } catch (const support::Error &e) {
+        // A copy the index refuses leaves the one of the last start, which it accepted then.
+        if (!context.connections.downloadGuard().isOn() || !QFileInfo::exists(file))
+            throw;
+        support::runOnUiThread([&] {
+            context.log.LogLine(QStringLiteral("ERROR: %1; the copy of the last start is used").arg(e.text()));
+        });
+    }
     QStringList lines = core::loadServerSettings(file);
     if (lines.size() < ServerSettingsLineCount)
         throw support::Error(QStringLiteral("%1 has %2 lines, %3 are needed")
@@ -91,6 +101,9 @@ bool Startup::runSteps()
         return false;
     }
 
+    // Before anything else is read from the server: with verification on, nothing unchecked is.
+    core::VerifyCatalogueIndex(c);
+
     if (c.settings.values().startLauncherToo) {
         c.platform.shell->startProgram(
             c.GameDir + QStringLiteral("/wgc_api.exe"), {QStringLiteral("-integrity")}, c.GameDir);
@@ -100,7 +113,15 @@ bool Startup::runSteps()
     if (!DecideAdminMode() || c.flags.ProgramEnding)
         return false; // the admin gave up: the program is ending
 
-    const StartMessage message = ApplyStartMessage(c, c.connections.main());
+    StartMessage message;
+    try {
+        message = ApplyStartMessage(c, c.connections.main());
+    } catch (const support::Error &e) {
+        // A message the index refuses is not shown; the start goes on with what the player has.
+        if (!c.connections.downloadGuard().isOn())
+            throw;
+        c.log.LogLine(QStringLiteral("ERROR: %1; no start message this time").arg(e.text()));
+    }
     if (message.present) {
         m_discordLink = message.discordLink;
         m_view.setDiscordLink(m_discordLink);

@@ -61,7 +61,7 @@ QStringList Comments::LoadComments(const QString &modNumber)
         const qint64 size = ftp.size(name);
         if (size <= 0)
             throw support::Error(QStringLiteral("no comments on the server"));
-        ftp.get(name, local, net::Download::text(size));
+        ftp.get(name, local, net::Download::playersText(size));
         return support::TextFile::read(local).lines;
     } catch (const support::Error &) {
         QFile::remove(local);

@@ -75,6 +75,9 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
     text("secrets/adminPassword", s.adminPassword);
     text("secrets/testerPassword", s.testerPassword);
     text("secrets/adminPasswordPlaceholder", s.adminPasswordPlaceholder);
+    text("secrets/indexKeyFile", s.indexKeyFile);
+    if (!s.indexKeyFile.isEmpty())
+        s.indexKeyFile = QDir(configFolder).absoluteFilePath(s.indexKeyFile);
     for (int i = 0; i < s.xvmModpackSets.size(); ++i) {
         const QString key = QStringLiteral("xvm/modpackSet%1").arg(i + 1);
         const QString name = ini.value(key, s.xvmModpackSets.at(i)).toString().trimmed();
@@ -88,6 +91,7 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
     }
     // QSettings reads a value with commas as a list.
     s.updatePublicKeys = ini.value(QStringLiteral("update/publicKeys")).toStringList().join(QLatin1Char(','));
+    s.cataloguePublicKeys = ini.value(QStringLiteral("catalogue/publicKeys")).toStringList().join(QLatin1Char(','));
     text("platform/runner", s.runner);
     text("platform/codePage", s.codePage);
     return s;

@@ -39,6 +39,12 @@ struct BuiltinSettings
     // Ed25519 public keys (base64, comma-separated) whose signed updates are installed, beside
     // the ones the build trusts.
     QString updatePublicKeys;
+    // Ed25519 public keys (base64, comma-separated) one of which must sign the server's
+    // Index.txt: with any (these or the ones the build trusts), every download is checked.
+    QString cataloguePublicKeys;
+    // The operator's signing key for Index.txt (a varnok-sign keygen file; relative to the
+    // configuration folder). Empty: the console cannot keep a signed index current.
+    QString indexKeyFile;
 
     QString runner = QStringLiteral("wine");
     QString codePage = QStringLiteral("windows-1252");

@@ -146,7 +146,10 @@ bool Synchronisation::start()
 // and the player can go on with it.
 void Synchronisation::skipPass()
 {
-    const QString text = QStringLiteral("The server's mod list is damaged: no mod updates this time");
+    const QString refusedIndex = m_context.connections.downloadGuard().whyNoIndex();
+    const QString text = refusedIndex.isEmpty()
+        ? QStringLiteral("The server's mod list is damaged: no mod updates this time")
+        : QStringLiteral("The catalogue index was refused (%1): no mod updates this time").arg(refusedIndex);
     m_context.log.LogLine(QStringLiteral("ERROR: ") + text);
     m_state.ServerListing.disarm();
     m_state.UpdateFinished = true;

@@ -195,7 +195,7 @@ BugReport::Result BugReport::sendthread(const QString &name, BugReportFacts fact
         if (!present(TicketList)) {
             result.outcome = Outcome::Disabled;
         } else {
-            ftp.get(TicketList, c.dataFile(TicketList), net::Download::text(server.size(TicketList)));
+            ftp.get(TicketList, c.dataFile(TicketList), net::Download::playersText(server.size(TicketList)));
             result.ticket = FreeTicketName(name, [&present](const QString &ticket) {
                 return present(ticket + QStringLiteral(".zip")) || present(ticket + QStringLiteral(".log"));
             });
@@ -290,7 +290,7 @@ void BugReport::addToTicketList(const QString &ticket)
 {
     net::FtpConnection &ftp = connection();
     const QString local = m_context.dataFile(TicketList);
-    ftp.get(TicketList, local, net::Download::text());
+    ftp.get(TicketList, local, net::Download::playersText());
     QStringList lines = support::TextFile::read(local).lines;
     lines.append(ticket);
     support::TextFile::write(local, lines, support::TextEncoding::Utf16LE);

@@ -23,7 +23,10 @@ ConnectionSet::ConnectionSet(const BuiltinServer &server)
     common.pinnedPublicKey = server.pinnedPublicKey;
     common.budget = m_budget; // a server's connection limit holds for all of them together
     for (int i = 0; i < ConnectionCount; ++i) {
-        m_connections[i] = std::make_unique<FtpConnection>(common);
+        FtpSettings settings = common;
+        if (!isConsoleConnection(ConnectionId(i + 1)))
+            settings.guard = m_guard;
+        m_connections[i] = std::make_unique<FtpConnection>(settings);
         m_connections[i]->setName(name(ConnectionId(i + 1)));
     }
 
@@ -43,6 +46,21 @@ ConnectionSet::ConnectionSet(const BuiltinServer &server)
     for (ConnectionId id : {ConnectionId::Sync, ConnectionId::IncompatibleMods})
         connection(id).setObserver(makeTransferObserver(channel(TransferChannelId::SyncAndIncompatibleMods)));
     connection(ConnectionId::Background).setObserver(makeTransferObserver(channel(TransferChannelId::Background)));
+}
+
+bool ConnectionSet::isConsoleConnection(ConnectionId id)
+{
+    switch (id) {
+    case ConnectionId::Admin:
+    case ConnectionId::AdminCollectionEditor:
+    case ConnectionId::UserUploadReview:
+    case ConnectionId::SkinTreeAdmin:
+    case ConnectionId::SkinIncompatibilityEditor:
+    case ConnectionId::Voting:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ConnectionSet::setMisuseReport(const std::function<void(const QString &line)> &report)

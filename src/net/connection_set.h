@@ -3,6 +3,7 @@
 #include "net/connection_budget.h"
 #include "net/ftp_connection.h"
 #include "net/transfer_channel.h"
+#include "trust/download_guard.h"
 
 #include <QList>
 #include <QString>
@@ -91,6 +92,12 @@ public:
     void repointToBackupDns(const QString &host);
     void repointToBackupServer(const QString &host, quint16 port);
 
+    // Checks every download of the player's connections against the signed index (off until
+    // verification is turned on). The console's connections read what operators edit, tickets
+    // and proposals among it, and are not checked.
+    trust::DownloadGuard &downloadGuard() { return *m_guard; }
+    static bool isConsoleConnection(ConnectionId id);
+
     // The admin connection monitor: the ten rows in order.
     QList<MonitorRow> monitorRows() const;
     static QString monitorLabel(ConnectionId id); // empty for the per-window ones
@@ -98,6 +105,7 @@ public:
 
 private:
     std::shared_ptr<ConnectionBudget> m_budget = std::make_shared<ConnectionBudget>();
+    std::shared_ptr<trust::DownloadGuard> m_guard = std::make_shared<trust::DownloadGuard>();
     std::array<std::unique_ptr<FtpConnection>, ConnectionCount> m_connections;
     std::array<TransferChannel, 3> m_channels;
 };

@@ -3,6 +3,7 @@
 #include "net/connection_budget.h"
 #include "support/error.h"
 #include "support/text_file.h"
+#include "trust/download_guard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -415,6 +416,13 @@ Download Download::file(qint64 knownSize)
     return {std::max<qint64>(knownSize, -1), UnknownSizeCeiling};
 }
 
+Download Download::playersText(qint64 knownSize)
+{
+    Download bounds = text(knownSize);
+    bounds.writtenByPlayers = true;
+    return bounds;
+}
+
 void FtpConnection::get(const QString &name, const QString &localPath, const Download &bounds)
 {
     const QString path = absolutePath(name);
@@ -456,6 +464,11 @@ void FtpConnection::get(const QString &name, const QString &localPath, const Dow
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+    if (m_settings.guard && !bounds.writtenByPlayers) {
+        const QString refusal = m_settings.guard->refusal(path, file.fileName());
+        if (!refusal.isEmpty())
+            throw Error(refusal);
+    }
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
         std::filesystem::path(localPath.toStdU16String()), error);

@@ -11,6 +11,10 @@
 #include <memory>
 #include <mutex>
 
+namespace trust {
+class DownloadGuard;
+}
+
 namespace net {
 
 namespace detail {
@@ -44,6 +48,8 @@ struct FtpSettings
     // A helper of a download pool: opens only when the server has room and is never closed for
     // another connection.
     bool extraConnection = false;
+    // With verification on, what every download must match before it replaces its target.
+    std::shared_ptr<trust::DownloadGuard> guard;
 
     static constexpr int defaultReadTimeoutMs = 30000;
 };
@@ -61,12 +67,17 @@ struct Download
 
     qint64 expectedSize = -1; // -1: unknown
     qint64 ceiling = UnknownSizeCeiling;
+    // Files the players write themselves (tickets, statistics, comments, proposal lists): no
+    // operator signs them, so the signed index cannot list them and they pass unchecked.
+    bool writtenByPlayers = false;
 
     // A text file the program reads: no more than its reader accepts.
     static Download text(qint64 knownSize = -1);
     // An archive, a picture or another file: exactly its known size (-1 or less: unknown, as
     // the server's 150 reply tells, else up to UnknownSizeCeiling).
     static Download file(qint64 knownSize);
+    // A text file of writtenByPlayers.
+    static Download playersText(qint64 knownSize = -1);
 };
 
 // Hooks for whatever shows a transfer (speed, progress bar). All optional;
@@ -135,7 +146,8 @@ public:
 
     qint64 size(const QString &name);
     // Replaces localPath only once the whole file has arrived within its bounds; a short or
-    // long one fails with "<name>: received X of Y bytes".
+    // long one fails with "<name>: received X of Y bytes". With a guard, a file that does not
+    // match its entry of the signed index fails with the guard's reason and replaces nothing.
     void get(const QString &name, const QString &localPath, const Download &bounds);
     // Checks the size the server stored where it tells it: a short copy is sent once more,
     // then fails.

@@ -2,6 +2,7 @@
 
 #include "net/ftp_connection.h"
 #include "support/error.h"
+#include "trust/download_guard.h"
 
 namespace net {
 
@@ -61,6 +62,8 @@ QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
     if (const auto known = m_listings.folders.find(path); known != m_listings.folders.end())
         return &*known;
 
+    if (std::optional<QHash<QString, qint64>> indexed = fromIndex(path))
+        return &*m_listings.folders.insert(path, std::move(*indexed));
     QHash<QString, qint64> files;
     try {
         for (const FtpEntry &entry : m_connection.list(path)) {
@@ -77,6 +80,23 @@ QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
         return nullptr;
     }
     return &*m_listings.folders.insert(path, files);
+}
+
+std::optional<QHash<QString, qint64>> ServerFolderSizes::fromIndex(const QString &path) const
+{
+    const std::shared_ptr<trust::DownloadGuard> &guard = m_connection.settings().guard;
+    if (!guard || path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const std::shared_ptr<const trust::CatalogueIndex> index = guard->index();
+    if (!index || m_connection.currentDirectory() != guard->root())
+        return std::nullopt;
+    const QString prefix = path.isEmpty() ? QString() : path + QLatin1Char('/');
+    QHash<QString, qint64> files;
+    for (const trust::IndexEntry &entry : index->entries) {
+        if (entry.path.startsWith(prefix) && !QStringView(entry.path).mid(prefix.size()).contains(QLatin1Char('/')))
+            files.insert(entry.path.mid(prefix.size()), entry.size);
+    }
+    return files;
 }
 
 } // namespace net

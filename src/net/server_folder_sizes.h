@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 namespace net {
 
 class FtpConnection;
@@ -14,6 +16,9 @@ class FtpConnection;
 // A listed entry whose size the listing does not give, above all a symbolic link (listings
 // give the link's own length, while SIZE and RETR follow it), is asked with SIZE once; the
 // answer is kept with the listings.
+// With an accepted signed index for the connection's current folder, the index answers instead
+// of listings and SIZE: its sizes are the ones every download must have, and a file it does not
+// list would be refused anyway.
 // Answers follow SIZE: the size in bytes, or Absent (a folder counts as absent), or Unknown
 // for a file that is there but whose size the server would not tell. One object per activity;
 // it uses the activity's own connection. An activity that starts others hands them its
@@ -47,6 +52,9 @@ public:
 
 private:
     QHash<QString, qint64> *folder(const QString &path);
+    // The files of a folder below the current one as the accepted index lists them; nullopt
+    // without such an index.
+    std::optional<QHash<QString, qint64>> fromIndex(const QString &path) const;
     qint64 askSize(const QString &name);
 
     FtpConnection &m_connection;

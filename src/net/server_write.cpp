@@ -303,7 +303,9 @@ support::TextFile downloadText(FtpConnection &ftp, const QString &name, const QS
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            ftp.get(name, localCopy, Download::text());
+            // A shared file read to be changed and written back (players' tickets and statistics
+            // among them), never installed: the signed index does not vouch for it.
+            ftp.get(name, localCopy, Download::playersText());
         } catch (const support::Error &) {
             if (ftp.isConnected() && ftp.size(name) < 0)
                 return {}; // not there yet

@@ -18,6 +18,8 @@ namespace {
 const char *const Usage = "usage: varnok-sign keygen KEYFILE\n"
                           "       varnok-sign sign --key KEYFILE --kind KIND --version VERSION FILE\n"
                           "       varnok-sign verify --public-key KEY MANIFEST FILE\n"
+                          "       varnok-sign index DIR --key KEYFILE\n"
+                          "       varnok-sign verify-index DIR [--public-key KEY]\n"
                           "KIND is windows, linux-<arch> or linux-<arch>-appimage (for example linux-x86_64).\n";
 
 bool readFile(const QString &path, qint64 limit, QByteArray &bytes)

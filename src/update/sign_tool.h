@@ -13,6 +13,7 @@ namespace update {
 //                                       writes Update_<KIND>.txt and .sig beside FILE and
 //                                       checks them again
 //   verify --public-key KEY MANIFEST FILE
+// (index and verify-index, for the catalogue index, are trust::runIndexTool's.)
 // arguments include the program name. Returns the exit code: 0 done, 1 failed, 2 usage.
 int runSignTool(const QStringList &arguments, QTextStream &out, QTextStream &err);
 

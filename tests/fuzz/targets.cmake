@@ -14,4 +14,5 @@ set(VARNOK_FUZZ_TARGETS
     safe_path # relative paths from the server and from files
     archive_layout # what a mod archive and the preview archive may hold
     manifest # the signed description of a program update
+    catalogue_index # the signed index of the server tree
 )

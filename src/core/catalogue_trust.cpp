@@ -1,0 +1,103 @@
+#include "core/catalogue_trust.h"
+
+#include "core/app_context.h"
+#include "support/error.h"
+#include "support/text_file.h"
+#include "trust/catalogue_index.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+namespace core {
+
+namespace {
+
+quint64 acceptedSerial(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return 0;
+    return in.read(32).trimmed().toULongLong();
+}
+
+void keepSerial(const QString &file, quint64 serial)
+{
+    QSaveFile out(file);
+    const QByteArray line = QByteArray::number(serial) + "\r\n";
+    if (!out.open(QIODevice::WriteOnly) || out.write(line) != line.size() || !out.commit())
+        throw support::Error(QStringLiteral("Cannot write %1").arg(file));
+}
+
+QByteArray fetch(net::FtpConnection &ftp, const QString &remote, const QString &local, qint64 limit)
+{
+    const qint64 size = ftp.size(remote);
+    if (size <= 0)
+        return {};
+    if (size > limit)
+        throw support::Error(QStringLiteral("%1 is larger than %2 bytes").arg(remote).arg(limit));
+    net::Download bounds = net::Download::file(size);
+    bounds.ceiling = limit;
+    ftp.get(remote, local, bounds);
+    // Read and gone: a refused index leaves the data folder as it was.
+    QFile in(local);
+    const auto gone = qScopeGuard([&in] { in.remove(); });
+    if (!in.open(QIODevice::ReadOnly))
+        throw support::Error(QStringLiteral("Cannot read %1").arg(local));
+    return in.readAll();
+}
+
+} // namespace
+
+IndexVerification VerifyCatalogueIndex(AppContext &context)
+{
+    IndexVerification result;
+    QStringList problems;
+    const QList<QByteArray> keys = trust::catalogueKeys(context.builtin.cataloguePublicKeys, &problems);
+    for (const QString &problem : problems)
+        context.log.LogLine(QStringLiteral("ERROR: varnok.ini: [catalogue] publicKeys=: ") + problem);
+    if (keys.isEmpty() && problems.isEmpty())
+        return result;
+    result.on = true;
+
+    trust::DownloadGuard &guard = context.connections.downloadGuard();
+    const QString root = context.ServerRoot;
+    // Until the index is accepted nothing from this server is trusted.
+    guard.require(root, QStringLiteral("Index.txt was not read"));
+    QByteArray index;
+    QByteArray signature;
+    try {
+        net::FtpConnection &main = context.connections.main();
+        index = fetch(main, root + QLatin1Char('/') + trust::IndexFileName,
+            context.dataFile(QStringLiteral("Index.txt.fetched")), trust::MaxIndexBytes);
+        if (!index.isEmpty())
+            signature = fetch(main, root + QLatin1Char('/') + trust::IndexSignatureFileName,
+                context.dataFile(QStringLiteral("Index.txt.sig.fetched")), trust::MaxIndexSignatureBytes);
+        if (index.isEmpty())
+            result.refusal = trust::Refusal::Missing;
+    } catch (const support::Error &e) {
+        result.refusal = QStringLiteral("Index.txt could not be read (%1)").arg(e.text());
+    }
+    const QString serialFile = context.dataFile(AcceptedIndexSerialFile);
+    if (result.refusal.isEmpty()) {
+        trust::IndexCheck check = trust::checkSignedIndex(index, signature, keys, acceptedSerial(serialFile));
+        if (check.index) {
+            const quint64 serial = check.index->serial;
+            try {
+                keepSerial(serialFile, serial);
+                guard.accept(root, std::move(*check.index));
+                result.accepted = true;
+                context.log.LogLine(QStringLiteral("INFO: Index.txt accepted, serial %1").arg(serial));
+                return result;
+            } catch (const support::Error &e) {
+                check.refusal = e.text();
+            }
+        }
+        result.refusal = check.refusal;
+    }
+    guard.require(root, result.refusal);
+    context.log.LogLine(QStringLiteral("ERROR: %1: nothing is taken from the server this time").arg(result.refusal));
+    return result;
+}
+
+} // namespace core

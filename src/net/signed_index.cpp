@@ -1,0 +1,109 @@
+#include "net/signed_index.h"
+
+#include "net/ftp_connection.h"
+#include "support/error.h"
+#include "trust/catalogue_index.h"
+#include "trust/index_tool.h"
+#include "update/signing.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace net {
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw support::Error(QStringLiteral("Cannot write %1").arg(path));
+}
+
+} // namespace
+
+QString updateSignedIndex(FtpConnection &ftp, const QList<IndexChange> &changes, const QString &keyFile,
+    const QString &workFolder, const WriteLog &log, const LockTiming &timing)
+{
+    const auto tell = [&log](const QString &line) {
+        if (log)
+            log(line);
+    };
+    if (keyFile.isEmpty()) {
+        if (ftp.size(trust::IndexFileName) <= 0)
+            return {}; // the server keeps no index
+        const QString problem = QStringLiteral("No index key ([secrets] indexKeyFile= in varnok.ini): Index.txt was "
+                                               "not updated, players who verify will refuse this change");
+        tell(QStringLiteral("ADMIN ERROR: ") + problem);
+        return problem;
+    }
+    QString problem;
+    const std::optional<QByteArray> seed = trust::readSigningKey(keyFile, &problem);
+    if (!seed) {
+        tell(QStringLiteral("ADMIN ERROR: ") + problem);
+        return problem;
+    }
+    QDir().mkpath(workFolder);
+    const QString indexCopy = QDir(workFolder).filePath(trust::IndexFileName);
+    const QString signatureCopy = QDir(workFolder).filePath(trust::IndexSignatureFileName);
+    try {
+        ServerLock lock(ftp, log, timing);
+        const qint64 indexSize = ftp.size(trust::IndexFileName);
+        if (indexSize <= 0) {
+            problem = QStringLiteral("The server has no Index.txt; sign the whole tree once with varnok-sign index");
+            tell(QStringLiteral("ADMIN ERROR: ") + problem);
+            return problem;
+        }
+        ftp.get(trust::IndexFileName, indexCopy, Download::file(indexSize));
+        std::optional<trust::CatalogueIndex> index = trust::parseIndex(readAll(indexCopy));
+        if (!index) {
+            problem
+                = QStringLiteral("The server's Index.txt is damaged; sign the whole tree again with varnok-sign index");
+            tell(QStringLiteral("ADMIN ERROR: ") + problem);
+            return problem;
+        }
+        for (const IndexChange &change : changes) {
+            const qint64 size = ftp.size(change.name);
+            if (size < 0) {
+                index->remove(change.name);
+                continue;
+            }
+            QString source = change.localCopy;
+            if (source.isEmpty() || QFileInfo(source).size() != size) {
+                // What the server holds now, which another writer may have changed as well.
+                source = QDir(workFolder).filePath(QStringLiteral("index-entry.tmp"));
+                ftp.get(change.name, source, Download::file(size));
+            }
+            index->set({change.name, size, update::sha256OfFile(source)});
+        }
+        index->serial = trust::nextSerial(index->serial);
+        index->made = QDateTime::currentDateTimeUtc();
+        const QTime time = index->made.time();
+        index->made.setTime(QTime(time.hour(), time.minute(), time.second())); // the index holds seconds
+        const QByteArray text = trust::formatIndex(*index);
+        writeAll(indexCopy, text);
+        writeAll(signatureCopy, trust::signIndex(text, *seed));
+        // The signature last: a player in between sees a mismatch and tries again next time.
+        putAtomically(ftp, indexCopy, trust::IndexFileName, log);
+        putAtomically(ftp, signatureCopy, trust::IndexSignatureFileName, log);
+        tell(QStringLiteral("ADMIN INFO: Index.txt signed, serial %1").arg(index->serial));
+    } catch (const support::Error &e) {
+        if (!ftp.isConnected())
+            throw;
+        problem = QStringLiteral("Index.txt was not updated: ") + e.text();
+        tell(QStringLiteral("ADMIN ERROR: ") + problem);
+    }
+    QFile::remove(QDir(workFolder).filePath(QStringLiteral("index-entry.tmp")));
+    return problem;
+}
+
+} // namespace net
