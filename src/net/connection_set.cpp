@@ -57,6 +57,7 @@ bool ConnectionSet::isConsoleConnection(ConnectionId id)
     case ConnectionId::SkinTreeAdmin:
     case ConnectionId::SkinIncompatibilityEditor:
     case ConnectionId::Voting:
+    case ConnectionId::SupportCounter: // the console's count of players' tickets
         return true;
     default:
         return false;
