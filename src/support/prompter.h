@@ -37,7 +37,9 @@ public:
         const QString &text, Kind kind, int buttons, const QString &caption, const QStringList &buttonCaptions)
         = 0;
 
-    // Pickers return an empty text when the user cancels.
+    // Pickers return an empty text when the user cancels. A filter is "Description|patterns",
+    // patterns separated by ';', repeated for more choices ("Pictures|*.jpg;*.png|All|*.*"); a
+    // lone pattern list ("*.jpg *.png") describes itself.
     virtual QString openFile(const QString &caption, const QString &filter) = 0;
     virtual QString saveFile(const QString &caption, const QString &filter) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &startFolder) = 0;

@@ -42,7 +42,7 @@ CoordinatesWindow::CoordinatesWindow(core::AppContext &context, QWidget *parent)
     addAction(close);
     connect(load, &QAction::triggered, this, [this] {
         const QString file = m_context.prompter.openFile(
-            QStringLiteral("Load Background Picture"), QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
+            QStringLiteral("Load Background Picture"), QStringLiteral("Pictures|*.png;*.jpg;*.jpeg;*.bmp;*.gif"));
         if (!file.isEmpty())
             loadBackground(file);
     });

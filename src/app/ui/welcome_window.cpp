@@ -232,6 +232,19 @@ void WelcomeWindow::setStatus(const QString &text, const QString &link)
     m_statusLink = link;
 }
 
+void WelcomeWindow::showUpdateStep(const QString &text)
+{
+    updateTextLabel->setText(text);
+    updateTextLabel->show();
+}
+
+void WelcomeWindow::showUpdateResult(const QString &text)
+{
+    updateTextLabel->hide();
+    statusLabel->setText(text);
+    statusLabel->show();
+}
+
 void WelcomeWindow::setDonation(const QString &text, const QString &link)
 {
     donationLabel->setText(text);

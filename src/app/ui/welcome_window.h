@@ -40,6 +40,10 @@ public:
     void setDiscordLink(const QString &link) { m_discordLink = link; }
     void setStatus(const QString &text, const QString &link);
     void setDonation(const QString &text, const QString &link);
+    // The update's state: a running step shows in the update line, its result replaces that
+    // line in the status row.
+    void showUpdateStep(const QString &text);
+    void showUpdateResult(const QString &text);
 
 signals:
     void settingsRequested();

@@ -24,6 +24,7 @@
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
 #include "skins/ui/user_upload_window.h"
+#include "support/ui/window_behaviour.h"
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ void connectPresetsWindow(WindowSet &windows, core::AppContext &context)
     QObject::connect(windows.presets->progressTimer, &QTimer::timeout, windows.welcome, [&windows] {
         const QProgressBar *update = windows.main->updateProgress;
         QProgressBar *welcome = windows.welcome->progressBar;
-        welcome->setMaximum(update->maximum() / 2);
+        support::setProgressMaximum(welcome, update->maximum() / 2);
         welcome->setValue(std::min(update->value(), welcome->maximum()));
     });
     QObject::connect(windows.presets, &::presets::PresetsWindow::closed, windows.welcome, [&windows, &context] {
@@ -86,7 +87,8 @@ void connectPresetsWindow(WindowSet &windows, core::AppContext &context)
     });
 }
 
-// The main window's position and size are settings: applied at start, read back on save.
+// The main window's position and size are settings: applied at start (within the screen), read
+// back on save.
 void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
 {
     QObject::connect(&settings, &core::SettingsStore::applied, main, [main, &settings] {
@@ -95,6 +97,7 @@ void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
             main->move(*v.mainPos);
         if (v.mainSize)
             main->resize(*v.mainSize);
+        support::keepOnScreen(main); // a position saved on another screen, or a larger one
     });
     QObject::connect(&settings, &core::SettingsStore::aboutToSave, main, [main, &settings] {
         settings.values().mainPos = main->pos();

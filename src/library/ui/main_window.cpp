@@ -14,6 +14,7 @@
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/threads.h"
+#include "support/ui/window_behaviour.h"
 #include "support/win_path.h"
 
 #include <QAction>
@@ -767,7 +768,7 @@ void MainWindow::setSmallProgressBytes(qint64 bytes)
 
 void MainWindow::setSmallProgressMaximumBytes(qint64 bytes)
 {
-    smallProgress->setMaximum(kibibytes(bytes));
+    support::setProgressMaximum(smallProgress, kibibytes(bytes));
 }
 
 qint64 MainWindow::smallProgressMaximumBytes() const

@@ -2,15 +2,14 @@
 
 #include "core/app_context.h"
 #include "net/transfer_channel.h"
+#include "support/ui/window_behaviour.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -150,11 +149,9 @@ OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
 void OptionsWindow::showOptions(const OptionChoices &choices)
 {
     fill(choices);
-    show();
-    raise();
-    activateWindow();
     pages->setCurrentIndex(0);
     sizeToPanels();
+    support::bringToFront(this); // centred on the window it was opened from
 }
 
 void OptionsWindow::fill(const OptionChoices &choices)
@@ -180,7 +177,7 @@ void OptionsWindow::fill(const OptionChoices &choices)
     pages->setTabVisible(2, !group(17)->items().isEmpty());
 }
 
-// The window is as high as the picture, SAVE and the visible panels of page 1 need, centred.
+// The window is as high as the picture, SAVE and the visible panels of page 1 need.
 void OptionsWindow::sizeToPanels()
 {
     int height = PictureHeight + SaveButtonHeight + 2 * SaveButtonMargin + 30;
@@ -189,8 +186,6 @@ void OptionsWindow::sizeToPanels()
             height += panel(i)->height() + 50;
     }
     resize(width(), height);
-    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void OptionsWindow::closeOptions()

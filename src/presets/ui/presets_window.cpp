@@ -99,6 +99,7 @@ PresetsWindow::PresetsWindow(core::AppContext &context, QWidget *parent)
     description->setFixedSize(436, 390);
 
     installButton = new QPushButton(QStringLiteral("Install this Preset"), this);
+    installButton->setDefault(true);
     installButton->setFixedSize(396, 40);
     QFont bold = installButton->font();
     bold.setBold(true);

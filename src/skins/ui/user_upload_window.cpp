@@ -48,6 +48,7 @@ UserUploadWindow::UserUploadWindow(core::AppContext &context, QWidget *parent)
     authorUrlEdit = new QLineEdit(this);
     uploaderEdit = new QLineEdit(this);
     uploadButton = new QPushButton(QStringLiteral("Upload Skin"), this);
+    uploadButton->setDefault(true);
     infoLabel = new QLabel(QStringLiteral("Info: Skin will first be checked from Admin, can take up to 48h."), this);
 
     auto *fields = new QFormLayout;
