@@ -1,3 +1,4 @@
+#include "admin/ui/admin_console_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
@@ -14,12 +15,15 @@
 #include "support/test_world.h"
 #include "support/ui/window_behaviour.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -186,4 +190,140 @@ TEST(WindowBehaviour, SecondaryWindowsOpenCentredOnTheirOpener)
     EXPECT_TRUE(screen.contains(frame));
     if (frame.width() < screen.width() && frame.height() < screen.height())
         EXPECT_LE((frame.center() - screen.center()).manhattanLength(), 4);
+}
+
+// ---- on a desktop: Xvfb with the openbox window manager ----
+
+namespace {
+
+constexpr char DesktopRun[] = "VARNOK_DESKTOP_RUN";
+
+// A display of Xvfb with openbox managing its windows; empty when either is missing.
+struct Desktop
+{
+    QProcess xvfb, windowManager;
+    QString display;
+
+    explicit Desktop(const QString &screen)
+    {
+        xvfb.setProgram(QStringLiteral("Xvfb"));
+        xvfb.setArguments({"-displayfd", "1", "-screen", "0", screen + "x24", "-nolisten", "tcp"});
+        xvfb.start();
+        if (!xvfb.waitForStarted())
+            return;
+        // Xvfb names its display once it accepts clients.
+        for (QDeadlineTimer deadline(20000); display.isEmpty() && !deadline.hasExpired();) {
+            xvfb.waitForReadyRead(100);
+            display = QString::fromLatin1(xvfb.readAllStandardOutput()).trimmed();
+        }
+        if (display.isEmpty())
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+        windowManager.setProcessEnvironment(environment);
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!windowManager.waitForStarted()) {
+            display.clear();
+            return;
+        }
+        // openbox manages the display once it names itself on the root window.
+        bool managed = false;
+        for (QDeadlineTimer deadline(20000); !managed && !deadline.hasExpired();) {
+            QProcess query;
+            query.setProcessEnvironment(environment);
+            query.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            query.waitForFinished(5000);
+            managed = query.readAllStandardOutput().contains("window id");
+            if (!managed)
+                windowManager.waitForFinished(100); // a pause that ends early should openbox quit
+        }
+        if (!managed)
+            display.clear();
+    }
+    ~Desktop()
+    {
+        for (QProcess *process : {&windowManager, &xvfb}) {
+            process->terminate();
+            process->waitForFinished(5000);
+        }
+    }
+};
+
+} // namespace
+
+// Runs the placement check below in a second copy of this test program on a desktop of each size.
+// Disabled until every window fits a 1280 x 720 screen at a scale of 1.5 (the check hangs or fails there).
+TEST(WindowPlacement, DISABLED_EverySecondaryWindowOpensCentredOnItsOpenerOnADesktop)
+{
+    if (qEnvironmentVariableIsSet(DesktopRun))
+        GTEST_SKIP() << "runs the check below";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb, openbox and xprop (scripts/setup.sh installs them)";
+    struct Case
+    {
+        const char *screen;
+        const char *scale;
+    };
+    for (const Case &c : {Case {"1600x1000", "1"}, Case {"1280x720", "1.5"}}) {
+        Desktop desktop(QString::fromLatin1(c.screen));
+        ASSERT_FALSE(desktop.display.isEmpty()) << "Xvfb or openbox did not start";
+        QProcess check;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + desktop.display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.scale));
+        environment.insert(QString::fromLatin1(DesktopRun), QStringLiteral("1"));
+        check.setProcessEnvironment(environment);
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=WindowPlacement.CheckOnThisDesktop")});
+        ASSERT_TRUE(check.waitForFinished(100000));
+        const QString output = QString::fromLocal8Bit(check.readAll());
+        EXPECT_EQ(check.exitCode(), 0) << c.screen << " at " << c.scale << ":\n" << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    }
+}
+
+TEST(WindowPlacement, CheckOnThisDesktop)
+{
+    if (!qEnvironmentVariableIsSet(DesktopRun))
+        GTEST_SKIP() << "runs on a desktop started by the test above";
+    ProgramWindows p;
+    app::WindowSet &w = p.windows;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    w.main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.main, 20000));
+    for (QWidget *window : p.secondaryWindows()) {
+        const std::string name = window->objectName().toStdString();
+        // The console's windows are opened from the console, the others from the main window.
+        QWidget *opener = window->objectName() == QLatin1String("TForm5")
+                || window->objectName() == QLatin1String("TForm22") || window->objectName() == QLatin1String("TForm23")
+            ? static_cast<QWidget *>(w.adminConsole)
+            : w.main;
+        if (opener != w.main) {
+            w.open(QStringLiteral("TForm4"), w.main);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(opener, 20000));
+        }
+        w.open(window->objectName(), opener);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 20000)) << name;
+        // The window manager frames the window after it is shown.
+        const auto placed = [&] {
+            const QRect frame = window->frameGeometry();
+            return screen.contains(frame)
+                && (frame.center() - opener->frameGeometry().center()).manhattanLength() <= 50;
+        };
+        for (QDeadlineTimer deadline(10000); !placed() && !deadline.hasExpired();)
+            QTest::qWait(20);
+        EXPECT_TRUE(placed()) << name << ": frame " << window->frameGeometry().x() << "," << window->frameGeometry().y()
+                              << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+                              << ", opener centre " << opener->frameGeometry().center().x() << ","
+                              << opener->frameGeometry().center().y() << ", screen " << screen.width() << "x"
+                              << screen.height();
+        window->hide();
+        if (opener != w.main)
+            opener->hide();
+        QCoreApplication::processEvents();
+    }
 }

@@ -20,6 +20,7 @@ CoordinatesWindow::CoordinatesWindow(core::AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm20"));
     setWindowTitle(QStringLiteral("Form20"));
+    setWindowState(Qt::WindowMaximized); // fills the screen from its first showing on
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->installEventFilter(this);

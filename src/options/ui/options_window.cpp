@@ -105,13 +105,17 @@ OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
         column->addStretch();
         return content;
     };
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page(1, 4));
-    pages->addTab(scroll, QStringLiteral("Option Page I"));
-    pages->addTab(page(5, 8), QStringLiteral("Option Page II"));
-    pages->addTab(page(9, 10), QStringLiteral("Option Page III"));
+    // Every page scrolls, so the window fits a small screen.
+    const auto scrolled = [](QWidget *content) {
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        return scroll;
+    };
+    pages->addTab(scrolled(page(1, 4)), QStringLiteral("Option Page I"));
+    pages->addTab(scrolled(page(5, 8)), QStringLiteral("Option Page II"));
+    pages->addTab(scrolled(page(9, 10)), QStringLiteral("Option Page III"));
 
     saveButton = new QPushButton(QStringLiteral("SAVE"), this);
     saveButton->setFixedSize(157, SaveButtonHeight);

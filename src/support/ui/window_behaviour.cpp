@@ -17,6 +17,7 @@ namespace {
 
 constexpr char OpenedFromProperty[] = "varnokOpenedFrom";
 constexpr char JustHiddenProperty[] = "varnokJustHidden";
+constexpr char FramePendingProperty[] = "varnokFramePending";
 
 qint64 area(const QRect &rect)
 {
@@ -155,7 +156,9 @@ bool WindowBehaviour::eventFilter(QObject *watched, QEvent *event)
             break;
         // A window placed by its own code (a saved position, a rule of its own) keeps that place,
         // and so does one shown again at once (changing its window flags hides it).
-        if (secondary && !window->testAttribute(Qt::WA_Moved) && !window->property(JustHiddenProperty).toBool()) {
+        const bool fillsScreen = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (secondary && !fillsScreen && !window->testAttribute(Qt::WA_Moved)
+            && !window->property(JustHiddenProperty).toBool()) {
             auto *opener
                 = qobject_cast<QWidget *>(window->property(OpenedFromProperty).value<QPointer<QObject>>().data());
             if (!usable(opener))
@@ -170,10 +173,19 @@ bool WindowBehaviour::eventFilter(QObject *watched, QEvent *event)
             keepOnScreen(window);
         }
         window->setProperty(OpenedFromProperty, QVariant());
-        // The window manager adds the frame after the showing.
+        // The window manager adds the frame after the showing: the window is kept on screen
+        // again once the frame is known.
+        window->setProperty(FramePendingProperty, true);
         QTimer::singleShot(0, window, [window] { keepOnScreen(window); });
         break;
     }
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (window->property(FramePendingProperty).toBool() && window->frameGeometry() != window->geometry()) {
+            window->setProperty(FramePendingProperty, QVariant());
+            QTimer::singleShot(0, window, [window] { keepOnScreen(window); });
+        }
+        break;
     case QEvent::Hide:
         if (event->spontaneous())
             break;
