@@ -135,6 +135,8 @@ TEST(WindowBehaviour, ReturnPressesTheDefaultButton)
         w.open(window->objectName(), w.main);
         button->setEnabled(true);
         EXPECT_TRUE(button->isDefault()) << window->objectName().toStdString();
+        // Only the press is checked here: the buttons' own work (a replay, an upload) stays off.
+        QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
         QSignalSpy clicked(button, &QPushButton::clicked);
         QTest::keyClick(window, Qt::Key_Return);
         EXPECT_EQ(clicked.size(), 1) << window->objectName().toStdString();
@@ -252,8 +254,7 @@ struct Desktop
 } // namespace
 
 // Runs the placement check below in a second copy of this test program on a desktop of each size.
-// Disabled until every window fits a 1280 x 720 screen at a scale of 1.5 (the check hangs or fails there).
-TEST(WindowPlacement, DISABLED_EverySecondaryWindowOpensCentredOnItsOpenerOnADesktop)
+TEST(WindowPlacement, EverySecondaryWindowOpensCentredOnItsOpenerOnADesktop)
 {
     if (qEnvironmentVariableIsSet(DesktopRun))
         GTEST_SKIP() << "runs the check below";
@@ -314,7 +315,7 @@ TEST(WindowPlacement, CheckOnThisDesktop)
             return screen.contains(frame)
                 && (frame.center() - opener->frameGeometry().center()).manhattanLength() <= 50;
         };
-        for (QDeadlineTimer deadline(10000); !placed() && !deadline.hasExpired();)
+        for (QDeadlineTimer deadline(5000); !placed() && !deadline.hasExpired();)
             QTest::qWait(20);
         EXPECT_TRUE(placed()) << name << ": frame " << window->frameGeometry().x() << "," << window->frameGeometry().y()
                               << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height()

@@ -216,13 +216,12 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
     skins::UserUploadWindow *upload = windows.userUpload;
     QObject::connect(
         &manager, &skins::SkinManager::uploadCountriesChanged, upload, &skins::UserUploadWindow::setCountries);
-    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::uploadRequested, upload, [&windows, upload] {
+    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::uploadRequested, upload, [&windows] {
         windows.skinManager->setEnabled(false);
         windows.skinManager->showMinimized();
         if (windows.welcome->isVisible())
             windows.welcome->lower();
-        upload->show();
-        upload->raise();
+        windows.open(QStringLiteral("Tuserupload"), windows.skinManager); // minimised: on the screen's centre
     });
     upload->setClosedHook([&windows] {
         windows.skinManager->setEnabled(true);

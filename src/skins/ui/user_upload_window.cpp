@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace skins {
@@ -209,13 +208,6 @@ void UserUploadWindow::clearFields()
     for (QLineEdit *edit : {fileEdit, nameEdit, authorEdit, authorUrlEdit, uploaderEdit})
         edit->clear();
     clearPictures();
-}
-
-void UserUploadWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && screen())
-        move(screen()->availableGeometry().center() - rect().center());
 }
 
 void UserUploadWindow::closeEvent(QCloseEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,18 +42,41 @@ QList<QRect> availableScreens()
     return screens;
 }
 
-// Places the window's frame at the given rectangle; the frame margins the window manager adds
-// are kept out of the size. A window that cannot be as small keeps its minimum size, from the
-// rectangle's top left, so its title bar stays reachable.
+// The frame the window manager puts round a window: as the window has it, or before it is
+// framed, as the last framed window had it.
+QMargins frameMargins(const QWidget *window)
+{
+    static QMargins lastKnown;
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+        frame.bottom() - inner.bottom());
+    if (!margins.isNull())
+        return lastKnown = margins;
+    return window->windowFlags() & Qt::FramelessWindowHint ? QMargins() : lastKnown;
+}
+
+QRect expectedFrame(const QWidget *window)
+{
+    return window->geometry().marginsAdded(frameMargins(window));
+}
+
+// Places the window's frame at the given rectangle. On a screen smaller than the window's
+// minimum size the window gives way, not the screen: its minimum shrinks to what fits.
 void setFrameGeometry(QWidget *window, const QRect &frame)
 {
-    const QRect current = window->frameGeometry();
-    const QSize margins = current.size() - window->geometry().size();
-    const QSize size = (frame.size() - margins).expandedTo(window->minimumSize());
+    const QMargins margins = frameMargins(window);
+    const QSize size = frame.marginsRemoved(margins).size().expandedTo(QSize(1, 1));
+    const QSize minimum = window->minimumSize();
+    if (minimum.width() > size.width() || minimum.height() > size.height())
+        window->setMinimumSize(minimum.boundedTo(size));
     if (size != window->size())
         window->resize(size);
-    if (frame.topLeft() != current.topLeft())
-        window->move(frame.topLeft());
+    // Until the window is framed, a move places its inner area.
+    const bool framed = window->frameGeometry() != window->geometry();
+    const QPoint position = framed ? frame.topLeft() : frame.topLeft() + QPoint(margins.left(), margins.top());
+    if (position != window->pos())
+        window->move(position);
 }
 
 bool usable(const QWidget *window)
@@ -89,7 +113,7 @@ QRect fitIntoScreens(const QRect &frame, const QList<QRect> &screens)
 
 void keepOnScreen(QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = expectedFrame(window);
     const QRect fitted = fitIntoScreens(frame, availableScreens());
     if (fitted != frame)
         setFrameGeometry(window, fitted);
@@ -99,7 +123,7 @@ void centreOn(QWidget *window, const QWidget *opener)
 {
     QPoint centre;
     if (usable(opener)) {
-        centre = opener->frameGeometry().center();
+        centre = expectedFrame(opener).center();
     } else {
         const QScreen *screen = opener && opener->screen() ? opener->screen() : window->screen();
         if (!screen)
@@ -108,7 +132,7 @@ void centreOn(QWidget *window, const QWidget *opener)
             return;
         centre = screen->availableGeometry().center();
     }
-    QRect frame(QPoint(), window->frameGeometry().size());
+    QRect frame(QPoint(), expectedFrame(window).size());
     frame.moveCenter(centre);
     setFrameGeometry(window, fitIntoScreens(frame, availableScreens()));
 }
@@ -181,6 +205,7 @@ bool WindowBehaviour::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Move:
     case QEvent::Resize:
+    case QEvent::WindowActivate:
         if (window->property(FramePendingProperty).toBool() && window->frameGeometry() != window->geometry()) {
             window->setProperty(FramePendingProperty, QVariant());
             QTimer::singleShot(0, window, [window] { keepOnScreen(window); });
