@@ -56,7 +56,8 @@ void startTransferDisplay(WindowSet &windows, core::AppContext &context)
         windows.presets->speedLabel->setText(net::presetsSpeedLabel(channel.transferSpeed()));
 
         library::MainWindow *main = windows.main;
-        if (main->installButton->isEnabled())
+        // The button's own state: the whole window is off while the options window shows.
+        if (main->installButton->isEnabledTo(main))
             return;
         const qint64 position = channel.position();
         main->setSmallProgressBytes(position);
