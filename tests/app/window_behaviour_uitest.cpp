@@ -328,3 +328,22 @@ TEST(WindowPlacement, CheckOnThisDesktop)
         QCoreApplication::processEvents();
     }
 }
+
+// A link button the server gave no link says so in its window's status row, for a while.
+TEST(WindowBehaviour, LinkButtonsWithoutALinkSaySo)
+{
+    ProgramWindows p;
+    library::MainWindow *main = p.windows.main;
+    app::WelcomeWindow *welcome = p.windows.welcome;
+    const QList<QPair<QPushButton *, QLabel *>> cases = {
+        {main->donateButton, main->statusBar},
+        {main->discordButton, main->statusBar},
+        {welcome->discordButton, welcome->statusLabel},
+    };
+    for (const auto &[button, status] : cases) {
+        status->setText("Server status");
+        button->click();
+        EXPECT_EQ(status->text(), "No link set on this server") << button->text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([status] { return status->text() == "Server status"; }, 10000));
+    }
+}

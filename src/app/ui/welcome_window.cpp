@@ -5,6 +5,7 @@
 #include "net/ping_display.h"
 #include "platform/platform.h"
 #include "support/threads.h"
+#include "support/ui/window_behaviour.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -189,8 +190,8 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     fakeFocusButton->setGeometry(-500, -500, 10, 10);
 
     connect(enterButton, &QPushButton::clicked, this, &WelcomeWindow::enterRequested);
-    connect(discordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
-    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(discordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });
+    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });
     connect(panelBugReportButton, &QPushButton::clicked, this, &WelcomeWindow::bugReportRequested);
     connect(skinButton, &QPushButton::clicked, skinButton, [this] { skinButton->setEnabled(false); });
     for (QLabel *label : {pingLabel, donationLabel, statusLabel})
@@ -249,6 +250,14 @@ void WelcomeWindow::setDonation(const QString &text, const QString &link)
 {
     donationLabel->setText(text);
     m_donationLink = link;
+}
+
+void WelcomeWindow::openButtonLink(const QString &link)
+{
+    if (link.isEmpty())
+        support::showBriefly(statusLabel, QStringLiteral("No link set on this server"));
+    else
+        openLink(link);
 }
 
 void WelcomeWindow::openLink(const QString &link) const

@@ -66,6 +66,8 @@ private:
     void measurePing();
     void checkGameRunning();
     void openLink(const QString &link) const;
+    // A button's link: one the server left empty is reported in the status row.
+    void openButtonLink(const QString &link);
 
     core::AppContext &m_context;
     QString m_discordLink, m_statusLink, m_donationLink;

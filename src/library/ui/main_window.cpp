@@ -179,12 +179,12 @@ void MainWindow::connectControls()
     connect(cleaningButton, &QPushButton::clicked, this, [this] { emit settingsRequested(CleaningPage); });
     connect(settingsButton, &QPushButton::clicked, this, [this] { emit settingsRequested(SettingsPage); });
     connect(bugReportButton, &QPushButton::clicked, this, &MainWindow::pressBugReport);
-    connect(donateButton, &QPushButton::clicked, this, [this] { openLink(m_donationLink); });
-    connect(discordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(donateButton, &QPushButton::clicked, this, [this] { openButtonLink(m_donationLink); });
+    connect(discordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });
     connect(replayButton, &QPushButton::clicked, this, &MainWindow::replayTestRequested);
     connect(syncButton, &QPushButton::clicked, this, &MainWindow::syncAllPathsRequested);
     connect(panelBugReportButton, &QPushButton::clicked, bugReportButton, &QPushButton::click);
-    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });
     connect(languageEditorButton, &QPushButton::clicked, this, [this] {
         if (m_hooks.openLanguageEditor)
             m_hooks.openLanguageEditor();
@@ -666,6 +666,14 @@ void MainWindow::refreshInstallCaption()
 {
     const qsizetype queued = m_state.ReadyList.size() + m_state.FetchList.size();
     installButton->setText(m_installCaption + QStringLiteral(" (") + QString::number(queued) + QLatin1Char(')'));
+}
+
+void MainWindow::openButtonLink(const QString &link)
+{
+    if (link.isEmpty())
+        support::showBriefly(statusBar, QStringLiteral("No link set on this server"));
+    else
+        openLink(link);
 }
 
 void MainWindow::openLink(const QString &link) const

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMargins>
 #include <QPointer>
 #include <QProgressBar>
@@ -141,6 +142,20 @@ void setProgressMaximum(QProgressBar *bar, qint64 maximum)
 {
     bar->setMinimum(0);
     bar->setMaximum(int(std::clamp<qint64>(maximum, 1, std::numeric_limits<int>::max())));
+}
+
+void showBriefly(QLabel *label, const QString &text)
+{
+    const QString before = label->text();
+    const bool wasVisible = label->isVisibleTo(label->parentWidget());
+    label->setText(text);
+    label->show();
+    QTimer::singleShot(4000, label, [label, text, before, wasVisible] {
+        if (label->text() != text)
+            return;
+        label->setText(before);
+        label->setVisible(wasVisible);
+    });
 }
 
 void bringToFront(QWidget *window)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QRect>
 
+class QLabel;
 class QProgressBar;
 class QWidget;
 
@@ -23,6 +24,10 @@ void centreOn(QWidget *window, const QWidget *opener);
 
 // A progress bar's maximum: at least 1, as 0 turns the bar into Qt's endless busy animation.
 void setProgressMaximum(QProgressBar *bar, qint64 maximum);
+
+// Shows a short notice in a status label for a few seconds, then what it showed before (unless
+// something else was shown meanwhile).
+void showBriefly(QLabel *label, const QString &text);
 
 // Shows the window, restored, in front of the others and active.
 void bringToFront(QWidget *window);
