@@ -73,6 +73,7 @@ OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
     picture->setObjectName(QStringLiteral("picture"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setFixedHeight(PictureHeight);
+    picture->hide(); // until the options shown have a picture
     picture->installEventFilter(this);
 
     pages = new QTabWidget(this);
@@ -174,6 +175,9 @@ void OptionsWindow::fill(const OptionChoices &choices)
         if (const int height = panelHeight(int(std::max(left->items().size(), right->items().size()))); height > 0)
             panel(i)->setFixedHeight(height);
     }
+    // Every panel is at least as tall as its groups' choices need (longer texts, larger fonts).
+    for (int i = 1; i <= PanelCount; ++i)
+        panel(i)->setFixedHeight(std::max(panel(i)->height(), panel(i)->sizeHint().height()));
     for (int i = 2; i <= PanelCount; ++i)
         panel(i)->setVisible(!group(2 * i - 1)->items().isEmpty() || !group(2 * i)->items().isEmpty());
     panel(1)->setVisible(true);
@@ -181,10 +185,11 @@ void OptionsWindow::fill(const OptionChoices &choices)
     pages->setTabVisible(2, !group(17)->items().isEmpty());
 }
 
-// The window is as high as the picture, SAVE and the visible panels of page 1 need.
+// The window is as high as the picture (once one shows), SAVE and the visible panels of page 1
+// need.
 void OptionsWindow::sizeToPanels()
 {
-    int height = PictureHeight + SaveButtonHeight + 2 * SaveButtonMargin + 30;
+    int height = (picture->isHidden() ? 0 : PictureHeight) + SaveButtonHeight + 2 * SaveButtonMargin + 30;
     for (int i = 1; i <= 4; ++i) {
         if (!panel(i)->isHidden())
             height += panel(i)->height() + 50;
@@ -195,6 +200,7 @@ void OptionsWindow::sizeToPanels()
 void OptionsWindow::closeOptions()
 {
     picture->clear();
+    picture->hide();
     close();
 }
 
@@ -217,8 +223,13 @@ void OptionsWindow::showChoicePicture(int o, int position)
     if (path.isEmpty())
         return;
     const QPixmap pixmap(path);
-    if (!pixmap.isNull()) // an unreadable picture leaves the previous one
-        picture->setPixmap(pixmap);
+    if (pixmap.isNull()) // an unreadable picture leaves the previous one
+        return;
+    picture->setPixmap(pixmap);
+    if (picture->isHidden()) { // the picture area takes room only once the options have a picture
+        picture->show();
+        resize(width(), height() + PictureHeight);
+    }
 }
 
 void OptionsWindow::showEvent(QShowEvent *event)
@@ -236,6 +247,7 @@ void OptionsWindow::showEvent(QShowEvent *event)
 void OptionsWindow::closeEvent(QCloseEvent *event)
 {
     picture->clear();
+    picture->hide();
     event->accept();
     // Hidden before the engine re-enables the main window, which stays locked while this shows.
     hide();
