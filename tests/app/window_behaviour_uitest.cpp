@@ -3,6 +3,7 @@
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "app/ui/window_wiring.h"
+#include "core/language.h"
 #include "core/settings_store.h"
 #include "core/ui/settings_window.h"
 #include "library/library_state.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -346,4 +348,26 @@ TEST(WindowBehaviour, LinkButtonsWithoutALinkSaySo)
         EXPECT_EQ(status->text(), "No link set on this server") << button->text().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([status] { return status->text() == "Server status"; }, 10000));
     }
+}
+
+// Every button of the welcome and main windows says what it does; a language file may say it
+// in its own words.
+TEST(WindowBehaviour, ButtonsOfTheWelcomeAndMainWindowsHaveTooltips)
+{
+    ProgramWindows p;
+    library::MainWindow *main = p.windows.main;
+    app::WelcomeWindow *welcome = p.windows.welcome;
+    const QList<QAbstractButton *> buttons
+        = {welcome->enterButton, welcome->presetButton, welcome->skinButton, welcome->raceButton,
+            welcome->discordButton, welcome->jobsButton, main->presetButton, main->skinButton, main->xvmButton,
+            main->cleaningButton, main->settingsButton, main->bugReportButton, main->donateButton, main->discordButton,
+            main->replayButton, main->syncButton, main->startButton, main->optionsButton, main->installButton};
+    for (QAbstractButton *button : buttons)
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->text().toStdString();
+    EXPECT_TRUE(p.context->language.targets()
+                    .apply({"//TipInstall", "Installiert die markierten Mods", "//TipDiscord", "Discord öffnen"})
+                    .isEmpty());
+    EXPECT_EQ(main->installButton->toolTip(), "Installiert die markierten Mods");
+    EXPECT_EQ(main->discordButton->toolTip(), "Discord öffnen");
+    EXPECT_EQ(welcome->discordButton->toolTip(), "Discord öffnen");
 }

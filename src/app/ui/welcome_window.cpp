@@ -211,6 +211,13 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     core::bindText(texts, "//BugReport", panelBugReportButton);
     core::bindText(texts, "//MainEnterPreset", presetButton);
     core::bindText(texts, "//MainEnterVNButton", enterButton);
+    core::bindToolTip(texts, "//TipEnterVarnok", enterButton, QStringLiteral("Open the mod list"));
+    core::bindToolTip(texts, "//TipLoadPreset", presetButton,
+        QStringLiteral("Install a ready-made set of mods, options and XVM settings"));
+    core::bindToolTip(texts, "//TipSkinManager", skinButton, QStringLiteral("Browse, install and remove tank skins"));
+    core::bindToolTip(texts, "//TipRaceMode", raceButton, QStringLiteral("Switch the special race mode on or off"));
+    core::bindToolTip(texts, "//TipDiscord", discordButton, QStringLiteral("Open the server's Discord"));
+    core::bindToolTip(texts, "//TipJobs", jobsButton, QStringLiteral("See what the team needs help with"));
 
     // One measurement per start or click of the ping label.
     pingTimer = new QTimer(this);

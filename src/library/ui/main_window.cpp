@@ -1,7 +1,10 @@
 #include "library/ui/main_window.h"
 
+#include "core/ui/language_bindings.h"
+
 #include "core/language.h"
 #include "core/server_settings.h"
+#include "core/ui/language_bindings.h"
 #include "library/catalogue.h"
 #include "library/installed_state.h"
 #include "library/library_state.h"
@@ -316,6 +319,25 @@ void MainWindow::adoptLanguage()
     view.resetProgress = [this] { updateProgress->setValue(0); };
     view.refillModList = [this] { FillModList(); };
     adoptMainWindowLanguage(m_context.language, this, view);
+
+    core::LanguageTargets &targets = m_context.language.targets();
+    const std::tuple<QWidget *, const char *, const char *> tips[] = {
+        {presetButton, "//TipLoadPreset", "Install a ready-made set of mods, options and XVM settings"},
+        {skinButton, "//TipSkinManager", "Browse, install and remove tank skins"},
+        {xvmButton, "//TipXvm", "Choose the settings of the XVM add-on"},
+        {cleaningButton, "//TipCleaning", "Clean the game's caches, logs, replays and screenshots"},
+        {settingsButton, "//TipSettings", "Game folder, language, fonts and other settings"},
+        {bugReportButton, "//TipBugReport", "Send your logs and a description of a problem to the team"},
+        {donateButton, "//TipDonate", "Support the server with a donation"},
+        {discordButton, "//TipDiscord", "Open the server's Discord"},
+        {replayButton, "//TipReplay", "Test your mods with a replay"},
+        {syncButton, "//TipSyncAllPaths", "Copy the installed mods to every game folder"},
+        {startButton, "//TipStartGame", "Start World of Tanks"},
+        {optionsButton, "//TipModOptions", "Choose the options of the selected mod"},
+        {installButton, "//TipInstall", "Install the ticked mods and remove the unticked ones"},
+    };
+    for (const auto &[control, key, english] : tips)
+        core::bindToolTip(targets, QString::fromLatin1(key), control, QString::fromLatin1(english));
 }
 
 void MainWindow::setCategoryColumns(int columns)
