@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -454,7 +455,9 @@ void SettingsWindow::openGameLog(const QString &fileName)
         showMessage(m_context.uiTexts[UiTexts::NotFound] + path);
         return;
     }
-    m_context.platform.shell->open(path);
+    if (!m_context.platform.shell->open(path))
+        showMessage(QStringLiteral("The log cannot be opened: no program on this system shows it. ")
+            + QDir::toNativeSeparators(path));
 }
 
 void SettingsWindow::bindTexts()
