@@ -371,3 +371,20 @@ TEST(WindowBehaviour, ButtonsOfTheWelcomeAndMainWindowsHaveTooltips)
     EXPECT_EQ(main->discordButton->toolTip(), "Discord öffnen");
     EXPECT_EQ(welcome->discordButton->toolTip(), "Discord öffnen");
 }
+
+// Windows whose content grows can be made larger than they open.
+TEST(WindowBehaviour, WindowsWithGrowingContentCanBeResized)
+{
+    ProgramWindows p;
+    p.windows.main->show();
+    for (const char *className :
+        {"TForm14", "TForm6", "TForm16", "TForm17", "TForm3", "TForm21", "TForm4", "TForm11"}) {
+        QWidget *window = p.windows.byClassName(QString::fromLatin1(className));
+        ASSERT_TRUE(window) << className;
+        p.windows.open(window->objectName(), p.windows.main);
+        const QSize opened = window->size();
+        window->resize(opened + QSize(80, 60));
+        EXPECT_EQ(window->size(), opened + QSize(80, 60)) << className;
+        window->hide();
+    }
+}

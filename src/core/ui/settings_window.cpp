@@ -52,7 +52,7 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Varnok Settings"));
     setObjectName(QStringLiteral("TForm3"));
-    setFixedSize(550, 379);
+    resize(550, 379); // a layout: the window can grow with its content
 
     m_tabs = new QTabWidget(this);
     m_general = new GeneralPage;
