@@ -202,49 +202,64 @@ namespace {
 
 constexpr char DesktopRun[] = "VARNOK_DESKTOP_RUN";
 
-// A display of Xvfb with openbox managing its windows; empty when either is missing.
+// A display of Xvfb with openbox managing its windows; display stays empty, and failure says
+// why, when they do not come up.
 struct Desktop
 {
     QProcess xvfb, windowManager;
-    QString display;
+    QString display, failure;
 
     explicit Desktop(const QString &screen)
+    {
+        // Xvfb picks a free display itself; one that another Xvfb took at the same moment makes it
+        // give up, and the next try picks another.
+        for (int attempt = 0; attempt < 3 && display.isEmpty(); ++attempt) {
+            stop();
+            failure = start(screen);
+            if (!failure.isEmpty())
+                display.clear();
+        }
+    }
+    ~Desktop() { stop(); }
+
+    QString start(const QString &screen)
     {
         xvfb.setProgram(QStringLiteral("Xvfb"));
         xvfb.setArguments({"-displayfd", "1", "-screen", "0", screen + "x24", "-nolisten", "tcp"});
         xvfb.start();
         if (!xvfb.waitForStarted())
-            return;
+            return QStringLiteral("Xvfb does not start");
         // Xvfb names its display once it accepts clients.
-        for (QDeadlineTimer deadline(20000); display.isEmpty() && !deadline.hasExpired();) {
+        for (QDeadlineTimer deadline(60000); display.isEmpty() && !deadline.hasExpired();) {
+            if (xvfb.state() == QProcess::NotRunning)
+                return QStringLiteral("Xvfb ended: ") + QString::fromLocal8Bit(xvfb.readAllStandardError());
             xvfb.waitForReadyRead(100);
             display = QString::fromLatin1(xvfb.readAllStandardOutput()).trimmed();
         }
         if (display.isEmpty())
-            return;
+            return QStringLiteral("Xvfb names no display");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
         windowManager.setProcessEnvironment(environment);
         windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!windowManager.waitForStarted()) {
-            display.clear();
-            return;
-        }
+        if (!windowManager.waitForStarted())
+            return QStringLiteral("openbox does not start");
         // openbox manages the display once it names itself on the root window.
-        bool managed = false;
-        for (QDeadlineTimer deadline(20000); !managed && !deadline.hasExpired();) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
             QProcess query;
             query.setProcessEnvironment(environment);
             query.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            query.waitForFinished(5000);
-            managed = query.readAllStandardOutput().contains("window id");
-            if (!managed)
-                windowManager.waitForFinished(100); // a pause that ends early should openbox quit
+            query.waitForFinished(10000);
+            if (query.readAllStandardOutput().contains("window id"))
+                return {};
+            if (windowManager.state() == QProcess::NotRunning)
+                return QStringLiteral("openbox ended: ") + QString::fromLocal8Bit(windowManager.readAllStandardError());
+            windowManager.waitForFinished(100); // a pause that ends early should openbox quit
         }
-        if (!managed)
-            display.clear();
+        return QStringLiteral("openbox does not manage the display");
     }
-    ~Desktop()
+
+    void stop()
     {
         for (QProcess *process : {&windowManager, &xvfb}) {
             process->terminate();
@@ -271,7 +286,7 @@ TEST(WindowPlacement, EverySecondaryWindowOpensCentredOnItsOpenerOnADesktop)
     };
     for (const Case &c : {Case {"1600x1000", "1"}, Case {"1280x720", "1.5"}}) {
         Desktop desktop(QString::fromLatin1(c.screen));
-        ASSERT_FALSE(desktop.display.isEmpty()) << "Xvfb or openbox did not start";
+        ASSERT_FALSE(desktop.display.isEmpty()) << desktop.failure.toStdString();
         QProcess check;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + desktop.display);
@@ -317,9 +332,9 @@ TEST(WindowPlacement, CheckOnThisDesktop)
             return screen.contains(frame)
                 && (frame.center() - opener->frameGeometry().center()).manhattanLength() <= 50;
         };
-        for (QDeadlineTimer deadline(5000); !placed() && !deadline.hasExpired();)
+        for (QDeadlineTimer deadline(20000); !placed() && !deadline.hasExpired();)
             QTest::qWait(20);
-        EXPECT_TRUE(placed()) << name << ": frame " << window->frameGeometry().x() << "," << window->frameGeometry().y()
+        ASSERT_TRUE(placed()) << name << ": frame " << window->frameGeometry().x() << "," << window->frameGeometry().y()
                               << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height()
                               << ", opener centre " << opener->frameGeometry().center().x() << ","
                               << opener->frameGeometry().center().y() << ", screen " << screen.width() << "x"
