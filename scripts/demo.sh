@@ -95,6 +95,9 @@ WINE REGISTRY Version 2
 REG
   printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n' > "$prefix/system.reg"
 fi
+# Z: reaches the whole file system, as in a prefix Wine made itself: the replay test hands the
+# game a replay fetched into the data folder by its Z: path (made here for older demo prefixes too).
+[ -L "$prefix/dosdevices/z:" ] || ln -sfn / "$prefix/dosdevices/z:"
 
 # Leftovers that the server's start-up lists clean away at every start (DeleteList.txt,
 # versiondelete.txt), a game executable for "Start Game", and a stand-in for Wine that only

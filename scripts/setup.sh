@@ -8,7 +8,7 @@ build=${1:-$root/build}
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
           libcurl4-openssl-dev libzip-dev libsodium-dev libgtest-dev
-          python3-pyftpdlib python3-openssl xvfb xauth lftp zip unzip openssl
+          python3-pyftpdlib python3-openssl xvfb xauth openbox lftp zip unzip openssl
           clang libclang-rt-14-dev                     # the fuzz targets
           dpkg-dev file desktop-file-utils appstream lintian x11-utils hicolor-icon-theme  # the package, its checks
           libwrap0 libmemcached11 libmemcachedutil2)   # what vsftpd and ProFTPD link

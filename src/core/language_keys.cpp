@@ -83,6 +83,11 @@ QList<LanguageKey> buildKeys()
     for (int n = 1; n <= 30; ++n)
         keys.append({QStringLiteral("//MainCat%1").arg(n), 1, n <= 18 ? KeyGroup::P5 : KeyGroup::P6});
     keys.append({QStringLiteral("//SaveWindowsPOSSettings"), 1, KeyGroup::P6});
+    // The tooltips of the welcome and main windows' buttons.
+    for (const char *tip : {"//TipEnterVarnok", "//TipLoadPreset", "//TipSkinManager", "//TipRaceMode", "//TipDiscord",
+             "//TipJobs", "//TipXvm", "//TipCleaning", "//TipSettings", "//TipBugReport", "//TipDonate", "//TipReplay",
+             "//TipSyncAllPaths", "//TipStartGame", "//TipModOptions", "//TipInstall"})
+        keys.append({QString::fromLatin1(tip), 1, KeyGroup::P6});
     return keys;
 }
 

@@ -25,7 +25,7 @@ const QString LastUserInstallFile = QStringLiteral("LastUserInstall.txt");
 
 namespace {
 
-const QString ConfigFilter = QStringLiteral("Varnok Config (*.VNC)");
+const QString ConfigFilter = QStringLiteral("Varnok Config|*.VNC");
 
 bool sameName(const QString &a, const QString &b)
 {

@@ -836,6 +836,9 @@ void SkinManager::RemoveSkin()
 {
     if (m_skin.isEmpty() || m_tank.isEmpty())
         return;
+    // Its cache and favourite entry still go, but the player learns why nothing left the game.
+    if (!QFileInfo::exists(skinGameFile(m_context, m_skin)))
+        m_context.prompter.message(QStringLiteral("This skin is not installed: ") + m_skin);
     removeFileIfPresent(skinGameFile(m_context, m_skin));
     if (m_view)
         m_view->setStatus(InstallStatus::No);

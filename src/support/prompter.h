@@ -37,7 +37,9 @@ public:
         const QString &text, Kind kind, int buttons, const QString &caption, const QStringList &buttonCaptions)
         = 0;
 
-    // Pickers return an empty text when the user cancels.
+    // Pickers return an empty text when the user cancels. A filter is "Description|patterns",
+    // patterns separated by ';', repeated for more choices ("Pictures|*.jpg;*.png|All|*.*"); a
+    // lone pattern list ("*.jpg *.png") describes itself.
     virtual QString openFile(const QString &caption, const QString &filter) = 0;
     // An open dialog that starts in a folder; without its own dialog it is openFile's.
     virtual QString openFileIn(const QString &caption, const QString &filter, const QString & /*startFolder*/)

@@ -1,5 +1,7 @@
 #include "publish_world.h"
 
+#include "support/file_dialog_listing.h"
+
 #include "admin/server_log_book.h"
 #include "admin/ui/mods_management_page.h"
 #include "library/ui/picture_view.h"
@@ -342,6 +344,22 @@ TEST(ModsManagementPage, PicturesAreChosenByClicking)
     EXPECT_EQ(p.publishForm().pictures[0], "");
     EXPECT_TRUE(p.Image[0]->isEmpty());
     EXPECT_TRUE(w.world.prompter.texts().last().startsWith("The picture cannot be read: "));
+}
+
+// The picture chooser's filter, as the file dialog applies it, shows the pictures of the mod
+// being published and nothing else of its folder.
+TEST(ModsManagementPage, PictureChooserListsTheModsPictures)
+{
+    PageWorld w;
+    const QString folder = w.world.root() + "/publish";
+    writePicture(folder + "/picture-0.jpg");
+    writePicture(folder + "/picture-1.jpg");
+    writeBytes(folder + "/res_mods/1.24.0.0/gui/flash/demo_battle_timer.xml", "<battleTimer/>");
+    writeBytes(folder + "/notes.txt", "notes");
+    QTest::mouseClick(w.page->Image[0], Qt::LeftButton); // cancelled: nothing is picked
+    ASSERT_FALSE(w.world.prompter.calls.isEmpty());
+    EXPECT_EQ(filesTheFileDialogLists(folder, w.world.prompter.calls.last().filter),
+        QStringList({"picture-0.jpg", "picture-1.jpg"}));
 }
 
 // The page against a real server: the category choice reserves the number, "Upload" publishes

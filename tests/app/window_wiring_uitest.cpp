@@ -169,3 +169,21 @@ TEST(ProgramWindows, DuringAnInstallTheMainWindowShowsTheTransfer)
     EXPECT_TRUE(main->downloadLabel->text().endsWith(" KB/s\n3 / 10 MB"));
     EXPECT_EQ(main->smallProgress->value(), 3 * 1024);
 }
+
+// While the options window shows, the main window is off but no install runs: its "DLC" size
+// stays as it is.
+TEST(ProgramWindows, TheDownloadSizeStaysWhileOnlyTheWindowIsOff)
+{
+    ProgramWindows p;
+    library::MainWindow *main = p.windows.main;
+    net::TransferChannel &channel = p.context->connections.channel(net::TransferChannelId::Main);
+    main->downloadLabel->setText("DLC : 4 MB");
+    main->setEnabled(false);
+    channel.begin();
+    channel.progress(3 * 1048576 + 5);
+    // The same display tick writes the presets window's speed first.
+    QLabel *presetsSpeed = p.windows.presets->speedLabel;
+    presetsSpeed->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presetsSpeed->text().startsWith("Speed:"); }, 20000));
+    EXPECT_EQ(main->downloadLabel->text(), "DLC : 4 MB");
+}

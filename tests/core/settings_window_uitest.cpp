@@ -1,7 +1,9 @@
 #include "core/data_store.h"
 #include "core/game_paths.h"
 #include "core/ui/log_window.h"
+#include "core/ui/settings_pages.h"
 #include "core/ui/settings_window.h"
+#include "platform/platform.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
 
@@ -152,6 +154,27 @@ TEST(SettingsWindow, TheTesterPanelAsksForTheExportAndImportAwayFromTheTop)
     EXPECT_EQ(exports, 1);
     EXPECT_EQ(imports, (QList<std::pair<bool, bool>>({{true, false}, {false, false}})));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// A game log that is missing, or that no program can show, says why instead of doing nothing.
+TEST(SettingsWindow, AGameLogThatCannotBeOpenedSaysWhy)
+{
+    struct RefusingShell : platform::Shell
+    {
+        bool open(const QString &) override { return false; }
+        bool startProgram(const QString &, const QStringList &, const QString &) override { return false; }
+    };
+    SettingsFixture f;
+    f.context->platform.shell = std::make_unique<RefusingShell>();
+    f.context->GameDir = f.gameA;
+    f.window->info()->xvmLog->click();
+    ASSERT_FALSE(f.world.prompter.texts().isEmpty());
+    EXPECT_TRUE(f.world.prompter.texts().last().endsWith("xvm.log")) << f.world.prompter.texts().last().toStdString();
+    writeBytes(f.gameA + "/python.log", "log");
+    f.window->info()->pythonLog->click();
+    EXPECT_TRUE(
+        f.world.prompter.texts().last().startsWith("The log cannot be opened: no program on this system shows it."))
+        << f.world.prompter.texts().last().toStdString();
 }
 
 TEST(LogWindow, ClosingHidesItUnlessTheStartupConnectionFailed)

@@ -146,9 +146,23 @@ TEST(MainWindow, CategoryListShowsSortedEntriesTickedWhenInstalledOrQueuedAndRep
     ASSERT_EQ(unticked.count(), 1);
     EXPECT_EQ(unticked[0][1].toString(), "zeta Sight");
 
+    // The keyboard: the arrows move through the list, Space ticks and unticks.
+    window.show();
+    list->setFocus();
+    list->setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_EQ(unticked.count(), 2);
+    EXPECT_EQ(unticked[1][1].toString(), "beta Dot");
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_EQ(ticked.count(), 2);
+    EXPECT_EQ(ticked[1][1].toString(), "zeta Sight");
+
     window.setEntryChecked("3", false); // the engine's correction is not a player's choice
-    EXPECT_EQ(ticked.count(), 1);
-    EXPECT_EQ(unticked.count(), 1);
+    EXPECT_EQ(ticked.count(), 2);
+    EXPECT_EQ(unticked.count(), 2);
 
     window.selectCategory(1);
     ASSERT_EQ(list->count(), 1);

@@ -35,6 +35,13 @@ QRadioButton *button(OptionsWindow &window, int o, const QString &text)
     return nullptr;
 }
 
+// A panel's height: the one the item count sets, unless its choices need more.
+int fitting(QWidget *panel, int height)
+{
+    EXPECT_GE(panel->height(), panel->sizeHint().height()) << "a group's choices are cut";
+    return std::max(height, panel->sizeHint().height());
+}
+
 QImage picture(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -70,10 +77,12 @@ TEST(OptionsWindow, ThreeOptionsShowTwoPanelsOnTheFirstPageAndNoFurtherTabs)
     EXPECT_TRUE(window.pages->isTabVisible(0));
     EXPECT_FALSE(window.pages->isTabVisible(1));
     EXPECT_FALSE(window.pages->isTabVisible(2));
-    // Picture, SAVE with its margins and 30, then each visible panel of page 1 and 50.
-    EXPECT_EQ(window.panel(1)->height(), 120);
-    EXPECT_EQ(window.panel(2)->height(), 70);
-    EXPECT_EQ(window.height(), 250 + 25 + 12 + 30 + (120 + 50) + (70 + 50));
+    // No picture yet: no room for one. SAVE with its margins and 30, then each visible panel of
+    // page 1 and 50; a panel is as tall as the larger item count sets, or as its choices need.
+    EXPECT_TRUE(window.picture->isHidden());
+    EXPECT_EQ(window.panel(1)->height(), fitting(window.panel(1), 120));
+    EXPECT_EQ(window.panel(2)->height(), fitting(window.panel(2), 70));
+    EXPECT_EQ(window.height(), 25 + 12 + 30 + (window.panel(1)->height() + 50) + (window.panel(2)->height() + 50));
     // No selection without a preselection.
     EXPECT_EQ(window.group(1)->itemIndex(), -1);
 }
@@ -85,12 +94,12 @@ TEST(OptionsWindow, PanelsFollowTheLargerItemCountOfTheirGroups)
     OptionsWindow window(*context);
     // Options 1 and 2 share panel 1; options 9 to 16 fill page 2, page 3 stays empty.
     window.showOptions(choicesWith({2, 7, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}, {{1, "12"}, {2, "3"}}));
-    EXPECT_EQ(window.panel(1)->height(), 170);
+    EXPECT_EQ(window.panel(1)->height(), fitting(window.panel(1), 170));
     EXPECT_TRUE(window.pages->isTabVisible(1));
     EXPECT_FALSE(window.pages->isTabVisible(2));
     EXPECT_EQ(window.group(1)->itemIndex(), 1); // "12" with two alternatives: the last
     EXPECT_EQ(window.group(2)->itemIndex(), 2);
-    EXPECT_EQ(window.panel(6)->height(), 160); // panels 6 to 10 keep their height
+    EXPECT_EQ(window.panel(6)->height(), fitting(window.panel(6), 160)); // panels 6 to 10 keep their height
 
     window.showOptions(choicesWith({0, 0, 0, 4}, {{4, "12"}}));
     EXPECT_EQ(window.group(4)->itemIndex(), 3); // "12" with four alternatives: the fourth
@@ -101,7 +110,7 @@ TEST(OptionsWindow, PanelsFollowTheLargerItemCountOfTheirGroups)
         {2, 70}, {3, 120}, {4, 120}, {5, 140}, {6, 140}, {7, 170}, {8, 170}, {9, 180}, {10, 180}, {1, 180}, {0, 180}};
     for (const auto &[count, height] : heights) {
         window.showOptions(choicesWith({0, 0, 0, 0, count}));
-        EXPECT_EQ(window.panel(3)->height(), height) << count << " items";
+        EXPECT_EQ(window.panel(3)->height(), fitting(window.panel(3), height)) << count << " items";
         EXPECT_EQ(window.panel(3)->isHidden(), count == 0);
         EXPECT_EQ(window.group(5)->isHidden(), count == 0);
         EXPECT_TRUE(window.group(6)->isHidden());
@@ -133,8 +142,12 @@ TEST(OptionsWindow, ChoiceShowsItsPictureAndClosingStoresNothing)
     EXPECT_FALSE(w.mainView.mainEnabled);
     ASSERT_TRUE(s.waitForRefresh());
 
+    EXPECT_TRUE(window.picture->isHidden());
+    const int withoutPicture = window.height();
     button(window, 11, "Green")->click();
     EXPECT_EQ(window.picture->pixmap().size(), QSize(400, 250));
+    EXPECT_FALSE(window.picture->isHidden());
+    EXPECT_GT(window.height(), withoutPicture); // room for it (as far as the screen allows)
     button(window, 11, "Red")->click();
     EXPECT_EQ(readBytes(w.data("IMG/517-OPT112.jpg")), readBytes(s.serverFolder + "/517-OPT112.jpg"));
     EXPECT_EQ(window.picture->pixmap().size(), QSize(300, 200));

@@ -105,6 +105,22 @@ TEST(BrowseSkins, ATankListsEveryEntryButItsPreviewFolderWithTheExtensionCut)
     EXPECT_EQ(w.view.author, "Author: Hans");
 }
 
+// "Delete Skin" on a skin that is not in the game says so; an installed one goes silently.
+TEST(BrowseSkins, DeletingASkinThatIsNotInstalledSaysSo)
+{
+    TigerWorld w;
+    w.openTank(Tiger);
+    w.chooseSkin("Desert");
+    w.manager->Remove();
+    ASSERT_FALSE(w.messages().isEmpty());
+    EXPECT_EQ(w.messages().last(), "This skin is not installed: Desert");
+    const qsizetype shown = w.messages().size();
+    writeBytes(w.gameFile("Desert"), "skin");
+    w.manager->Remove();
+    EXPECT_FALSE(QFileInfo::exists(w.gameFile("Desert")));
+    EXPECT_EQ(w.messages().size(), shown);
+}
+
 TEST(BrowseSkins, ACachedPictureThatIsDamagedOrNoLongerTheServersIsFetchedAgain)
 {
     TigerWorld w;

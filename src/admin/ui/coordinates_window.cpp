@@ -20,6 +20,7 @@ CoordinatesWindow::CoordinatesWindow(core::AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm20"));
     setWindowTitle(QStringLiteral("Form20"));
+    setWindowState(Qt::WindowMaximized); // fills the screen from its first showing on
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->installEventFilter(this);
@@ -42,7 +43,7 @@ CoordinatesWindow::CoordinatesWindow(core::AppContext &context, QWidget *parent)
     addAction(close);
     connect(load, &QAction::triggered, this, [this] {
         const QString file = m_context.prompter.openFile(
-            QStringLiteral("Load Background Picture"), QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
+            QStringLiteral("Load Background Picture"), QStringLiteral("Pictures|*.png;*.jpg;*.jpeg;*.bmp;*.gif"));
         if (!file.isEmpty())
             loadBackground(file);
     });

@@ -359,7 +359,7 @@ void ModsManagementPage::chooseFolder()
 void ModsManagementPage::choosePicture(int index)
 {
     const QString file = m_context.prompter.openFile(
-        QStringLiteral("Image%1").arg(index + 1), QStringLiteral("Pictures (*.jpg *.jpeg *.png)"));
+        QStringLiteral("Image%1").arg(index + 1), QStringLiteral("Pictures|*.jpg;*.jpeg;*.png"));
     if (file.isEmpty())
         return;
     setPicture(index, file);
@@ -586,7 +586,7 @@ void ModsManagementPage::deleteMod()
 
 void ModsManagementPage::replaceSound()
 {
-    const QString file = m_context.prompter.openFile(QStringLiteral("replace mp3"), QStringLiteral("MP3 (*.mp3)"));
+    const QString file = m_context.prompter.openFile(QStringLiteral("replace mp3"), QStringLiteral("MP3|*.mp3"));
     if (!file.isEmpty())
         m_publisher->ReplaceSound(Edit9->text(), file);
 }

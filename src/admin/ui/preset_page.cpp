@@ -118,7 +118,7 @@ PresetPage::PresetPage(core::AppContext &context, QWidget *parent)
         });
     connect(Button66, &QPushButton::clicked, this, [this] { m_lists->SaveModList(chosenPreset(), modNumbers()); });
     connect(choiceFileButton, &QPushButton::clicked, this, [this] {
-        const QString file = m_context.prompter.openFile(QStringLiteral("opt3"), QStringLiteral("Options (*.opt3)"));
+        const QString file = m_context.prompter.openFile(QStringLiteral("opt3"), QStringLiteral("Options|*.opt3"));
         if (!file.isEmpty())
             m_lists->UploadChoiceFile(chosenPreset(), Edit67->text().trimmed(), file);
     });

@@ -45,7 +45,7 @@ StatPage::StatPage(core::AppContext &context, QWidget *parent)
     connect(Button58, &QPushButton::clicked, this, &StatPage::makeResults);
     connect(Button60, &QPushButton::clicked, this, [this] {
         m_stats->SaveResults(results(),
-            m_context.prompter.saveFile(QStringLiteral("Save Results"), QStringLiteral("Text files (*.txt)")));
+            m_context.prompter.saveFile(QStringLiteral("Save Results"), QStringLiteral("Text files|*.txt")));
     });
     connect(Button61, &QPushButton::clicked, m_stats, &InstallStats::DeleteOnServer);
     connect(m_stats, &ConsoleAction::busyChanged, this, [this](bool busy) {

@@ -284,7 +284,7 @@ void XvmOptionsPage::clearFields()
 void XvmOptionsPage::choosePicture(int slot)
 {
     const QString file = m_context.prompter.openFile(
-        QStringLiteral("Image %1").arg(slot + 1), QStringLiteral("JPEG Image File (*.jpg) and PNG (*.jpg;*.png)"));
+        QStringLiteral("Image %1").arg(slot + 1), QStringLiteral("JPEG Image File and PNG|*.jpg;*.png"));
     if (file.isEmpty())
         return;
     Image[size_t(slot)]->load(file);

@@ -4,6 +4,7 @@
 #include "core/ui/settings_window.h"
 #include "library/install_engine.h"
 #include "library/ui/main_window.h"
+#include "support/ui/window_behaviour.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -33,7 +34,7 @@ void DownloadWindows::setPreviewProgress(int value, int maximum)
 {
     QProgressBar *bar = m_windows.main->smallProgress;
     bar->show();
-    bar->setMaximum(maximum);
+    support::setProgressMaximum(bar, maximum);
     bar->setValue(value);
 }
 

@@ -315,7 +315,7 @@ int run(int argc, char **argv, core::Installation installation)
         windows.main->raise();
     };
     presetHooks.setWelcomeUpdateText
-        = [&windows](const QString &text) { windows.welcome->updateTextLabel->setText(text); };
+        = [&windows](const QString &text) { windows.welcome->showUpdateStep(text); };
     presets
         = std::make_unique<::presets::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
     presets->setView(windows.presets);

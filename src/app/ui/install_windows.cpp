@@ -5,6 +5,7 @@
 #include "app/ui/window_set.h"
 #include "core/ui/settings_window.h"
 #include "library/ui/main_window.h"
+#include "support/ui/window_behaviour.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -51,7 +52,7 @@ void InstallWindows::setSmallProgress(qint64 value)
 
 void InstallWindows::setUpdateProgress(int value, int maximum)
 {
-    m_windows.main->updateProgress->setMaximum(maximum);
+    support::setProgressMaximum(m_windows.main->updateProgress, maximum);
     m_windows.main->updateProgress->setValue(value);
 }
 
@@ -87,8 +88,7 @@ void InstallWindows::closeSettingsWindow()
 
 void InstallWindows::setWelcomeStatus(const QString &text)
 {
-    m_windows.welcome->statusLabel->setText(text);
-    m_windows.welcome->statusLabel->show();
+    m_windows.welcome->showUpdateResult(text);
 }
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "core/ui/settings_window.h"
 #include "library/ui/main_window.h"
 #include "maintenance/ui/race_mode_window.h"
+#include "support/ui/window_behaviour.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -35,7 +36,7 @@ void MaintenanceWindows::showCleaningTab()
 
 void MaintenanceWindows::setUpdateProgress(int value, int maximum)
 {
-    m_windows.main->updateProgress->setMaximum(maximum);
+    support::setProgressMaximum(m_windows.main->updateProgress, maximum);
     m_windows.main->updateProgress->setValue(value);
 }
 

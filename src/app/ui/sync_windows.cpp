@@ -4,6 +4,7 @@
 #include "app/ui/window_set.h"
 #include "core/ui/settings_window.h"
 #include "library/ui/main_window.h"
+#include "support/ui/window_behaviour.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -18,7 +19,7 @@ SyncWindows::SyncWindows(WindowSet &windows)
 
 void SyncWindows::setUpdateProgressMaximum(int maximum)
 {
-    m_windows.main->updateProgress->setMaximum(maximum);
+    support::setProgressMaximum(m_windows.main->updateProgress, maximum);
     m_windows.main->updateProgress->setValue(0);
 }
 
@@ -61,8 +62,7 @@ void SyncWindows::bringMainWindowToFront()
 
 void SyncWindows::setWelcomeStatus(const QString &text)
 {
-    m_windows.welcome->statusLabel->setText(text);
-    m_windows.welcome->statusLabel->show();
+    m_windows.welcome->showUpdateResult(text);
 }
 
 void SyncWindows::setWelcomeSpeed(const QString &text)
@@ -72,7 +72,7 @@ void SyncWindows::setWelcomeSpeed(const QString &text)
 
 void SyncWindows::setWelcomeProgress(int value, int maximum)
 {
-    m_windows.welcome->progressBar->setMaximum(maximum);
+    support::setProgressMaximum(m_windows.welcome->progressBar, maximum);
     m_windows.welcome->progressBar->setValue(value);
 }
 

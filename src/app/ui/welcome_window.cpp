@@ -5,6 +5,7 @@
 #include "net/ping_display.h"
 #include "platform/platform.h"
 #include "support/threads.h"
+#include "support/ui/window_behaviour.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -189,8 +190,8 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     fakeFocusButton->setGeometry(-500, -500, 10, 10);
 
     connect(enterButton, &QPushButton::clicked, this, &WelcomeWindow::enterRequested);
-    connect(discordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
-    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(discordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });
+    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });
     connect(panelBugReportButton, &QPushButton::clicked, this, &WelcomeWindow::bugReportRequested);
     connect(skinButton, &QPushButton::clicked, skinButton, [this] { skinButton->setEnabled(false); });
     for (QLabel *label : {pingLabel, donationLabel, statusLabel})
@@ -210,6 +211,13 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     core::bindText(texts, "//BugReport", panelBugReportButton);
     core::bindText(texts, "//MainEnterPreset", presetButton);
     core::bindText(texts, "//MainEnterVNButton", enterButton);
+    core::bindToolTip(texts, "//TipEnterVarnok", enterButton, QStringLiteral("Open the mod list"));
+    core::bindToolTip(texts, "//TipLoadPreset", presetButton,
+        QStringLiteral("Install a ready-made set of mods, options and XVM settings"));
+    core::bindToolTip(texts, "//TipSkinManager", skinButton, QStringLiteral("Browse, install and remove tank skins"));
+    core::bindToolTip(texts, "//TipRaceMode", raceButton, QStringLiteral("Switch the special race mode on or off"));
+    core::bindToolTip(texts, "//TipDiscord", discordButton, QStringLiteral("Open the server's Discord"));
+    core::bindToolTip(texts, "//TipJobs", jobsButton, QStringLiteral("See what the team needs help with"));
 
     // One measurement per start or click of the ping label.
     pingTimer = new QTimer(this);
@@ -232,10 +240,31 @@ void WelcomeWindow::setStatus(const QString &text, const QString &link)
     m_statusLink = link;
 }
 
+void WelcomeWindow::showUpdateStep(const QString &text)
+{
+    updateTextLabel->setText(text);
+    updateTextLabel->show();
+}
+
+void WelcomeWindow::showUpdateResult(const QString &text)
+{
+    updateTextLabel->hide();
+    statusLabel->setText(text);
+    statusLabel->show();
+}
+
 void WelcomeWindow::setDonation(const QString &text, const QString &link)
 {
     donationLabel->setText(text);
     m_donationLink = link;
+}
+
+void WelcomeWindow::openButtonLink(const QString &link)
+{
+    if (link.isEmpty())
+        support::showBriefly(statusLabel, QStringLiteral("No link set on this server"));
+    else
+        openLink(link);
 }
 
 void WelcomeWindow::openLink(const QString &link) const

@@ -40,6 +40,10 @@ public:
     void setDiscordLink(const QString &link) { m_discordLink = link; }
     void setStatus(const QString &text, const QString &link);
     void setDonation(const QString &text, const QString &link);
+    // The update's state: a running step shows in the update line, its result replaces that
+    // line in the status row.
+    void showUpdateStep(const QString &text);
+    void showUpdateResult(const QString &text);
 
 signals:
     void settingsRequested();
@@ -62,6 +66,8 @@ private:
     void measurePing();
     void checkGameRunning();
     void openLink(const QString &link) const;
+    // A button's link: one the server left empty is reported in the status row.
+    void openButtonLink(const QString &link);
 
     core::AppContext &m_context;
     QString m_discordLink, m_statusLink, m_donationLink;

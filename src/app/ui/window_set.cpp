@@ -30,6 +30,7 @@
 #include "skins/ui/my_collection_window.h"
 #include "skins/ui/skin_manager_window.h"
 #include "skins/ui/user_upload_window.h"
+#include "support/ui/window_behaviour.h"
 #include "xvm/ui/xvm_settings_window.h"
 
 #include <QLabel>
@@ -72,8 +73,9 @@ void WindowSet::open(const QString &className, QWidget *from) const
         return;
     if (auto *pending = dynamic_cast<PendingWindow *>(window); pending && from)
         pending->setOpenedFrom(from);
-    window->show();
-    window->raise();
+    if (from && !window->isVisible())
+        support::WindowBehaviour::setOpenedFrom(window, from);
+    support::bringToFront(window);
 }
 
 WindowSet createWindows(core::AppContext &context, library::LibraryState &library)
@@ -185,6 +187,15 @@ WindowSet createWindows(core::AppContext &context, library::LibraryState &librar
         else
             window = new PendingWindow(className, QString::fromUtf8(row.caption));
         set.all.append(window);
+    }
+    // The welcome and main windows keep their own places; the busy overlay covers what is busy.
+    auto *behaviour = new support::WindowBehaviour(set.welcome);
+    for (QWidget *window : std::as_const(set.all)) {
+        if (window == set.busy)
+            continue;
+        const bool primary = window == set.welcome || window == set.main;
+        behaviour->manage(
+            window, primary ? support::WindowBehaviour::Role::Primary : support::WindowBehaviour::Role::Secondary);
     }
     return set;
 }

@@ -26,6 +26,7 @@
 #include "skins/ui/skin_manager_window.h"
 #include "skins/ui/user_upload_window.h"
 #include "support/error.h"
+#include "support/ui/window_behaviour.h"
 #include "xvm/xvm_files.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,8 @@ void startTransferDisplay(WindowSet &windows, core::AppContext &context)
         windows.presets->speedLabel->setText(net::presetsSpeedLabel(channel.transferSpeed()));
 
         library::MainWindow *main = windows.main;
-        if (main->installButton->isEnabled())
+        // The button's own state: the whole window is off while the options window shows.
+        if (main->installButton->isEnabledTo(main))
             return;
         const qint64 position = channel.position();
         main->setSmallProgressBytes(position);
@@ -75,7 +77,7 @@ void connectPresetsWindow(WindowSet &windows, core::AppContext &context)
     QObject::connect(windows.presets->progressTimer, &QTimer::timeout, windows.welcome, [&windows] {
         const QProgressBar *update = windows.main->updateProgress;
         QProgressBar *welcome = windows.welcome->progressBar;
-        welcome->setMaximum(update->maximum() / 2);
+        support::setProgressMaximum(welcome, update->maximum() / 2);
         welcome->setValue(std::min(update->value(), welcome->maximum()));
     });
     QObject::connect(windows.presets, &::presets::PresetsWindow::closed, windows.welcome, [&windows, &context] {
@@ -88,7 +90,8 @@ void connectPresetsWindow(WindowSet &windows, core::AppContext &context)
     });
 }
 
-// The main window's position and size are settings: applied at start, read back on save.
+// The main window's position and size are settings: applied at start (within the screen), read
+// back on save.
 void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
 {
     QObject::connect(&settings, &core::SettingsStore::applied, main, [main, &settings] {
@@ -97,6 +100,7 @@ void bindMainWindowGeometry(QWidget *main, core::SettingsStore &settings)
             main->move(*v.mainPos);
         if (v.mainSize)
             main->resize(*v.mainSize);
+        support::keepOnScreen(main); // a position saved on another screen, or a larger one
     });
     QObject::connect(&settings, &core::SettingsStore::aboutToSave, main, [main, &settings] {
         settings.values().mainPos = main->pos();
@@ -215,13 +219,12 @@ void connectSkinWindows(WindowSet &windows, skins::SkinManager &manager, skins::
     skins::UserUploadWindow *upload = windows.userUpload;
     QObject::connect(
         &manager, &skins::SkinManager::uploadCountriesChanged, upload, &skins::UserUploadWindow::setCountries);
-    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::uploadRequested, upload, [&windows, upload] {
+    QObject::connect(windows.skinManager, &skins::SkinManagerWindow::uploadRequested, upload, [&windows] {
         windows.skinManager->setEnabled(false);
         windows.skinManager->showMinimized();
         if (windows.welcome->isVisible())
             windows.welcome->lower();
-        upload->show();
-        upload->raise();
+        windows.open(QStringLiteral("Tuserupload"), windows.skinManager); // minimised: on the screen's centre
     });
     upload->setClosedHook([&windows] {
         windows.skinManager->setEnabled(true);

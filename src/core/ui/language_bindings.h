@@ -42,4 +42,13 @@ inline void bindTabText(LanguageTargets &targets, const QString &key, QTabWidget
         [tabs, tab] { return tabs->tabText(tab); });
 }
 
+// A tooltip: its English text here, a language file's value when one is applied.
+inline void bindToolTip(LanguageTargets &targets, const QString &key, QWidget *control, const QString &english)
+{
+    control->setToolTip(english);
+    targets.add(
+        key, 0, [control](const QString &value) { control->setToolTip(value); }, control,
+        [control] { return control->toolTip(); });
+}
+
 } // namespace core

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ SettingsWindow::SettingsWindow(AppContext &context, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Varnok Settings"));
     setObjectName(QStringLiteral("TForm3"));
-    setFixedSize(550, 379);
+    resize(550, 379); // a layout: the window can grow with its content
 
     m_tabs = new QTabWidget(this);
     m_general = new GeneralPage;
@@ -454,7 +455,9 @@ void SettingsWindow::openGameLog(const QString &fileName)
         showMessage(m_context.uiTexts[UiTexts::NotFound] + path);
         return;
     }
-    m_context.platform.shell->open(path);
+    if (!m_context.platform.shell->open(path))
+        showMessage(QStringLiteral("The log cannot be opened: no program on this system shows it. ")
+            + QDir::toNativeSeparators(path));
 }
 
 void SettingsWindow::bindTexts()

@@ -1,7 +1,10 @@
 #include "library/ui/main_window.h"
 
+#include "core/ui/language_bindings.h"
+
 #include "core/language.h"
 #include "core/server_settings.h"
+#include "core/ui/language_bindings.h"
 #include "library/catalogue.h"
 #include "library/installed_state.h"
 #include "library/library_state.h"
@@ -14,6 +17,7 @@
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/threads.h"
+#include "support/ui/window_behaviour.h"
 #include "support/win_path.h"
 
 #include <QAction>
@@ -178,12 +182,12 @@ void MainWindow::connectControls()
     connect(cleaningButton, &QPushButton::clicked, this, [this] { emit settingsRequested(CleaningPage); });
     connect(settingsButton, &QPushButton::clicked, this, [this] { emit settingsRequested(SettingsPage); });
     connect(bugReportButton, &QPushButton::clicked, this, &MainWindow::pressBugReport);
-    connect(donateButton, &QPushButton::clicked, this, [this] { openLink(m_donationLink); });
-    connect(discordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(donateButton, &QPushButton::clicked, this, [this] { openButtonLink(m_donationLink); });
+    connect(discordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });
     connect(replayButton, &QPushButton::clicked, this, &MainWindow::replayTestRequested);
     connect(syncButton, &QPushButton::clicked, this, &MainWindow::syncAllPathsRequested);
     connect(panelBugReportButton, &QPushButton::clicked, bugReportButton, &QPushButton::click);
-    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openLink(m_discordLink); });
+    connect(panelDiscordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });
     connect(languageEditorButton, &QPushButton::clicked, this, [this] {
         if (m_hooks.openLanguageEditor)
             m_hooks.openLanguageEditor();
@@ -315,6 +319,25 @@ void MainWindow::adoptLanguage()
     view.resetProgress = [this] { updateProgress->setValue(0); };
     view.refillModList = [this] { FillModList(); };
     adoptMainWindowLanguage(m_context.language, this, view);
+
+    core::LanguageTargets &targets = m_context.language.targets();
+    const std::tuple<QWidget *, const char *, const char *> tips[] = {
+        {presetButton, "//TipLoadPreset", "Install a ready-made set of mods, options and XVM settings"},
+        {skinButton, "//TipSkinManager", "Browse, install and remove tank skins"},
+        {xvmButton, "//TipXvm", "Choose the settings of the XVM add-on"},
+        {cleaningButton, "//TipCleaning", "Clean the game's caches, logs, replays and screenshots"},
+        {settingsButton, "//TipSettings", "Game folder, language, fonts and other settings"},
+        {bugReportButton, "//TipBugReport", "Send your logs and a description of a problem to the team"},
+        {donateButton, "//TipDonate", "Support the server with a donation"},
+        {discordButton, "//TipDiscord", "Open the server's Discord"},
+        {replayButton, "//TipReplay", "Test your mods with a replay"},
+        {syncButton, "//TipSyncAllPaths", "Copy the installed mods to every game folder"},
+        {startButton, "//TipStartGame", "Start World of Tanks"},
+        {optionsButton, "//TipModOptions", "Choose the options of the selected mod"},
+        {installButton, "//TipInstall", "Install the ticked mods and remove the unticked ones"},
+    };
+    for (const auto &[control, key, english] : tips)
+        core::bindToolTip(targets, QString::fromLatin1(key), control, QString::fromLatin1(english));
 }
 
 void MainWindow::setCategoryColumns(int columns)
@@ -667,6 +690,14 @@ void MainWindow::refreshInstallCaption()
     installButton->setText(m_installCaption + QStringLiteral(" (") + QString::number(queued) + QLatin1Char(')'));
 }
 
+void MainWindow::openButtonLink(const QString &link)
+{
+    if (link.isEmpty())
+        support::showBriefly(statusBar, QStringLiteral("No link set on this server"));
+    else
+        openLink(link);
+}
+
 void MainWindow::openLink(const QString &link) const
 {
     if (!link.isEmpty())
@@ -767,7 +798,7 @@ void MainWindow::setSmallProgressBytes(qint64 bytes)
 
 void MainWindow::setSmallProgressMaximumBytes(qint64 bytes)
 {
-    smallProgress->setMaximum(kibibytes(bytes));
+    support::setProgressMaximum(smallProgress, kibibytes(bytes));
 }
 
 qint64 MainWindow::smallProgressMaximumBytes() const

@@ -212,6 +212,8 @@ private:
     bool showPicture(PictureView *view, const QString &file);
     void checkGameRunning();
     void openLink(const QString &link) const;
+    // A button's link: one the server left empty is reported in the status row.
+    void openButtonLink(const QString &link);
     void startPreviewDownload();
 
     // GameStartView

@@ -46,6 +46,7 @@ BugReportWindow::BugReportWindow(core::AppContext &context, QWidget *parent)
     addButton = new QPushButton(QStringLiteral("+"), this);
     removeButton = new QPushButton(QStringLiteral("-"), this);
     sendButton = new QPushButton(QStringLiteral("Send Support.log now"), this);
+    sendButton->setDefault(true);
     sendButton->setObjectName(QStringLiteral("sendButton"));
     nameLabel->setBuddy(nameEdit);
     categoryLabel->setBuddy(categoryBox);

@@ -2,15 +2,14 @@
 
 #include "core/app_context.h"
 #include "net/transfer_channel.h"
+#include "support/ui/window_behaviour.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -74,6 +73,7 @@ OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
     picture->setObjectName(QStringLiteral("picture"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setFixedHeight(PictureHeight);
+    picture->hide(); // until the options shown have a picture
     picture->installEventFilter(this);
 
     pages = new QTabWidget(this);
@@ -106,13 +106,17 @@ OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
         column->addStretch();
         return content;
     };
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page(1, 4));
-    pages->addTab(scroll, QStringLiteral("Option Page I"));
-    pages->addTab(page(5, 8), QStringLiteral("Option Page II"));
-    pages->addTab(page(9, 10), QStringLiteral("Option Page III"));
+    // Every page scrolls, so the window fits a small screen.
+    const auto scrolled = [](QWidget *content) {
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        return scroll;
+    };
+    pages->addTab(scrolled(page(1, 4)), QStringLiteral("Option Page I"));
+    pages->addTab(scrolled(page(5, 8)), QStringLiteral("Option Page II"));
+    pages->addTab(scrolled(page(9, 10)), QStringLiteral("Option Page III"));
 
     saveButton = new QPushButton(QStringLiteral("SAVE"), this);
     saveButton->setFixedSize(157, SaveButtonHeight);
@@ -150,11 +154,9 @@ OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
 void OptionsWindow::showOptions(const OptionChoices &choices)
 {
     fill(choices);
-    show();
-    raise();
-    activateWindow();
     pages->setCurrentIndex(0);
     sizeToPanels();
+    support::bringToFront(this); // centred on the window it was opened from
 }
 
 void OptionsWindow::fill(const OptionChoices &choices)
@@ -173,6 +175,9 @@ void OptionsWindow::fill(const OptionChoices &choices)
         if (const int height = panelHeight(int(std::max(left->items().size(), right->items().size()))); height > 0)
             panel(i)->setFixedHeight(height);
     }
+    // Every panel is at least as tall as its groups' choices need (longer texts, larger fonts).
+    for (int i = 1; i <= PanelCount; ++i)
+        panel(i)->setFixedHeight(std::max(panel(i)->height(), panel(i)->sizeHint().height()));
     for (int i = 2; i <= PanelCount; ++i)
         panel(i)->setVisible(!group(2 * i - 1)->items().isEmpty() || !group(2 * i)->items().isEmpty());
     panel(1)->setVisible(true);
@@ -180,22 +185,22 @@ void OptionsWindow::fill(const OptionChoices &choices)
     pages->setTabVisible(2, !group(17)->items().isEmpty());
 }
 
-// The window is as high as the picture, SAVE and the visible panels of page 1 need, centred.
+// The window is as high as the picture (once one shows), SAVE and the visible panels of page 1
+// need.
 void OptionsWindow::sizeToPanels()
 {
-    int height = PictureHeight + SaveButtonHeight + 2 * SaveButtonMargin + 30;
+    int height = (picture->isHidden() ? 0 : PictureHeight) + SaveButtonHeight + 2 * SaveButtonMargin + 30;
     for (int i = 1; i <= 4; ++i) {
         if (!panel(i)->isHidden())
             height += panel(i)->height() + 50;
     }
     resize(width(), height);
-    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void OptionsWindow::closeOptions()
 {
     picture->clear();
+    picture->hide();
     close();
 }
 
@@ -218,8 +223,13 @@ void OptionsWindow::showChoicePicture(int o, int position)
     if (path.isEmpty())
         return;
     const QPixmap pixmap(path);
-    if (!pixmap.isNull()) // an unreadable picture leaves the previous one
-        picture->setPixmap(pixmap);
+    if (pixmap.isNull()) // an unreadable picture leaves the previous one
+        return;
+    picture->setPixmap(pixmap);
+    if (picture->isHidden()) { // the picture area takes room only once the options have a picture
+        picture->show();
+        resize(width(), height() + PictureHeight);
+    }
 }
 
 void OptionsWindow::showEvent(QShowEvent *event)
@@ -237,6 +247,7 @@ void OptionsWindow::showEvent(QShowEvent *event)
 void OptionsWindow::closeEvent(QCloseEvent *event)
 {
     picture->clear();
+    picture->hide();
     event->accept();
     // Hidden before the engine re-enables the main window, which stays locked while this shows.
     hide();

@@ -71,7 +71,7 @@ PresetsWindow::PresetsWindow(core::AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm11"));
     setWindowTitle(QStringLiteral("Varnok Presets"));
-    setFixedSize(446, 564);
+    resize(446, 564); // a layout: the window can grow with its content
 
     selectLabel = aquaLabel(QStringLiteral("Select Preset"), this);
     QFont headingFont = selectLabel->font();
@@ -96,9 +96,10 @@ PresetsWindow::PresetsWindow(core::AppContext &context, QWidget *parent)
     description = new QPlainTextEdit(this);
     description->setReadOnly(true);
     description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    description->setFixedSize(436, 390);
+    description->setMinimumSize(436, 390);
 
     installButton = new QPushButton(QStringLiteral("Install this Preset"), this);
+    installButton->setDefault(true);
     installButton->setFixedSize(396, 40);
     QFont bold = installButton->font();
     bold.setBold(true);

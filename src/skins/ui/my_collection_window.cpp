@@ -20,7 +20,7 @@ MyCollectionWindow::MyCollectionWindow(core::AppContext &context, QWidget *paren
 {
     setObjectName(QStringLiteral("TForm17"));
     setWindowTitle(QStringLiteral(" My Collection"));
-    setFixedSize(692, 339);
+    resize(692, 339); // a layout: the window can grow with its content
 
     pages = new QTabWidget(this);
     auto *installedPage = new QWidget(pages);

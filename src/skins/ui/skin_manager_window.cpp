@@ -57,7 +57,7 @@ SkinManagerWindow::SkinManagerWindow(core::AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm16"));
     setWindowTitle(QStringLiteral(" Skin Manager"));
-    setFixedSize(1076, 679);
+    resize(1076, 679); // a layout: the window can grow with its content
 
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace skins {
@@ -48,6 +47,7 @@ UserUploadWindow::UserUploadWindow(core::AppContext &context, QWidget *parent)
     authorUrlEdit = new QLineEdit(this);
     uploaderEdit = new QLineEdit(this);
     uploadButton = new QPushButton(QStringLiteral("Upload Skin"), this);
+    uploadButton->setDefault(true);
     infoLabel = new QLabel(QStringLiteral("Info: Skin will first be checked from Admin, can take up to 48h."), this);
 
     auto *fields = new QFormLayout;
@@ -208,13 +208,6 @@ void UserUploadWindow::clearFields()
     for (QLineEdit *edit : {fileEdit, nameEdit, authorEdit, authorUrlEdit, uploaderEdit})
         edit->clear();
     clearPictures();
-}
-
-void UserUploadWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && screen())
-        move(screen()->availableGeometry().center() - rect().center());
 }
 
 void UserUploadWindow::closeEvent(QCloseEvent *event)

@@ -47,7 +47,6 @@ public:
     QLabel *infoLabel; // Label4
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
