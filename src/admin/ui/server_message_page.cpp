@@ -81,7 +81,7 @@ ServerMessagePage::ServerMessagePage(core::AppContext &context, QWidget *parent)
     });
     connect(Button36, &QPushButton::clicked, this, [this] {
         m_editor->UploadPicture(m_context.prompter.openFile(
-            QStringLiteral("Upload Picture"), QStringLiteral("Pictures (*.jpg, *.png)|*.jpg;*.png")));
+            QStringLiteral("Upload Picture"), QStringLiteral("Pictures|*.jpg;*.png")));
     });
     connect(Button37, &QPushButton::clicked, m_editor, &StartMessageEditor::DeletePicture);
     connect(Label49, &StatusLine::clicked, m_editor, &StartMessageEditor::CheckPicture);
