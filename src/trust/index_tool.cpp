@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -17,33 +16,18 @@ namespace trust {
 
 namespace {
 
-bool readFile(const QString &path, qint64 limit, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-        return false;
-    bytes = file.readAll();
-    return true;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 // Checks DIR against its index; prints every difference.
 bool verifyTree(const QString &dir, const QList<QByteArray> &keys, QTextStream &out, QTextStream &err)
 {
     QByteArray text;
     QByteArray signature;
-    if (!readFile(QDir(dir).filePath(IndexFileName), MaxIndexBytes, text)) {
+    if (!update::readFile(QDir(dir).filePath(IndexFileName), MaxIndexBytes, text)) {
         err << QStringLiteral("FAILED: cannot read %1 (or it is too large)\n").arg(QDir(dir).filePath(IndexFileName));
         return false;
     }
     std::optional<CatalogueIndex> index;
     if (!keys.isEmpty()) {
-        readFile(QDir(dir).filePath(IndexSignatureFileName), MaxIndexSignatureBytes, signature);
+        update::readFile(QDir(dir).filePath(IndexSignatureFileName), MaxIndexSignatureBytes, signature);
         IndexCheck check = checkSignedIndex(text, signature, keys, 0);
         if (!check.index) {
             err << QStringLiteral("FAILED: ") << check.refusal << '\n';
@@ -89,7 +73,7 @@ int makeIndex(const QString &dir, const QString &keyFile, QTextStream &out, QTex
     QByteArray previous;
     const QString indexFile = QDir(dir).filePath(IndexFileName);
     quint64 previousSerial = 0;
-    if (readFile(indexFile, MaxIndexBytes, previous)) {
+    if (update::readFile(indexFile, MaxIndexBytes, previous)) {
         if (const std::optional<CatalogueIndex> old = parseIndex(previous))
             previousSerial = old->serial;
     }
@@ -99,8 +83,8 @@ int makeIndex(const QString &dir, const QString &keyFile, QTextStream &out, QTex
     const QByteArray text = formatIndex(index);
     // The index first, its signature last: a reader between the two sees a mismatch, never a
     // signature that vouches for the wrong file.
-    if (!writeFile(indexFile, text)
-        || !writeFile(QDir(dir).filePath(IndexSignatureFileName), signIndex(text, key.seed))) {
+    if (!update::writeFile(indexFile, text)
+        || !update::writeFile(QDir(dir).filePath(IndexSignatureFileName), signIndex(text, key.seed))) {
         err << QStringLiteral("Cannot write %1 or its .sig.\n").arg(indexFile);
         return 1;
     }
@@ -117,7 +101,7 @@ int makeIndex(const QString &dir, const QString &keyFile, QTextStream &out, QTex
 std::optional<QByteArray> readSigningKey(const QString &keyFile, QString *problem)
 {
     QByteArray text;
-    if (!readFile(keyFile, 1024, text)) {
+    if (!update::readFile(keyFile, 1024, text)) {
         if (problem)
             *problem = QStringLiteral("Cannot read the key file %1.").arg(keyFile);
         return std::nullopt;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace update {
@@ -21,21 +20,6 @@ const char *const Usage = "usage: varnok-sign keygen KEYFILE\n"
                           "       varnok-sign index DIR --key KEYFILE\n"
                           "       varnok-sign verify-index DIR [--public-key KEY]\n"
                           "KIND is windows, linux-<arch> or linux-<arch>-appimage (for example linux-x86_64).\n";
-
-bool readFile(const QString &path, qint64 limit, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-        return false;
-    bytes = file.readAll();
-    return true;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 int keygen(const QString &keyFile, QTextStream &out, QTextStream &err)
 {

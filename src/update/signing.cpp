@@ -1,6 +1,7 @@
 #include "update/signing.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <sodium.h>
 #include <stdexcept>
@@ -107,6 +108,21 @@ QByteArray fromStrictBase64(const QByteArray &text)
 {
     const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? *decoded : QByteArray();
+}
+
+bool readFile(const QString &path, qint64 limit, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace update

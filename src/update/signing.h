@@ -31,6 +31,11 @@ QByteArray sha256(const QByteArray &bytes);
 // The SHA-256 of a file, read in pieces; empty when it cannot be read.
 QByteArray sha256OfFile(const QString &path);
 
+// The tools' file access: a whole file of at most limit bytes (false when it cannot be read or
+// is larger), and a file written whole or not at all.
+bool readFile(const QString &path, qint64 limit, QByteArray &bytes);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 // Decodes strict base64 (no spaces or other characters); empty when it is not.
 QByteArray fromStrictBase64(const QByteArray &text);
 
