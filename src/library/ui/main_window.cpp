@@ -1,7 +1,5 @@
 #include "library/ui/main_window.h"
 
-#include "core/ui/language_bindings.h"
-
 #include "core/language.h"
 #include "core/server_settings.h"
 #include "core/ui/language_bindings.h"
