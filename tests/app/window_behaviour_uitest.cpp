@@ -271,10 +271,7 @@ struct Desktop
 } // namespace
 
 // Runs the placement check below in a second copy of this test program on a desktop of each size.
-// Off for now: about one run in six a window (seen: the replay test, TForm21) is left at 0,0,
-// where openbox put it, instead of centred on the main window, so the check would fail at random.
-// Run it with --gtest_also_run_disabled_tests while finding that race.
-TEST(WindowPlacement, DISABLED_EverySecondaryWindowOpensCentredOnItsOpenerOnADesktop)
+TEST(WindowPlacement, EverySecondaryWindowOpensCentredOnItsOpenerOnADesktop)
 {
     if (qEnvironmentVariableIsSet(DesktopRun))
         GTEST_SKIP() << "runs the check below";

@@ -4,12 +4,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMargins>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 
@@ -185,6 +187,26 @@ void WindowBehaviour::setOpenedFrom(QWidget *window, QWidget *opener)
 
 bool WindowBehaviour::eventFilter(QObject *watched, QEvent *event)
 {
+    // The first exposure of a shown window: the window manager has framed and placed it.
+    if (auto *handle = qobject_cast<QWindow *>(watched)) {
+        if (event->type() == QEvent::Expose && handle->isExposed()) {
+            const QPointer<QWidget> window
+                = qobject_cast<QWidget *>(handle->property(FramePendingProperty).value<QPointer<QObject>>().data());
+            handle->setProperty(FramePendingProperty, QVariant());
+            handle->removeEventFilter(this);
+            if (window)
+                QTimer::singleShot(0, window, [window] {
+                    // The widget keeps the frame it was told of during the reparenting until the
+                    // window next moves: a move to where it is has it ask for the frame anew.
+                    if (QWindow *native = window->windowHandle()) {
+                        QMoveEvent refresh(native->position(), native->position());
+                        QCoreApplication::sendEvent(native, &refresh);
+                    }
+                    keepOnScreen(window);
+                });
+        }
+        return false;
+    }
     auto *window = qobject_cast<QWidget *>(watched);
     if (!window || !window->isWindow())
         return false;
@@ -212,20 +234,17 @@ bool WindowBehaviour::eventFilter(QObject *watched, QEvent *event)
             keepOnScreen(window);
         }
         window->setProperty(OpenedFromProperty, QVariant());
-        // The window manager adds the frame after the showing: the window is kept on screen
-        // again once the frame is known.
-        window->setProperty(FramePendingProperty, true);
+        // The window manager adds the frame after the showing. While it reparents the window,
+        // the geometry Qt reports passes through transient values (the window at 0,0, a frame of
+        // 1x1): acting on one would pin the window there, so the window is kept on screen in its
+        // frame once it is first exposed, not at the first move that comes with a frame.
         QTimer::singleShot(0, window, [window] { keepOnScreen(window); });
-        break;
-    }
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowActivate:
-        if (window->property(FramePendingProperty).toBool() && window->frameGeometry() != window->geometry()) {
-            window->setProperty(FramePendingProperty, QVariant());
-            QTimer::singleShot(0, window, [window] { keepOnScreen(window); });
+        if (QWindow *handle = window->windowHandle()) {
+            handle->setProperty(FramePendingProperty, QVariant::fromValue(QPointer<QObject>(window)));
+            handle->installEventFilter(this);
         }
         break;
+    }
     case QEvent::Hide:
         if (event->spontaneous())
             break;
