@@ -3,6 +3,7 @@
 // The benchmarks' FTP server: tests/support/ftp_server.py (VARNOK_FTP_SERVER) on a loopback
 // port, optionally holding every command a few milliseconds like a server across the internet.
 
+#include "core/builtin_settings.h"
 #include "support/error.h"
 
 #include <QFile>
@@ -86,5 +87,16 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
 };
+
+// The program's built-in server settings pointing at the bench server.
+inline core::BuiltinSettings builtinFor(const FtpServer &server)
+{
+    core::BuiltinSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = server.port();
+    settings.user = QString::fromLatin1(user);
+    settings.password = QString::fromLatin1(password);
+    return settings;
+}
 
 } // namespace bench

@@ -198,17 +198,6 @@ struct Program
     }
 };
 
-core::BuiltinSettings builtinFor(const bench::FtpServer &server)
-{
-    core::BuiltinSettings builtin;
-    builtin.host = QStringLiteral("127.0.0.1");
-    builtin.port = server.port();
-    builtin.user = QString::fromLatin1(bench::user);
-    builtin.password = QString::fromLatin1(bench::password);
-    builtin.backupDnsHost = builtin.backupHost = QStringLiteral("127.0.0.2");
-    return builtin;
-}
-
 double tools(const World &w)
 {
     sync();
@@ -253,7 +242,9 @@ int main(int argc, char **argv)
     try {
         const World w = makeWorld(scratch);
         bench::FtpServer server(w.server, scratch / "server.log", 0);
-        Program program(builtinFor(server), w, scratch / "config");
+        core::BuiltinSettings builtin = bench::builtinFor(server);
+        builtin.backupDnsHost = builtin.backupHost = QStringLiteral("127.0.0.2");
+        Program program(builtin, w, scratch / "config");
         tools(w); // both sides start from an installed game folder
         std::vector<double> ourTimes, toolTimes;
         for (int i = 0; i < runs; ++i) {

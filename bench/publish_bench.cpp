@@ -101,7 +101,7 @@ struct Console
     qint64 archiveSent = -1, archiveDone = -1; // when "Step 13" and "Step 14" began (ms)
 
     Console(const bench::FtpServer &server, const fs::path &scratch)
-        : context(builtin(server), platform::Platform::create({}), prompter, qs(scratch / "config"))
+        : context(bench::builtinFor(server), platform::Platform::create({}), prompter, qs(scratch / "config"))
     {
         context.DataDir = qs(scratch / "data") + QLatin1Char('/');
         context.ServerRoot = serverRoot;
@@ -113,15 +113,6 @@ struct Console
             else if (step == QLatin1String("Step 14"))
                 archiveDone = clock.elapsed();
         });
-    }
-    static core::BuiltinSettings builtin(const bench::FtpServer &server)
-    {
-        core::BuiltinSettings settings;
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = server.port();
-        settings.user = QString::fromLatin1(bench::user);
-        settings.password = QString::fromLatin1(bench::password);
-        return settings;
     }
     static QStringList serverSettings()
     {

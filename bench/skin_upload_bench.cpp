@@ -67,16 +67,6 @@ std::string lftpProposal(const bench::FtpServer &server, const std::string &fold
     return "lftp -c '" + script + "' >/dev/null 2>&1";
 }
 
-core::BuiltinSettings builtin(const bench::FtpServer &server)
-{
-    core::BuiltinSettings settings;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = server.port();
-    settings.user = QString::fromLatin1(bench::user);
-    settings.password = QString::fromLatin1(bench::password);
-    return settings;
-}
-
 void writeRandom(const fs::path &file, size_t size)
 {
     std::mt19937_64 random(20270103);
@@ -129,7 +119,8 @@ int main(int argc, char **argv)
 
         bench::FtpServer server(scratch / "server", scratch / "server.log", delayMs);
         support::ScriptedPrompter prompter;
-        core::AppContext context(builtin(server), platform::Platform::create({}), prompter, qs(scratch / "config"));
+        core::AppContext context(
+            bench::builtinFor(server), platform::Platform::create({}), prompter, qs(scratch / "config"));
         context.DataDir = qs(scratch / "data") + QLatin1Char('/');
         context.ServerRoot = serverRoot;
         fs::create_directories(scratch / "data");

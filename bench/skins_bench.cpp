@@ -147,7 +147,7 @@ struct Program
     skins::SkinManager manager {context, state, installed};
 
     Program(const bench::FtpServer &server, const fs::path &scratch)
-        : context(builtin(server), platform::Platform::create({}), prompter, qs(scratch / "config"))
+        : context(bench::builtinFor(server), platform::Platform::create({}), prompter, qs(scratch / "config"))
     {
         context.DataDir = qs(scratch / "data") + QLatin1Char('/');
         context.GameDir = qs(scratch / "game");
@@ -155,15 +155,6 @@ struct Program
         context.ServerRoot = QStringLiteral("/Brelan4/Varnok");
         fs::create_directories(scratch / "data" / "IMG");
         fs::create_directories(scratch / "game" / "mods" / "1.0");
-    }
-    static core::BuiltinSettings builtin(const bench::FtpServer &server)
-    {
-        core::BuiltinSettings settings;
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = server.port();
-        settings.user = QString::fromLatin1(bench::user);
-        settings.password = QString::fromLatin1(bench::password);
-        return settings;
     }
     void install()
     {

@@ -317,12 +317,8 @@ StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDi
 {
     waitForQuietPorts();
     support::ScriptedPrompter prompter;
-    core::BuiltinSettings builtin;
-    builtin.host = QStringLiteral("127.0.0.1");
-    builtin.port = server.port();
-    builtin.user = QString::fromLatin1(bench::user);
-    builtin.password = QString::fromLatin1(bench::password);
-    core::AppContext context(builtin, platform::Platform::create({}), prompter, qs(scratch / "config"));
+    core::AppContext context(
+        bench::builtinFor(server), platform::Platform::create({}), prompter, qs(scratch / "config"));
     context.DataDir = qs(dataDir) + QLatin1Char('/');
     for (const QString &folder : core::dataStoreFolders())
         QDir().mkpath(context.DataDir + folder);
