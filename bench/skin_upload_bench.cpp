@@ -39,7 +39,7 @@ using bench::qs;
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 const QString serverRoot = QStringLiteral("/Brelan4/Varnok");
 
 void run(const std::string &command)
@@ -157,26 +157,29 @@ int main(int argc, char **argv)
             fs::remove_all(published / "UserSkins");
             fs::remove_all(published / "ToolSkins");
             transfers = 0;
+            const long commandsBefore = server.commands();
             const auto began = Clock::now();
             upload.Upload(form);
             settle([&] { return upload.busy(); }, prompter,
                 QStringLiteral("OK, Thank you. we will check as soon possible."));
             proposalTimes.push_back(seconds(Clock::now() - began));
             transferTimes.push_back(seconds(Clock::duration(transferEnded - transferBegan)));
+            const long proposalCommands = server.commands() - commandsBefore;
             const auto toolBegan = Clock::now();
             run(lftpProposal(server, serverRoot.toStdString() + "/ToolSkins",
                 {{wotmod, "Tiger_Desert.wotmod"}, {picture, "Tiger_Desert.wotmod-1.jpg"},
                     {description, "Tiger_Desert.wotmod.txt"}},
                 list));
             lftpTimes.push_back(seconds(Clock::now() - toolBegan));
+            const long lftpCommands = server.commands() - commandsBefore - proposalCommands;
             for (const fs::path &sent :
                 {published / "ToolSkins/Tiger_Desert.wotmod", published / "UserSkins/Tiger_Desert.wotmod"}) {
                 if (fs::file_size(sent) != fs::file_size(wotmod))
                     throw support::Error(QStringLiteral("%1 arrived incomplete").arg(qs(sent)));
             }
-            std::printf(
-                "  run %d: whole proposal %.3f s (its .wotmod transfer %.3f s)   lftp, the same transfers %.3f s\n",
-                i + 1, proposalTimes.back(), transferTimes.back(), lftpTimes.back());
+            std::printf("  run %d: whole proposal %.3f s (its .wotmod transfer %.3f s, %ld commands)   lftp, the same "
+                        "transfers %.3f s (%ld commands)\n",
+                i + 1, proposalTimes.back(), transferTimes.back(), proposalCommands, lftpTimes.back(), lftpCommands);
         }
         const double ratio = bench::median(proposalTimes) / bench::median(lftpTimes);
         std::printf("uploaduserkins median %.3f s (its .wotmod %.3f s), lftp median %.3f s: ratio %.2f (goal <= %.1f: "
