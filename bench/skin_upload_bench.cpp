@@ -3,8 +3,8 @@
 //   (a) a player's whole proposal (skins::UserSkinUpload::Upload, the "uploaduserkins" worker:
 //       the .wotmod, a picture, the description and the list line under the operators' lock)
 //       against one `lftp` session making the same transfers (the three files put, the list
-//       fetched and put back) (goal: at most 1.3 times its time); the .wotmod's own transfer is
-//       shown beside it;
+//       fetched and put back) (goal: at most 1.3 times its time); the .wotmod's own transfer and
+//       the commands each side sent (the proposal's on both its connections) are shown beside it;
 //   (b) the skin administrator's "Upload File" (admin::SkinTreeAdmin::UploadFile: the archive
 //       beside the file, its upload and the server log entry) against `zip` + `lftp put` of the
 //       same file (goal: at most 1.3 times).
