@@ -3,8 +3,8 @@
 //   (a) a player's whole proposal (skins::UserSkinUpload::Upload, the "uploaduserkins" worker:
 //       the .wotmod, a picture, the description and the list line under the operators' lock)
 //       against one `lftp` session making the same transfers (the three files put, the list
-//       fetched and put back) (goal: at most 1.3 times its time); the .wotmod's own transfer is
-//       shown beside it;
+//       fetched and put back) (goal: at most 1.3 times its time); the .wotmod's own transfer and
+//       the commands each side sent (the proposal's on both its connections) are shown beside it;
 //   (b) the skin administrator's "Upload File" (admin::SkinTreeAdmin::UploadFile: the archive
 //       beside the file, its upload and the server log entry) against `zip` + `lftp put` of the
 //       same file (goal: at most 1.3 times).
@@ -39,7 +39,7 @@ using bench::qs;
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 const QString serverRoot = QStringLiteral("/Brelan4/Varnok");
 
 void run(const std::string &command)
@@ -157,26 +157,29 @@ int main(int argc, char **argv)
             fs::remove_all(published / "UserSkins");
             fs::remove_all(published / "ToolSkins");
             transfers = 0;
+            const long commandsBefore = server.commands();
             const auto began = Clock::now();
             upload.Upload(form);
             settle([&] { return upload.busy(); }, prompter,
                 QStringLiteral("OK, Thank you. we will check as soon possible."));
             proposalTimes.push_back(seconds(Clock::now() - began));
             transferTimes.push_back(seconds(Clock::duration(transferEnded - transferBegan)));
+            const long proposalCommands = server.commands() - commandsBefore;
             const auto toolBegan = Clock::now();
             run(lftpProposal(server, serverRoot.toStdString() + "/ToolSkins",
                 {{wotmod, "Tiger_Desert.wotmod"}, {picture, "Tiger_Desert.wotmod-1.jpg"},
                     {description, "Tiger_Desert.wotmod.txt"}},
                 list));
             lftpTimes.push_back(seconds(Clock::now() - toolBegan));
+            const long lftpCommands = server.commands() - commandsBefore - proposalCommands;
             for (const fs::path &sent :
                 {published / "ToolSkins/Tiger_Desert.wotmod", published / "UserSkins/Tiger_Desert.wotmod"}) {
                 if (fs::file_size(sent) != fs::file_size(wotmod))
                     throw support::Error(QStringLiteral("%1 arrived incomplete").arg(qs(sent)));
             }
-            std::printf(
-                "  run %d: whole proposal %.3f s (its .wotmod transfer %.3f s)   lftp, the same transfers %.3f s\n",
-                i + 1, proposalTimes.back(), transferTimes.back(), lftpTimes.back());
+            std::printf("  run %d: whole proposal %.3f s (its .wotmod transfer %.3f s, %ld commands)   lftp, the same "
+                        "transfers %.3f s (%ld commands)\n",
+                i + 1, proposalTimes.back(), transferTimes.back(), proposalCommands, lftpTimes.back(), lftpCommands);
         }
         const double ratio = bench::median(proposalTimes) / bench::median(lftpTimes);
         std::printf("uploaduserkins median %.3f s (its .wotmod %.3f s), lftp median %.3f s: ratio %.2f (goal <= %.1f: "

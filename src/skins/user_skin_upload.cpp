@@ -9,14 +9,42 @@
 #include "support/text_file.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <future>
 
 namespace skins {
 
 namespace {
 
 const QString WotmodSuffix = QStringLiteral(".wotmod");
+
+struct Transfer
+{
+    QString local;
+    QString remote; // absolute
+};
+
+// Sends files in their order on a connection of its own with account, opened only where the
+// server has room for one more. Stops at the first that fails; returns how many were sent.
+qsizetype sendOnSecondConnection(net::FtpSettings account, const QList<Transfer> &files, const net::WriteLog &log)
+{
+    account.extraConnection = true;
+    qsizetype sent = 0;
+    try {
+        net::FtpConnection second(account);
+        second.connect();
+        for (const Transfer &file : files) {
+            net::putAtomically(second, file.local, file.remote, log);
+            ++sent;
+        }
+        second.disconnect();
+    } catch (const support::Error &) {
+        // No room on the server, or a transfer failed: the caller's connection sends the rest.
+    }
+    return sent;
+}
 
 void sortNames(QStringList &names)
 {
@@ -154,39 +182,52 @@ QString UserSkinUpload::send(net::FtpConnection &ftp, const ProposalForm &form)
     const net::WriteLog log = [this](const QString &line) { m_context.log.LogLine(line); };
     m_worker.openAtServerRoot();
     const QString waiting = m_context.ServerRoot + QLatin1Char('/') + WaitingFolder;
-    try {
-        ftp.changeDirectory(waiting);
-    } catch (const support::Error &) {
-        if (!ftp.isConnected())
-            throw;
-        ftp.makeDirectory(waiting); // the first proposal on this server
-        ftp.changeDirectory(waiting);
-    }
 
     // Names in use: the waiting files. A list line whose files went missing names no proposal
     // any more; a new one may take its name, and the line then names the new files.
     QStringList taken;
-    for (const net::FtpEntry &entry : ftp.list())
-        taken.append(entry.name);
-    const QString stored = FreeProposalName(QFileInfo(form.file).fileName(), taken);
-
-    // After a failure the files already sent are deleted again: no unlisted proposal keeps a name.
-    QStringList sent;
-    const auto put = [&](const QString &local, const QString &name) {
-        sent.append(name);
-        net::putAtomically(ftp, local, name, log);
-    };
-    const QString description = m_context.DataDir + QStringLiteral("TempUserUploadSkin.txt");
     try {
-        put(form.file, stored);
-        for (int i = 0; i < 3; ++i) {
-            if (!form.pictures[i].isEmpty())
-                put(form.pictures[i], stored + QStringLiteral("-%1.jpg").arg(i + 1));
-        }
-        support::TextFile::write(description, ProposalDescription(form, stored), support::TextEncoding::Ansi);
-        put(description, stored + QStringLiteral(".txt"));
+        for (const net::FtpEntry &entry : ftp.list(waiting))
+            taken.append(entry.name);
     } catch (const support::Error &) {
-        QFile::remove(description);
+        if (!ftp.isConnected())
+            throw;
+        ftp.makeDirectory(waiting); // the first proposal on this server
+    }
+    const QString stored = FreeProposalName(QFileInfo(form.file).fileName(), taken);
+    const auto remote = [&waiting](const QString &name) { return waiting + QLatin1Char('/') + name; };
+
+    const QString description = m_context.DataDir + QStringLiteral("TempUserUploadSkin.txt");
+    const auto removeDescription = qScopeGuard([&description] { QFile::remove(description); });
+    support::TextFile::write(description, ProposalDescription(form, stored), support::TextEncoding::Ansi);
+    QList<Transfer> beside;
+    for (int i = 0; i < 3; ++i) {
+        if (!form.pictures[i].isEmpty())
+            beside.append({form.pictures[i], remote(stored + QStringLiteral("-%1.jpg").arg(i + 1))});
+    }
+    beside.append({description, remote(stored + QStringLiteral(".txt"))});
+
+    // The pictures and the description go beside the .wotmod, on a second connection, so that
+    // their round trips overlap its transfer; what that one did not send, this one sends after.
+    // After a failure the files already sent are deleted again: no unlisted proposal keeps a name.
+    std::future<qsizetype> besideSent
+        = std::async(std::launch::async, sendOnSecondConnection, ftp.settings(), beside, log);
+    QStringList sent;
+    try {
+        sent.append(remote(stored));
+        net::putAtomically(ftp, form.file, remote(stored), log);
+        const qsizetype helped = besideSent.get();
+        for (qsizetype i = 0; i < beside.size(); ++i) {
+            sent.append(beside[i].remote);
+            if (i >= helped)
+                net::putAtomically(ftp, beside[i].local, beside[i].remote, log);
+        }
+    } catch (const support::Error &) {
+        if (besideSent.valid()) {
+            const qsizetype helped = besideSent.get();
+            for (qsizetype i = 0; i < helped; ++i)
+                sent.append(beside[i].remote);
+        }
         for (const QString &name : std::as_const(sent)) {
             try {
                 if (ftp.isConnected())
@@ -197,25 +238,19 @@ QString UserSkinUpload::send(net::FtpConnection &ftp, const ProposalForm &form)
         }
         throw;
     }
-    QFile::remove(description);
 
     // Last: the list line, on a fresh copy under the operators' lock, so that a review that
     // removes a proposal at the same moment loses nothing.
     net::ServerLock lock(ftp, m_context.ServerRoot, log);
     const QString listCopy = m_context.DataDir + ListName;
-    try {
-        net::updateServerFile(
-            ftp, ListName, listCopy,
-            [stored](QStringList &lines) {
-                if (!lines.contains(stored))
-                    lines.append(stored);
-            },
-            log);
-    } catch (const support::Error &) {
-        QFile::remove(listCopy);
-        throw;
-    }
-    QFile::remove(listCopy);
+    const auto removeListCopy = qScopeGuard([&listCopy] { QFile::remove(listCopy); });
+    net::updateServerFile(
+        ftp, remote(ListName), listCopy,
+        [stored](QStringList &lines) {
+            if (!lines.contains(stored))
+                lines.append(stored);
+        },
+        log);
     return stored;
 }
 

@@ -52,8 +52,10 @@ QStringList ProposalDescription(const ProposalForm &form, const QString &storedN
 
 // The upload window's server work, on the window's own connection (UserSkinUpload): the type
 // and tank folders of a choice, and sending a proposal into ServerRoot/UserSkins. The
-// .wotmod goes first, then pictures and description; the list UseruploadLS.txt names the
-// proposal only once all of it is there, so a broken upload leaves no proposal behind.
+// .wotmod, pictures and description go first (the pictures and the description beside the
+// .wotmod on a second connection, where the server has room for one); the list
+// UseruploadLS.txt names the proposal only once all of it is there, so a broken upload leaves
+// no proposal behind.
 class UserSkinUpload : public QObject
 {
     Q_OBJECT

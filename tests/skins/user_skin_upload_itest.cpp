@@ -103,20 +103,27 @@ TEST(UserSkinUpload, PicturesUpToExactly310000BytesAreAccepted)
 
 TEST(UserSkinUpload, AProposalWithTwoPicturesLandsWholeAndTheListIsCreatedWithOneLine)
 {
-    UploadWorld w;
-    ASSERT_EQ(w.send(w.form()), QString("Desert.wotmod"));
-    EXPECT_EQ(readBytes(w.waiting("Desert.wotmod")), readBytes(w.files + "/Desert.wotmod"));
-    EXPECT_EQ(readBytes(w.waiting("Desert.wotmod-1.jpg")), readBytes(w.files + "/one.jpg"));
-    EXPECT_EQ(readBytes(w.waiting("Desert.wotmod-2.jpg")), readBytes(w.files + "/two.jpg"));
-    EXPECT_FALSE(QFileInfo::exists(w.waiting("Desert.wotmod-3.jpg")));
-    EXPECT_EQ(support::TextFile::read(w.waiting("Desert.wotmod.txt")).lines,
-        QStringList({"Germany", "Heavy", "Tiger", "Desert.wotmod", "Desert camo", "Hans (Uploader: me)",
-            "https://example.org/hans"}));
-    EXPECT_EQ(w.waitingList(), QStringList({"Desert.wotmod"}));
-    EXPECT_EQ(w.messages(), QStringList({"OK, Thank you. we will check as soon possible."}));
-    EXPECT_FALSE(QFileInfo::exists(w.data("TempUserUploadSkin.txt")));
-    EXPECT_FALSE(QFileInfo::exists(w.data("UseruploadLS.txt")));
-    EXPECT_FALSE(QFileInfo::exists(w.serverRoot + "/Admin/publish.lock")) << "the lock was released";
+    // The pictures and the description travel on a second connection where the server has room
+    // for one; a server allowing a single connection gets them all on the first.
+    for (const int maxConnections : {0, 1}) {
+        SCOPED_TRACE(maxConnections);
+        support::FtpServerOptions options;
+        options.maxConsPerIp = maxConnections;
+        UploadWorld w(options);
+        ASSERT_EQ(w.send(w.form()), QString("Desert.wotmod"));
+        EXPECT_EQ(readBytes(w.waiting("Desert.wotmod")), readBytes(w.files + "/Desert.wotmod"));
+        EXPECT_EQ(readBytes(w.waiting("Desert.wotmod-1.jpg")), readBytes(w.files + "/one.jpg"));
+        EXPECT_EQ(readBytes(w.waiting("Desert.wotmod-2.jpg")), readBytes(w.files + "/two.jpg"));
+        EXPECT_FALSE(QFileInfo::exists(w.waiting("Desert.wotmod-3.jpg")));
+        EXPECT_EQ(support::TextFile::read(w.waiting("Desert.wotmod.txt")).lines,
+            QStringList({"Germany", "Heavy", "Tiger", "Desert.wotmod", "Desert camo", "Hans (Uploader: me)",
+                "https://example.org/hans"}));
+        EXPECT_EQ(w.waitingList(), QStringList({"Desert.wotmod"}));
+        EXPECT_EQ(w.messages(), QStringList({"OK, Thank you. we will check as soon possible."}));
+        EXPECT_FALSE(QFileInfo::exists(w.data("TempUserUploadSkin.txt")));
+        EXPECT_FALSE(QFileInfo::exists(w.data("UseruploadLS.txt")));
+        EXPECT_FALSE(QFileInfo::exists(w.serverRoot + "/Admin/publish.lock")) << "the lock was released";
+    }
 }
 
 TEST(UserSkinUpload, ASecondProposalOfTheSameFileNameGetsTheFirstFreeName)
@@ -144,21 +151,27 @@ TEST(UserSkinUpload, ACutTransferShowsTheErrorAndLeavesNoListLine)
     UploadWorld w(cutting);
     EXPECT_EQ(w.send(w.form()), std::nullopt);
     EXPECT_EQ(w.waitingList(), QStringList());
-    EXPECT_FALSE(QFileInfo::exists(w.waiting("Desert.wotmod.txt")));
+    EXPECT_EQ(QDir(w.waiting()).entryList(QDir::Files), QStringList()) << "the pictures sent beside it are gone too";
     ASSERT_EQ(w.messages().size(), 1);
     EXPECT_NE(w.messages().first(), "OK, Thank you. we will check as soon possible.");
     EXPECT_FALSE(w.upload.busy());
 }
 
-TEST(UserSkinUpload, APictureThatFailsTakesBackTheFileAlreadySent)
+TEST(UserSkinUpload, APictureThatFailsTakesBackTheFilesAlreadySent)
 {
     support::FtpServerOptions cutting;
-    cutting.cutUploadAfter = 250000; // the .wotmod (200000 bytes) goes, the picture does not
-    UploadWorld w(cutting);
-    writeBytes(w.files + "/one.jpg", randomBytes(300000));
-    EXPECT_EQ(w.send(w.form()), std::nullopt);
-    EXPECT_EQ(QDir(w.waiting()).entryList(QDir::Files), QStringList());
-    EXPECT_FALSE(QFileInfo::exists(w.data("TempUserUploadSkin.txt")));
+    cutting.cutUploadAfter = 250000; // the .wotmod (200000 bytes) goes, the first picture does not
+    support::FtpServerOptions dropping;
+    dropping.dropOn = "Desert.wotmod-2.jpg"; // the first picture goes, the second costs the connection
+    for (const support::FtpServerOptions &options : {cutting, dropping}) {
+        SCOPED_TRACE(options.dropOn.toStdString());
+        UploadWorld w(options);
+        writeBytes(w.files + "/one.jpg", randomBytes(300000));
+        EXPECT_EQ(w.send(w.form()), std::nullopt);
+        EXPECT_EQ(QDir(w.waiting()).entryList(QDir::Files), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(w.data("TempUserUploadSkin.txt")));
+        EXPECT_FALSE(w.upload.busy());
+    }
 }
 
 TEST(UserSkinUpload, ChoicesListTheSafeFoldersOfTheCountryAndType)
