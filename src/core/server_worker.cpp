@@ -2,9 +2,11 @@
 
 #include "core/app_context.h"
 #include "core/server_link.h"
+#include "net/signed_index.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/threads.h"
+#include "support/win_path.h"
 
 #include <optional>
 
@@ -47,10 +49,19 @@ void ServerWorker::run(const Queued &job)
     support::startWorker(job.what, [this, job] {
         Report report;
         std::optional<QString> error;
+        net::FtpConnection &ftp = m_context.connections.connection(m_id);
+        std::optional<net::WriteJournal> journal;
+        if (net::ConnectionSet::isConsoleConnection(m_id))
+            journal.emplace(ftp);
         try {
-            report = job.action(m_context.connections.connection(m_id));
+            report = job.action(ftp);
         } catch (const support::Error &e) {
             error = e.text();
+        }
+        if (journal) {
+            const QList<net::WriteJournal::Write> writes = journal->writes();
+            journal.reset();
+            keepIndexCurrent(ftp, writes);
         }
         support::runOnUiThread([this, job, report, error] {
             m_busy = false;
@@ -71,6 +82,29 @@ void ServerWorker::run(const Queued &job)
             }
         });
     });
+}
+
+void ServerWorker::keepIndexCurrent(net::FtpConnection &ftp, const QList<net::WriteJournal::Write> &writes)
+{
+    const QList<net::IndexChange> changes = net::indexChangesBelow(m_context.ServerRoot, writes);
+    if (changes.isEmpty())
+        return;
+    const net::WriteLog log = [this](const QString &line) { m_context.log.LogLine(line); };
+    // An action that ended its session (or lost it) still gets its index.
+    const bool wasConnected = ftp.isConnected();
+    QString problem;
+    try {
+        openAtServerRoot();
+        problem = net::updateSignedIndex(ftp, m_context.ServerRoot, changes, m_context.builtin.indexKeyFile,
+            support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("Admin")), log, m_lockTiming);
+    } catch (const support::Error &e) {
+        problem = QStringLiteral("Index.txt was not updated: ") + e.text();
+        log(QStringLiteral("ADMIN ERROR: ") + problem);
+    }
+    if (!wasConnected)
+        ftp.disconnect();
+    if (!problem.isEmpty())
+        support::runOnUiThread([this, problem] { m_context.prompter.message(problem); });
 }
 
 void ServerWorker::disconnect()
