@@ -385,9 +385,8 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
 
     const QString incompatible
         = support::resolveCaseInsensitive(admin, QStringLiteral("Templates/") + fileName(n, ".inc"));
-    if (QFileInfo(incompatible).isFile()) {
+    if (QFileInfo(incompatible).isFile())
         net::putAtomically(ftp, incompatible, fileName(n, ".inc"), log);
-    }
 
     step(QStringLiteral("Step 13"));
     net::putAtomically(ftp, archive, fileName(n, ".zip"), log);
