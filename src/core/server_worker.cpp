@@ -61,7 +61,7 @@ void ServerWorker::run(const Queued &job)
         if (journal) {
             const QList<net::WriteJournal::Write> writes = journal->writes();
             journal.reset();
-            keepIndexCurrent(ftp, writes);
+            KeepSignedIndexCurrent(m_context, m_id, writes, m_lockTiming);
         }
         support::runOnUiThread([this, job, report, error] {
             m_busy = false;
@@ -84,19 +84,20 @@ void ServerWorker::run(const Queued &job)
     });
 }
 
-void ServerWorker::keepIndexCurrent(net::FtpConnection &ftp, const QList<net::WriteJournal::Write> &writes)
+void KeepSignedIndexCurrent(AppContext &context, net::ConnectionId id, const QList<net::WriteJournal::Write> &writes,
+    const net::LockTiming &timing)
 {
-    const QList<net::IndexChange> changes = net::indexChangesBelow(m_context.ServerRoot, writes);
+    const QList<net::IndexChange> changes = net::indexChangesBelow(context.ServerRoot, writes);
     if (changes.isEmpty())
         return;
-    const net::WriteLog log = [this](const QString &line) { m_context.log.LogLine(line); };
-    // An action that ended its session (or lost it) still gets its index.
+    const net::WriteLog log = [&context](const QString &line) { context.log.LogLine(line); };
+    net::FtpConnection &ftp = context.connections.connection(id);
     const bool wasConnected = ftp.isConnected();
     QString problem;
     try {
-        openAtServerRoot();
-        problem = net::updateSignedIndex(ftp, m_context.ServerRoot, changes, m_context.builtin.indexKeyFile,
-            support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("Admin")), log, m_lockTiming);
+        OpenAtServerRoot(context, id);
+        problem = net::updateSignedIndex(ftp, context.ServerRoot, changes, context.builtin.indexKeyFile,
+            support::makePathCaseInsensitive(context.DataDir, QStringLiteral("Admin")), log, timing);
     } catch (const support::Error &e) {
         problem = QStringLiteral("Index.txt was not updated: ") + e.text();
         log(QStringLiteral("ADMIN ERROR: ") + problem);
@@ -104,7 +105,7 @@ void ServerWorker::keepIndexCurrent(net::FtpConnection &ftp, const QList<net::Wr
     if (!wasConnected)
         ftp.disconnect();
     if (!problem.isEmpty())
-        support::runOnUiThread([this, problem] { m_context.prompter.message(problem); });
+        support::runOnUiThread([&context, problem] { context.prompter.message(problem); });
 }
 
 void ServerWorker::disconnect()

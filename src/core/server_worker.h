@@ -68,8 +68,6 @@ private:
         Failed failed;
     };
     void run(const Queued &job);
-    // Worker side, after an action on a console connection.
-    void keepIndexCurrent(net::FtpConnection &ftp, const QList<net::WriteJournal::Write> &writes);
 
     AppContext &m_context;
     net::ConnectionId m_id;
@@ -77,5 +75,12 @@ private:
     std::deque<Queued> m_queue;
     net::LockTiming m_lockTiming;
 };
+
+// The signed index after console writes done on id's connection (what its net::WriteJournal
+// recorded): one update of the entries below ServerRoot, on that connection (opened again for
+// it when the writes ended or lost the session, and left as it was found), with the operator's
+// key. What went wrong goes to the log and to the operator. Any thread; throws nothing.
+void KeepSignedIndexCurrent(AppContext &context, net::ConnectionId id, const QList<net::WriteJournal::Write> &writes,
+    const net::LockTiming &timing = {});
 
 } // namespace core

@@ -7,6 +7,7 @@
 #include "admin/skin_tree_admin.h"
 #include "admin/user_upload_review.h"
 #include "net/ftp_connection.h"
+#include "options/option_editor.h"
 #include "trust/catalogue_index.h"
 #include "trust/download_guard.h"
 #include "trust/index_tool.h"
@@ -281,6 +282,21 @@ TEST(ConsoleIndex, EveryPagesWritesAndRemovalsReachTheSignedIndex)
                 finish(media);
             },
             {"race/race.zip"}, {"MAP.zip"}},
+        {"an option picture added and a definition removed in the option editor",
+            [](SignedWorld &w) { writeBytes(w.serverFolder + "/517.opt3", "ENABLED\r\n"); },
+            [](SignedWorld &w) {
+                options::OptionEditor editor(*w.context);
+                ASSERT_TRUE(editor.open({"517", "Paintball", w.publish + "/res_mods"}));
+                ASSERT_TRUE(editor.show());
+                editor.selectOption(12);
+                editor.selectAlternative(3);
+                writeBytes(w.world.root() + "/green.jpg", randomBytes(5000));
+                w.world.prompter.queuePick(w.world.root() + "/green.jpg");
+                ASSERT_TRUE(editor.addPicture());
+                editor.removeOptionsFromServer();
+                EXPECT_EQ(w.messages().last(), "ok deleted from server  517.opt3");
+            },
+            {"517-OPT123.jpg"}, {"517.opt3"}},
     };
     for (const PageCase &c : cases) {
         SCOPED_TRACE(c.what);
