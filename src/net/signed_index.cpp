@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace net {
@@ -29,11 +28,18 @@ void writeAll(const QString &path, const QByteArray &bytes)
         throw support::Error(QStringLiteral("Cannot write %1").arg(path));
 }
 
+// root with one "/" after it, for paths below it.
+QString folderOf(const QString &root)
+{
+    const QString folder = QDir::cleanPath(root);
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 } // namespace
 
 QList<IndexChange> indexChangesBelow(const QString &root, const QList<WriteJournal::Write> &writes)
 {
-    const QString prefix = QDir::cleanPath(root) + QLatin1Char('/');
+    const QString prefix = folderOf(root);
     QList<IndexChange> changes;
     for (const WriteJournal::Write &write : writes) {
         if (!write.path.startsWith(prefix))
@@ -55,7 +61,7 @@ QString updateSignedIndex(FtpConnection &ftp, const QString &root, const QList<I
     };
     if (changes.isEmpty())
         return {};
-    const QString folder = QDir::cleanPath(root) + QLatin1Char('/');
+    const QString folder = folderOf(root);
     const QString indexName = folder + trust::IndexFileName;
     if (keyFile.isEmpty()) {
         if (ftp.size(indexName) <= 0)

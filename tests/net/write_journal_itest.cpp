@@ -62,6 +62,11 @@ TEST(WriteJournal, HandsTheIndexRootRelativePathsAndLeavesOutWhatItDoesNotList)
         EXPECT_EQ(changes[i].size, expected[i].size);
         EXPECT_EQ(changes[i].sha256, expected[i].sha256);
     }
+    // A server whose tree is its whole root.
+    const QList<net::IndexChange> fromTop = net::indexChangesBelow("/", journal.writes());
+    ASSERT_EQ(fromTop.size(), expected.size() + 2); // with Other/ and the sub-folder's Index.txt
+    EXPECT_EQ(fromTop.first().path, "Brelan4/Varnok/Setting_Server.txt");
+    EXPECT_EQ(fromTop.at(1).path, "Other/outside.txt");
 }
 
 TEST(WriteJournal, RecordsOnlyWhileOpenAndOnlyItsOwnConnection)
