@@ -81,7 +81,7 @@ void CleanUpLists::SaveFileList(const QStringList &typed)
             return Report();
         if (lines.isEmpty()) {
             try {
-                ftp.remove(DeleteListName);
+                net::removeFile(ftp, DeleteListName);
             } catch (const support::Error &) {
                 // No list there: the deletion is off already.
             }
@@ -144,7 +144,7 @@ void CleanUpLists::RemoveVersion(const QString &version)
         remaining.removeAll(version);
         if (remaining.isEmpty()) {
             try {
-                ftp.remove(VersionDeleteListName);
+                net::removeFile(ftp, VersionDeleteListName);
             } catch (const support::Error &) {
                 // Gone already.
             }

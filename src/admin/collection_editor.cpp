@@ -208,7 +208,7 @@ void CollectionEditor::RemovePicture(const QString &name, int n)
         openCollections(ftp);
         const bool present = ftp.size(pictureName(name, n)) >= 0;
         if (present)
-            ftp.remove(pictureName(name, n));
+            net::removeFile(ftp, pictureName(name, n));
         return core::ServerWorker::Report([this, n, present] {
             emit pictureChanged(n, QString());
             m_context.prompter.message(present ? QStringLiteral("Pic %1 deleted").arg(n)

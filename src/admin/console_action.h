@@ -24,7 +24,8 @@ namespace admin {
 // while another page's action holds it. What an action returns runs on the UI thread once the
 // object is free again. The context must outlive the object. A derived class calls
 // waitUntilIdle() in its destructor, so that a running action never reaches members already
-// gone.
+// gone. What an action writes on the server reaches the signed index by itself once it ends
+// (core::ServerWorker); a file players download is removed with net::removeFile for that.
 class ConsoleAction : public QObject
 {
     Q_OBJECT
@@ -34,8 +35,13 @@ public:
 
     bool busy() const { return m_worker.busy(); }
 
-    // Where the writes wait for the operators' lock (tests shorten it).
-    void setLockTiming(net::LockTiming timing) { m_lockTiming = std::move(timing); }
+    // Where the writes and the index update after them wait for the operators' lock (tests
+    // shorten it).
+    void setLockTiming(net::LockTiming timing)
+    {
+        m_worker.setLockTiming(timing);
+        m_lockTiming = std::move(timing);
+    }
 
 signals:
     void busyChanged(bool busy);

@@ -76,7 +76,7 @@ void InstallStats::DeleteOnServer()
         openServer();
         try {
             if (ftp.size(StatFile) > 0)
-                ftp.remove(StatFile);
+                ftp.remove(StatFile); // the players' own, which the signed index does not list
         } catch (const support::Error &e) {
             logLine(QStringLiteral("ERROR: ") + StatFile + QStringLiteral(": ") + e.text());
         }

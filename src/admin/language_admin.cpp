@@ -7,8 +7,8 @@
 #include "net/ftp_connection.h"
 #include "net/server_write.h"
 #include "support/error.h"
-#include "support/safe_path.h"
 #include "support/prompter.h"
+#include "support/safe_path.h"
 #include "support/threads.h"
 
 #include <QDir>
@@ -304,7 +304,7 @@ void LanguageAdmin::Delete()
         openServer();
         const QStringList listed = changeCatalogue(ftp, name, false);
         if (ftp.size(name + LanguageSuffix) >= 0)
-            ftp.remove(name + LanguageSuffix);
+            net::removeFile(ftp, name + LanguageSuffix);
         message(QStringLiteral("OK Deleted"));
         return Report([this, listed] {
             setLanguages(listed, {});

@@ -47,7 +47,7 @@ bool MediaArchives::DeletePreviewArchive()
 {
     return start(QStringLiteral("DeletePreviewArchive"), [this](net::FtpConnection &ftp) {
         openServer();
-        ftp.remove(PreviewArchiveName);
+        net::removeFile(ftp, PreviewArchiveName);
         message(QStringLiteral("OK Deleted"));
         return Report();
     });

@@ -198,7 +198,6 @@ void ModPublisher::ReserveModNumber(const QString &previousNumber)
         try {
             openServer();
             reserved = QString::number(reserveNumber(ftp));
-            refreshIndex(ftp, {{QLatin1String(core::ServerSettingsFileName), {}}}); // the counter
         } catch (const Error &e) {
             m_context.log.LogLine(QStringLiteral("ERROR: No mod number reserved: ") + e.text());
             message(QStringLiteral("No mod number reserved: ") + e.text());
@@ -356,13 +355,9 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
         raiseCounter(ftp, atLeastTheNumber, versions);
     }
 
-    // Every file players download that this publication writes, for the signed index.
-    QList<net::IndexChange> written = {{QLatin1String(core::ServerSettingsFileName), {}}};
-
     step(QStringLiteral("Step 5b"));
     const QString description = uploadFolder + QStringLiteral("/INF_INFO/") + fileName(n, ".inf");
     net::putAtomically(ftp, description, fileName(n, ".inf"), log);
-    written.append({fileName(n, ".inf"), description});
 
     step(QStringLiteral("Step 10b"));
     std::array<QString, 3> picturePaths;
@@ -375,7 +370,6 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
         if (QFileInfo(picked).canonicalFilePath() != QFileInfo(copy).canonicalFilePath())
             support::copyFileReplacing(picked, copy);
         net::putAtomically(ftp, copy, name, log);
-        written.append({name, copy});
         picturePaths[i] = QDir::toNativeSeparators(copy);
     }
 
@@ -384,22 +378,18 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
         // No options: an older definition on the server would offer options whose files this
         // package no longer carries.
         if (ftp.size(fileName(n, ".opt3")) >= 0)
-            ftp.remove(fileName(n, ".opt3"));
+            net::removeFile(ftp, fileName(n, ".opt3"));
     } else {
         net::putAtomically(ftp, options.upload, fileName(n, ".opt3"), log);
     }
-    written.append({fileName(n, ".opt3"), options.upload});
 
     const QString incompatible
         = support::resolveCaseInsensitive(admin, QStringLiteral("Templates/") + fileName(n, ".inc"));
-    if (QFileInfo(incompatible).isFile()) {
+    if (QFileInfo(incompatible).isFile())
         net::putAtomically(ftp, incompatible, fileName(n, ".inc"), log);
-        written.append({fileName(n, ".inc"), incompatible});
-    }
 
     step(QStringLiteral("Step 13"));
     net::putAtomically(ftp, archive, fileName(n, ".zip"), log);
-    written.append({fileName(n, ".zip"), archive});
 
     step(QStringLiteral("Step 14"));
     {
@@ -412,12 +402,8 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
         if (form.resetCommand) {
             step(QStringLiteral("Step 14d"));
             addResetLine(ftp, form.resetXvmVariant.isEmpty() ? n : form.resetXvmVariant);
-            written.append({ConfigResetListName, {}});
         }
     }
-    // What the server holds after the merge with other operators' changes.
-    written.append({CatalogueName, {}});
-    written.append({QLatin1String(ServerLogFileName), {}});
 
     step(QStringLiteral("Step 15"));
     options::PublishTemplate publishTemplate;
@@ -438,8 +424,6 @@ void ModPublisher::publish(net::FtpConnection &ftp, const PublishForm &form, con
         = adminPath(m_context, QStringLiteral("Templates")) + QLatin1Char('/') + fileName(n, ".amt");
     publishTemplate.save(templatePath);
     net::putAtomically(ftp, templatePath, fileName(n, ".amt"), log);
-    written.append({fileName(n, ".amt"), templatePath});
-    refreshIndex(ftp, written);
 
     step(QStringLiteral("Step 16 Finish"));
     support::TextFile::write(admin + QStringLiteral("/deff.txt"), multiUseList, support::TextEncoding::Ansi);
@@ -498,14 +482,6 @@ void ModPublisher::addResetLine(net::FtpConnection &ftp, const QString &key)
         writeLog());
 }
 
-void ModPublisher::refreshIndex(net::FtpConnection &ftp, const QList<net::IndexChange> &changes)
-{
-    const QString problem = net::updateSignedIndex(
-        ftp, changes, m_context.builtin.indexKeyFile, adminPath(m_context), writeLog(), m_lockTiming);
-    if (!problem.isEmpty())
-        message(problem);
-}
-
 void ModPublisher::DeleteMod(const QString &modNumber, LogCategory logCategory, const QString &logText)
 {
     if (!library::isModNumber(modNumber)) {
@@ -529,10 +505,10 @@ void ModPublisher::DeleteMod(const QString &modNumber, LogCategory logCategory, 
                   for (const QString &suffix : {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"),
                            QStringLiteral("-2.jpg"), QStringLiteral(".zip"), QStringLiteral(".opt3")}) {
                       if (ftp.size(modNumber + suffix) >= 0)
-                          ftp.remove(modNumber + suffix);
+                          net::removeFile(ftp, modNumber + suffix);
                   }
                   try {
-                      ftp.remove(fileName(modNumber, ".mp3"));
+                      net::removeFile(ftp, fileName(modNumber, ".mp3"));
                   } catch (const Error &) {
                       // Most mods have no sound preview.
                   }
@@ -541,12 +517,6 @@ void ModPublisher::DeleteMod(const QString &modNumber, LogCategory logCategory, 
                       WriteServerLog(ftp, admin + QLatin1Char('/') + QLatin1String(ServerLogFileName), logText,
                           QDate::currentDate(), log);
                   }
-                  QList<net::IndexChange> changed = {
-                      {CatalogueName, {}}, {QLatin1String(ServerLogFileName), {}}, {fileName(modNumber, ".mp3"), {}}};
-                  for (const QString &suffix : {QStringLiteral("-0.jpg"), QStringLiteral("-1.jpg"),
-                           QStringLiteral("-2.jpg"), QStringLiteral(".zip"), QStringLiteral(".opt3")})
-                      changed.append({modNumber + suffix, {}});
-                  refreshIndex(ftp, changed);
                   deleted = true;
               } catch (const Error &e) {
                   m_context.log.LogLine(
@@ -573,7 +543,6 @@ void ModPublisher::ReplaceSound(const QString &modNumber, const QString &file)
         try {
             openServer();
             net::putAtomically(ftp, file, fileName(modNumber, ".mp3"), writeLog());
-            refreshIndex(ftp, {{fileName(modNumber, ".mp3"), file}});
             message(QStringLiteral("OK... uploaded as: ") + fileName(modNumber, ".mp3"));
         } catch (const Error &e) {
             message(e.text());
@@ -591,14 +560,9 @@ void ModPublisher::DeleteSound(const QString &modNumber)
     start(QStringLiteral("DeleteSound"), [this, modNumber](net::FtpConnection &ftp) {
         try {
             openServer();
-            ftp.remove(fileName(modNumber, ".mp3"));
+            net::removeFile(ftp, fileName(modNumber, ".mp3"));
         } catch (const Error &) {
             // Nothing to delete is as good as deleted.
-        }
-        try {
-            refreshIndex(ftp, {{fileName(modNumber, ".mp3"), {}}});
-        } catch (const Error &e) {
-            message(e.text());
         }
         message(QStringLiteral("OK"));
         return Report();

@@ -4,8 +4,6 @@
 #include "admin/server_log_book.h"
 #include "options/publish_template.h"
 
-#include "net/signed_index.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -151,8 +149,6 @@ private:
     void publish(net::FtpConnection &ftp, const PublishForm &form, const QString &uploadFolder);
     OptionTemplateUpload prepareOptionTemplate(const PublishForm &form, ModPackage &package);
     void addResetLine(net::FtpConnection &ftp, const QString &key);
-    // Signs the files just written into the server's Index.txt; tells the operator what failed.
-    void refreshIndex(net::FtpConnection &ftp, const QList<net::IndexChange> &changes);
     std::optional<LoadedTemplate> loadTemplate(net::FtpConnection &ftp, const QString &modNumber);
 };
 

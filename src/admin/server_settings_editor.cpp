@@ -117,7 +117,7 @@ bool ServerSettingsEditor::DeleteGameSettings()
     return start(QStringLiteral("DeleteGameSettings"), [this](net::FtpConnection &ftp) {
         openServer();
         try {
-            ftp.remove(GameSettingsName);
+            net::removeFile(ftp, GameSettingsName);
         } catch (const Error &) {
             // Not there is as good as deleted; the status tells which.
         }
@@ -150,7 +150,7 @@ bool ServerSettingsEditor::DeleteServerReplay()
     return start(QStringLiteral("DeleteServerReplay"), [this](net::FtpConnection &ftp) {
         openServer();
         try {
-            ftp.remove(ServerReplayName);
+            net::removeFile(ftp, ServerReplayName);
         } catch (const Error &) {
             // Not there is as good as deleted.
         }

@@ -58,7 +58,7 @@ bool SkinIncompatibilityEditor::Upload(const QStringList &memoLines)
             net::putAtomically(
                 ftp, workingCopy(), ListName, [this](const QString &line) { m_context.log.LogLine(line); });
         } else if (ftp.size(ListName) >= 0) {
-            ftp.remove(ListName);
+            net::removeFile(ftp, ListName);
         }
         return core::ServerWorker::Report([this] { emit uploaded(); });
     });

@@ -185,7 +185,7 @@ void SkinTreeAdmin::SetSkinsOn(bool on, const QStringList &countries)
     start(QStringLiteral("Skins ON / OFF"), [this, on, countries](net::FtpConnection &ftp) {
         openSkins(ftp);
         if (!on) {
-            ignoringErrors(ftp, [&] { ftp.remove(CountryListName); });
+            ignoringErrors(ftp, [&] { net::removeFile(ftp, CountryListName); });
             return core::ServerWorker::Report([this] { emit skinsState(false); });
         }
         QStringList shown = fetchCountries(ftp);
@@ -414,7 +414,7 @@ void SkinTreeAdmin::RemovePicture(const SkinTreeChoice &skin, int n)
         bool removed = true;
         try {
             openSkins(ftp);
-            ftp.remove(skinsFolder(skin.folder()) + QLatin1Char('/') + pictureName(skin.file, n));
+            net::removeFile(ftp, skinsFolder(skin.folder()) + QLatin1Char('/') + pictureName(skin.file, n));
         } catch (const Error &e) {
             m_context.log.LogLine(QStringLiteral("ERROR: Skins picture: ") + e.text());
             removed = false;
@@ -472,9 +472,9 @@ void SkinTreeAdmin::DeleteSkin(const SkinTreeChoice &skin)
         for (const QString &name : {img + QStringLiteral(".txt"), pictureName(skin.file, 1), pictureName(skin.file, 2),
                  pictureName(skin.file, 3), img + QStringLiteral("version.txt")}) {
             if (ftp.size(name) >= 0)
-                ftp.remove(name);
+                net::removeFile(ftp, name);
         }
-        ftp.remove(skin.file);
+        net::removeFile(ftp, skin.file);
         return core::ServerWorker::Report([this, skin] { emit fileRemoved(skin.file); });
     });
 }

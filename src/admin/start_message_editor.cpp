@@ -81,7 +81,7 @@ bool StartMessageEditor::RemoveMessage()
         QFile::remove(messageCopy());
         openServer();
         try {
-            ftp.remove(MessageName);
+            net::removeFile(ftp, MessageName);
         } catch (const Error &) {
             message(QStringLiteral("Cant delete... no message on server exists?"));
             return Report();
@@ -126,7 +126,7 @@ bool StartMessageEditor::DeletePicture()
     return start(QStringLiteral("DeleteStartPicture"), [this](net::FtpConnection &ftp) {
         try {
             openServer();
-            ftp.remove(PictureName);
+            net::removeFile(ftp, PictureName);
         } catch (const Error &) {
             message(QStringLiteral("Error or allready deleted"));
             return Report();

@@ -152,6 +152,7 @@ void UserSupport::DeleteTicket(const QString &ticket)
     const QString local = UserUploadsFolder(m_context) + QLatin1Char('/') + TicketListName;
     start(QStringLiteral("DeleteTicket"), [this, ticket, local](net::FtpConnection &ftp) {
         openServer();
+        const net::PlayersFiles tickets(ftp); // the players' own: the signed index lists none of them
         for (const QString &suffix : {QStringLiteral(".log"), QStringLiteral(".bmp"), QStringLiteral(".zip")}) {
             try {
                 ftp.remove(ticket + suffix);

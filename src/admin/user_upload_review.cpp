@@ -171,6 +171,7 @@ void UserUploadReview::InstallForTesting(const QString &file, bool cleanModsFold
 void UserUploadReview::removeFromWaitingArea(net::FtpConnection &ftp, const QString &file)
 {
     const net::WriteLog log = [this](const QString &line) { m_context.log.LogLine(line); };
+    const net::PlayersFiles proposals(ftp); // the players' own: the signed index lists none of them
     ftp.changeDirectory(waitingFolder());
     for (const QString &name :
         {pictureName(file, 1), pictureName(file, 2), pictureName(file, 3), file, file + QStringLiteral(".txt")})

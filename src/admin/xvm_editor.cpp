@@ -428,7 +428,7 @@ void XvmEditor::DeleteAll()
     start(QStringLiteral("DeleteAllXvm"), [this, reload, files](net::FtpConnection &ftp) {
         openServer();
         if (ftp.size(OldSettingsName) >= 0)
-            ftp.remove(OldSettingsName);
+            net::removeFile(ftp, OldSettingsName);
         message(QStringLiteral("Deleted! Refresh now...."));
         if (!reload)
             return Report();
@@ -478,7 +478,7 @@ void XvmEditor::DeleteConfig()
     start(QStringLiteral("DeleteXvmConfig"), [this, name = categoryName()](net::FtpConnection &ftp) {
         openServer();
         if (ftp.size(name) > 0)
-            ftp.remove(name);
+            net::removeFile(ftp, name);
         message(QStringLiteral("OK deleted on Server"));
         return Report();
     });

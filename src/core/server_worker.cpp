@@ -2,9 +2,11 @@
 
 #include "core/app_context.h"
 #include "core/server_link.h"
+#include "net/signed_index.h"
 #include "support/error.h"
 #include "support/prompter.h"
 #include "support/threads.h"
+#include "support/win_path.h"
 
 #include <optional>
 
@@ -47,10 +49,19 @@ void ServerWorker::run(const Queued &job)
     support::startWorker(job.what, [this, job] {
         Report report;
         std::optional<QString> error;
+        net::FtpConnection &ftp = m_context.connections.connection(m_id);
+        std::optional<net::WriteJournal> journal;
+        if (net::ConnectionSet::isConsoleConnection(m_id))
+            journal.emplace(ftp);
         try {
-            report = job.action(m_context.connections.connection(m_id));
+            report = job.action(ftp);
         } catch (const support::Error &e) {
             error = e.text();
+        }
+        if (journal) {
+            const QList<net::WriteJournal::Write> writes = journal->writes();
+            journal.reset();
+            KeepSignedIndexCurrent(m_context, m_id, writes, m_lockTiming);
         }
         support::runOnUiThread([this, job, report, error] {
             m_busy = false;
@@ -71,6 +82,30 @@ void ServerWorker::run(const Queued &job)
             }
         });
     });
+}
+
+void KeepSignedIndexCurrent(AppContext &context, net::ConnectionId id, const QList<net::WriteJournal::Write> &writes,
+    const net::LockTiming &timing)
+{
+    const QList<net::IndexChange> changes = net::indexChangesBelow(context.ServerRoot, writes);
+    if (changes.isEmpty())
+        return;
+    const net::WriteLog log = [&context](const QString &line) { context.log.LogLine(line); };
+    net::FtpConnection &ftp = context.connections.connection(id);
+    const bool wasConnected = ftp.isConnected();
+    QString problem;
+    try {
+        OpenAtServerRoot(context, id);
+        problem = net::updateSignedIndex(ftp, context.ServerRoot, changes, context.builtin.indexKeyFile,
+            support::makePathCaseInsensitive(context.DataDir, QStringLiteral("Admin")), log, timing);
+    } catch (const support::Error &e) {
+        problem = QStringLiteral("Index.txt was not updated: ") + e.text();
+        log(QStringLiteral("ADMIN ERROR: ") + problem);
+    }
+    if (!wasConnected)
+        ftp.disconnect();
+    if (!problem.isEmpty())
+        support::runOnUiThread([&context, problem] { context.prompter.message(problem); });
 }
 
 void ServerWorker::disconnect()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/connection_set.h"
+#include "net/server_write.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,12 @@ struct AppContext;
 // A support::Error it lets out ends it: the error goes to the runtime log ("ERROR: " + what +
 // ": " + text) and to the prompter, then failed (when given) runs on the UI thread. The
 // context must outlive the object; destroying it while busy waits for the action to end.
+//
+// On a console connection the signed index follows each action: what the action wrote on the
+// server or removed from it (net::WriteJournal) gets its entries in Index.txt once the action
+// has ended, also when it failed halfway, in one update under the operators' lock, signed with
+// the operator's key ([secrets] indexKeyFile=). Without a key the operator is told that players
+// who verify will refuse the change.
 class ServerWorker : public QObject
 {
     Q_OBJECT
@@ -47,6 +54,9 @@ public:
     // For actions: the connection, ready in ServerRoot (an open session is reused).
     void openAtServerRoot();
 
+    // Where the index update waits for the operators' lock (tests shorten it).
+    void setLockTiming(net::LockTiming timing) { m_lockTiming = std::move(timing); }
+
 signals:
     void busyChanged(bool busy);
 
@@ -63,6 +73,14 @@ private:
     net::ConnectionId m_id;
     std::atomic_bool m_busy {false};
     std::deque<Queued> m_queue;
+    net::LockTiming m_lockTiming;
 };
+
+// The signed index after console writes done on id's connection (what its net::WriteJournal
+// recorded): one update of the entries below ServerRoot, on that connection (opened again for
+// it when the writes ended or lost the session, and left as it was found), with the operator's
+// key. What went wrong goes to the log and to the operator. Any thread; throws nothing.
+void KeepSignedIndexCurrent(AppContext &context, net::ConnectionId id, const QList<net::WriteJournal::Write> &writes,
+    const net::LockTiming &timing = {});
 
 } // namespace core

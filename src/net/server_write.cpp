@@ -4,8 +4,11 @@
 #include "net/ftp_connection.h"
 #include "support/error.h"
 #include "support/text_file.h"
+#include "update/signing.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -101,9 +104,43 @@ void putInPlace(FtpConnection &ftp, const QString &localPath, const QString &nam
     ftp.put(localPath, name);
 }
 
-} // namespace
+// The journals open on connections, and how many PlayersFiles scopes each has.
+struct JournalState
+{
+    QList<WriteJournal::Write> writes;
+    int playersFiles = 0;
+};
+QMutex journalsMutex;
+QHash<const FtpConnection *, JournalState> journals;
 
-void putAtomically(FtpConnection &ftp, const QString &localPath, const QString &name, const WriteLog &log)
+bool recording(const FtpConnection &ftp)
+{
+    const QMutexLocker lock(&journalsMutex);
+    const auto found = journals.constFind(&ftp);
+    return found != journals.cend() && found->playersFiles == 0;
+}
+
+// An upload of localPath as name, into the connection's journal; without localPath, a change
+// whose result only the server knows (a removal, a failed write).
+void record(const FtpConnection &ftp, const QString &name, const QString &localPath)
+{
+    if (!recording(ftp))
+        return;
+    WriteJournal::Write write;
+    write.path = QDir::cleanPath(absoluteName(ftp, name));
+    if (!localPath.isEmpty()) {
+        // Hashed now: the local copy may change or go once it is sent.
+        write.sha256 = update::sha256OfFile(localPath);
+        if (!write.sha256.isEmpty())
+            write.size = QFileInfo(localPath).size();
+    }
+    const QMutexLocker lock(&journalsMutex);
+    QList<WriteJournal::Write> &writes = journals[&ftp].writes;
+    writes.removeIf([&write](const WriteJournal::Write &earlier) { return earlier.path == write.path; });
+    writes.append(write);
+}
+
+void putThroughTemporary(FtpConnection &ftp, const QString &localPath, const QString &name, const WriteLog &log)
 {
     if (refusesRenames(ftp))
         return putInPlace(ftp, localPath, name, log);
@@ -148,6 +185,67 @@ void putAtomically(FtpConnection &ftp, const QString &localPath, const QString &
     removeQuietly(ftp, temporary);
     temporaryGone = true;
     putInPlace(ftp, localPath, name, log);
+}
+
+} // namespace
+
+// A write that failed may still have changed the file (a reply lost after the rename): the
+// journal keeps it without a hash, so that what the server holds is read again.
+void putAtomically(FtpConnection &ftp, const QString &localPath, const QString &name, const WriteLog &log)
+{
+    try {
+        putThroughTemporary(ftp, localPath, name, log);
+    } catch (const Error &) {
+        record(ftp, name, {});
+        throw;
+    }
+    record(ftp, name, localPath);
+}
+
+void removeFile(FtpConnection &ftp, const QString &name)
+{
+    try {
+        ftp.remove(name);
+    } catch (const Error &) {
+        record(ftp, name, {});
+        throw;
+    }
+    record(ftp, name, {});
+}
+
+WriteJournal::WriteJournal(FtpConnection &ftp)
+    : m_ftp(ftp)
+{
+    const QMutexLocker lock(&journalsMutex);
+    Q_ASSERT(!journals.contains(&ftp));
+    journals.insert(&ftp, {});
+}
+
+WriteJournal::~WriteJournal()
+{
+    const QMutexLocker lock(&journalsMutex);
+    journals.remove(&m_ftp);
+}
+
+QList<WriteJournal::Write> WriteJournal::writes() const
+{
+    const QMutexLocker lock(&journalsMutex);
+    return journals.value(&m_ftp).writes;
+}
+
+PlayersFiles::PlayersFiles(FtpConnection &ftp)
+    : m_ftp(ftp)
+{
+    const QMutexLocker lock(&journalsMutex);
+    if (const auto found = journals.find(&ftp); found != journals.end())
+        ++found->playersFiles;
+}
+
+PlayersFiles::~PlayersFiles()
+{
+    const QMutexLocker lock(&journalsMutex);
+    if (const auto found = journals.find(&m_ftp); found != journals.end())
+        --found->playersFiles;
 }
 
 ServerLock::ServerLock(FtpConnection &ftp, WriteLog log, LockTiming timing)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -88,5 +90,50 @@ using ServerFileChange = std::function<void(QStringList &lines)>;
 // also when the change is lost a second time.
 QStringList updateServerFile(FtpConnection &ftp, const QString &name, const QString &localCopy,
     const ServerFileChange &change, const WriteLog &log = {});
+
+// Removes `name` from the server, recorded in the connection's WriteJournal. Throws support::Error.
+void removeFile(FtpConnection &ftp, const QString &name);
+
+// What an action wrote on the server and removed from it, so that the signed index can follow
+// (the console's actions, see core::ServerWorker). While a journal is open on a connection,
+// putAtomically (and with it updateServerFile) and removeFile record there what they changed.
+// One journal per connection at a time, opened and closed on the thread that uses it.
+class WriteJournal
+{
+public:
+    struct Write
+    {
+        QString path; // absolute
+        // What was uploaded; -1 (and no hash) for a removal, a failed write, or a local copy that
+        // could not be read: the server's file then tells.
+        qint64 size = -1;
+        QByteArray sha256;
+    };
+
+    explicit WriteJournal(FtpConnection &ftp);
+    ~WriteJournal();
+    WriteJournal(const WriteJournal &) = delete;
+    WriteJournal &operator=(const WriteJournal &) = delete;
+
+    // Each path once, with its last change.
+    QList<Write> writes() const;
+
+private:
+    FtpConnection &m_ftp;
+};
+
+// While it lives, the writes through ftp are of files the players write themselves (tickets,
+// proposals, their list): no operator signs those, so the journal leaves them out.
+class PlayersFiles
+{
+public:
+    explicit PlayersFiles(FtpConnection &ftp);
+    ~PlayersFiles();
+    PlayersFiles(const PlayersFiles &) = delete;
+    PlayersFiles &operator=(const PlayersFiles &) = delete;
+
+private:
+    FtpConnection &m_ftp;
+};
 
 } // namespace net

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/server_link.h"
+#include "core/server_worker.h"
 #include "library/mod_record.h"
 #include "net/server_write.h"
 #include "support/error.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <exception>
 
 namespace options {
 
@@ -233,8 +236,9 @@ bool OptionEditor::addPicture()
         const QString copy = support::makePathCaseInsensitive(m_context.DataDir, QStringLiteral("Admin/TemplatesIMG"))
             + QLatin1Char('/') + pictureName();
         support::copyFileReplacing(picked, copy);
-        net::putAtomically(m_context.connections.main(), copy, pictureName(),
-            [this](const QString &line) { m_context.log.LogLine(line); });
+        writeOnServer([&](net::FtpConnection &ftp) {
+            net::putAtomically(ftp, copy, pictureName(), [this](const QString &line) { m_context.log.LogLine(line); });
+        });
     } catch (const support::Error &e) {
         m_context.prompter.message(e.text(), support::Prompter::Kind::Error);
         return false;
@@ -250,9 +254,10 @@ bool OptionEditor::removePicture()
         const QString local = picturePath();
         if (!local.isEmpty() && !QFile::remove(local))
             throw support::Error(QStringLiteral("Cannot delete ") + local);
-        net::FtpConnection &ftp = m_context.connections.main();
-        if (ftp.size(pictureName()) > 0)
-            ftp.remove(pictureName());
+        writeOnServer([this](net::FtpConnection &ftp) {
+            if (ftp.size(pictureName()) > 0)
+                net::removeFile(ftp, pictureName());
+        });
     } catch (const support::Error &e) {
         m_context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
         return false;
@@ -267,16 +272,37 @@ void OptionEditor::removeOptionsFromServer()
         return;
     const QString name = m_mod.modNumber + QStringLiteral(".opt3");
     try {
-        net::FtpConnection &ftp = m_context.connections.main();
-        if (ftp.size(name) > 0) {
-            ftp.remove(name);
-            m_context.prompter.message(QStringLiteral("ok deleted from server  ") + name);
-        } else {
-            m_context.prompter.message(QStringLiteral("No options on Server found  ") + name);
-        }
+        bool deleted = false;
+        writeOnServer([&](net::FtpConnection &ftp) {
+            deleted = ftp.size(name) > 0;
+            if (deleted)
+                net::removeFile(ftp, name);
+        });
+        m_context.prompter.message(
+            (deleted ? QStringLiteral("ok deleted from server  ") : QStringLiteral("No options on Server found  "))
+            + name);
     } catch (const support::Error &e) {
         m_context.prompter.message(e.text(), support::Prompter::Kind::Error);
     }
+}
+
+void OptionEditor::writeOnServer(const std::function<void(net::FtpConnection &)> &writes)
+{
+    net::FtpConnection &ftp = m_context.connections.main();
+    QList<net::WriteJournal::Write> recorded;
+    std::exception_ptr failure;
+    {
+        const net::WriteJournal journal(ftp);
+        try {
+            writes(ftp);
+        } catch (const support::Error &) {
+            failure = std::current_exception();
+        }
+        recorded = journal.writes();
+    }
+    core::KeepSignedIndexCurrent(m_context, net::ConnectionId::Main, recorded);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace options

@@ -5,10 +5,15 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace core {
 struct AppContext;
+}
+
+namespace net {
+class FtpConnection;
 }
 
 namespace options {
@@ -110,6 +115,9 @@ private:
     QString pictureName() const;
     QString workingRoot() const;
     bool connectMain();
+    // Runs writes on the main connection, then brings the signed index up to date for what
+    // they changed, also when they failed (their error then follows).
+    void writeOnServer(const std::function<void(net::FtpConnection &)> &writes);
 
     core::AppContext &m_context;
     EditedMod m_mod;

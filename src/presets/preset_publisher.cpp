@@ -163,7 +163,7 @@ bool PresetPublisher::removePreset(QStringList &list, const QString &name, const
     }
     for (const QString &file : std::as_const(files)) {
         try {
-            ftp().remove(file);
+            net::removeFile(ftp(), file);
         } catch (const support::Error &) {
             // Not every preset has every file.
         }
@@ -280,7 +280,7 @@ bool PresetPublisher::deleteXvmChoices(const QString &name)
     if (refuseName(name) || !connectMain())
         return false;
     try {
-        ftp().remove(name + QStringLiteral(".xvm"));
+        net::removeFile(ftp(), name + QStringLiteral(".xvm"));
     } catch (const support::Error &) {
         // Nothing to delete.
     }
