@@ -102,7 +102,8 @@ bool parseUnixLine(const QString &line, FtpEntry &entry, const QDateTime &now)
         result.size = FtpEntry::UnknownSize;
         result.name = result.name.section(QStringLiteral(" -> "), 0, 0);
     }
-    if (result.name == QLatin1String(".") || result.name == QLatin1String(".."))
+    // A link line with nothing before its " -> " names no file.
+    if (result.name.isEmpty() || result.name == QLatin1String(".") || result.name == QLatin1String(".."))
         return false;
 
     const int month = monthNumber(m.captured(3));

@@ -91,6 +91,7 @@ TEST(FtpListingTest, ParsesUnixAndDosListLines)
         // no entries
         {"total 12", false},
         {"drwxr-xr-x   2 owner    group        4096 Jun 07  2019 ..", false},
+        {"lrwxrwxrwx   1 owner    group          9 Jan 05 10:00  -> target", false},
         {"12-31-20  10:00AM       <DIR>          ..", false},
         {"12-31-20  10:00AM       <DIR>          .", false},
         {"", false},
