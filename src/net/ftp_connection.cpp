@@ -423,8 +423,23 @@ Download Download::playersText(qint64 knownSize)
     return bounds;
 }
 
+qint64 FtpConnection::sizeForDownload(const QString &name)
+{
+    if (!m_settings.guard || !m_settings.guard->index())
+        return size(name);
+    const std::optional<trust::IndexEntry> entry = m_settings.guard->entry(absolutePath(name));
+    return entry ? entry->size : -1;
+}
+
+bool FtpConnection::holds(const QString &name, const QString &localPath) const
+{
+    return m_settings.guard && m_settings.guard->holds(absolutePath(name), localPath);
+}
+
 void FtpConnection::get(const QString &name, const QString &localPath, const Download &bounds)
 {
+    if (!bounds.writtenByPlayers && holds(name, localPath))
+        return;
     const QString path = absolutePath(name);
     // Written beside the target and renamed over it only when complete, so an interrupted
     // transfer never leaves a truncated file under the real name. Unlike QSaveFile nothing is
