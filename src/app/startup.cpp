@@ -35,7 +35,8 @@ QStringList fetchServerSettings(core::AppContext &context)
     // Asked first: a copy cut short in a value (a version, a counter) would still have its lines.
     net::FtpConnection &main = context.connections.main();
     try {
-        main.get(core::ServerSettingsFileName, file, net::Download::text(main.sizeForDownload(core::ServerSettingsFileName)));
+        main.get(core::ServerSettingsFileName, file,
+            net::Download::text(main.sizeForDownload(core::ServerSettingsFileName)));
     } catch (const support::Error &e) {
         // A copy the index refuses leaves the one of the last start, which it accepted then.
         if (!context.connections.downloadGuard().isOn() || !QFileInfo::exists(file))
