@@ -213,6 +213,8 @@ private:
     [[noreturn]] void fail(int code);
     QString errorText(int code, const QString &detail, const detail::FtpRequest &request) const;
     void upload(const QString &localPath, const QString &name, bool append);
+    // A download whose size is not the one the signed index gave it is refused for that reason.
+    QString sizeRefusal(const QString &path, const Download &bounds, const QString &text) const;
     void quote(const QList<QByteArray> &commands);
     int fetchListing(const QString &folder, const QByteArray &command, QList<FtpEntry> &entries);
 

@@ -19,8 +19,10 @@ TEST_F(SignedCatalogue, ChangedFilesUnderAValidIndexAreRefused)
     writeBytes(folder + "/" + mod + ".zip", replaced);
     expectRefused(mod + ".zip: does not match the signed index");
 
-    // The catalogue gains a mod the operator never signed.
+    // The catalogue gains a mod the operator never signed. The player's copy goes too: one that
+    // matches the index is not fetched again, so the changed one would never arrive.
     writeBytes(folder + "/" + mod + ".zip", original);
+    ASSERT_TRUE(QFile::remove(library + "/Modlist_Server.txt"));
     const QByteArray catalogue = readBytes(folder + "/Modlist_Server.txt");
     QString added = support::TextFile::read(folder + "/Modlist_Server.txt").lines.first();
     added.replace(QRegularExpression("^([^,]*),([^,]*),"), "\\1,999,");
