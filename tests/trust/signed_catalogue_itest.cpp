@@ -69,9 +69,14 @@ TEST_F(SignedCatalogue, AForeignOrOlderIndexChangesNothing)
     sign(otherKey);
     expectRefused(trust::Refusal::BadSignature);
 
-    // No signature at all.
+    // No signature at all, then no index either (asked for without its size first: the
+    // server's "no such file" must still tell it from a failure).
     QFile::remove(folder + "/Index.txt.sig");
     expectRefused(trust::Refusal::Unsigned);
+    const QByteArray edited = readBytes(folder + "/Index.txt");
+    QFile::remove(folder + "/Index.txt");
+    expectRefused(trust::Refusal::Missing);
+    writeBytes(folder + "/Index.txt", edited);
 
     // The operator signs again; the player takes the newer index and the archive comes back.
     writeBytes(folder + "/" + mod + ".zip", original);
