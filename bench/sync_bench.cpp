@@ -724,7 +724,8 @@ bool indexRow(const fs::path &scratch, int runs)
             std::printf("%d mods, signed: first start %.2f s, %ld commands\n", mods, first.total, first.commands);
         }
         for (const int delayMs : {0, 5}) {
-            bench::FtpServer server(root, scratch / ("server" + size + "-" + std::to_string(delayMs) + ".log"), delayMs);
+            bench::FtpServer server(
+                root, scratch / ("server" + size + "-" + std::to_string(delayMs) + ".log"), delayMs);
             std::vector<double> plain, verified;
             StartFigures plainStart, verifiedStart;
             for (int run = 0; run < runs; ++run) {
