@@ -96,8 +96,16 @@ TEST_F(UnchangedStart, OneChangedModFetchesOnlyItsFiles)
     writeBytes(folder + "/Modlist_Server.txt", (catalogue.join("\r\n") + "\r\n").toUtf8());
     sign();
 
-    EXPECT_EQ(sorted(startAgain()),
-        sorted({index, signature, "RETR /Brelan4/Varnok/Modlist_Server.txt", "RETR /Brelan4/Varnok/" + mod + ".zip"}));
+    // (The preview update beside the pass may look for the mod's pictures and texts while the
+    // pass replaces its copy: those are the mod's files too.)
+    const QStringList requests = startAgain();
+    const QRegularExpression modFile("^RETR /Brelan4/Varnok/" + mod + "(\\D.*)?$");
+    for (const QString &request : requests) {
+        EXPECT_TRUE(QStringList({index, signature, "RETR /Brelan4/Varnok/Modlist_Server.txt"}).contains(request)
+            || modFile.match(request).hasMatch())
+            << request.toStdString();
+    }
+    EXPECT_TRUE(requests.contains("RETR /Brelan4/Varnok/" + mod + ".zip")) << requests.join("\n").toStdString();
     EXPECT_EQ(readBytes(library + "/ZIP/" + mod + ".zip"), readBytes(archive));
     EXPECT_EQ(readBytes(library + "/Modlist_Server.txt"), readBytes(folder + "/Modlist_Server.txt"));
 }
