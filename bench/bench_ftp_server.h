@@ -82,6 +82,26 @@ public:
         return file.open(QIODevice::ReadOnly) ? long(file.readAll().count(QByteArray("] <- ") + command)) : 0;
     }
 
+    // How many of them fetched, stored, listed or sized something: the rest log in, change folders
+    // and open data connections.
+    long requests() const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        long count = 0;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const qsizetype at = line.indexOf("] <- ");
+            if (at < 0)
+                continue;
+            const QByteArray command = line.mid(at + 5).split(' ').first().trimmed().toUpper();
+            static const QList<QByteArray> requestCommands = {"RETR", "SIZE", "LIST", "MLSD", "NLST", "MDTM", "STAT",
+                "STOR", "STOU", "APPE", "DELE", "RNFR", "RNTO", "MKD", "RMD"};
+            count += requestCommands.contains(command);
+        }
+        return count;
+    }
+
 private:
     QString m_log;
     QProcess m_process;

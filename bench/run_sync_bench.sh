@@ -9,10 +9,13 @@
 # the FTP commands each side sent and the peak memory, and exits 1 when a goal is missed.
 #
 #   bench/run_sync_bench.sh [DELAY_MS] [RUNS]
+#   bench/run_sync_bench.sh --index [RUNS]
 #
 # Without DELAY_MS it runs both regimes, 5 ms (a server across the internet) and 0 ms (a LAN
 # server, where CPU and disk decide), then the scale row: first starts of 200, 2,000 and 20,000 mods
-# at 0 ms (needs about 5 GB below TMPDIR).
+# at 0 ms (needs about 5 GB below TMPDIR), and the signed row (--index alone): no-change starts of
+# 200 and 20,000 mods with a signed index at 0 and 5 ms per command, requests, commands and time
+# beside the same start without a catalogue key.
 #
 # BUILD_DIR chooses the build folder (default build/); the server folders and libraries are made
 # in a fresh folder below TMPDIR (default /tmp).
@@ -46,6 +49,10 @@ bench() { QT_QPA_PLATFORM=offscreen "$build/bench/sync_bench" "$@"; }
 # First what the player waits for (the whole program, launch to "Library optimized"), then the
 # library work alone, in process.
 status=0
+if [[ ${1:-} == --index ]]; then
+  bench --index "$scratch/index" "${2:-3}" || status=$?
+  exit $status
+fi
 if (($# > 0)); then
   bench --whole "$scratch/whole" "$1" "${2:-5}" || status=$?
   echo
@@ -59,4 +66,6 @@ for delay in 5 0; do
   echo
 done
 bench --scale "$scratch/scale" || status=$?
+echo
+bench --index "$scratch/index" || status=$?
 exit $status

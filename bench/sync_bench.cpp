@@ -28,6 +28,14 @@
 // delay per command, beside lftp's mirror (goal: each step of ten times the mods costs at most
 // eleven times the time).
 //
+//   sync_bench --index SCRATCH [RUNS]
+//
+// The no-change row with a signed index (Index.txt made as varnok-sign index makes it): for 200
+// and 20,000 mods, after a first start, no-change starts at 0 and 5 ms per command (RUNS each,
+// default 3), each as a player without a catalogue key makes it and as one who verifies: time,
+// commands and requests (the commands that fetch, store, list or size something). Goal: at
+// most 3 requests with the index.
+//
 //   sync_bench --whole SCRATCH [DELAY_MS] [RUNS]
 //
 // What the player waits for: the whole program (the built varnok, offscreen, a fresh data folder
@@ -44,6 +52,7 @@
 
 #include "core/app_context.h"
 #include "core/builtin_settings.h"
+#include "core/catalogue_trust.h"
 #include "core/data_store.h"
 #include "library/catalogue.h"
 #include "library/library_state.h"
@@ -54,6 +63,8 @@
 #include "support/error.h"
 #include "support/scripted_prompter.h"
 #include "support/threads.h"
+#include "trust/index_tool.h"
+#include "update/signing.h"
 
 #include "bench_ftp_server.h"
 #include "bench_tree.h"
@@ -66,6 +77,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTextStream>
 #include <QThread>
 
 #include <algorithm>
@@ -225,6 +237,7 @@ struct StartFigures
     double cpu = 0; // seconds of this process's user and system time
     double syncThreadCpu = 0; // of the ModUpdate thread and its helper connections
     long commandsToUpToDate = 0, commands = 0;
+    long requests = 0; // of the commands, those that fetch, store, list or size something
     double longestStallMs = 0; // the longest the UI thread was busy between two looks at its clock
 
     double synchronisation() const { return libraryOptimized - syncStarted; }
@@ -313,12 +326,16 @@ double cpuSeconds()
 
 // One program start on the library in dataDir: the catalogue files on the main connection,
 // then the preview update and the synchronisation pass, as the main window starts them.
-StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDir, const fs::path &scratch)
+// With cataloguePublicKey the start verifies the server's signed index first, as a player with
+// [catalogue] publicKeys= does.
+StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDir, const fs::path &scratch,
+    const QString &cataloguePublicKey = {})
 {
     waitForQuietPorts();
     support::ScriptedPrompter prompter;
-    core::AppContext context(
-        bench::builtinFor(server), platform::Platform::create({}), prompter, qs(scratch / "config"));
+    core::BuiltinSettings builtin = bench::builtinFor(server);
+    builtin.cataloguePublicKeys = cataloguePublicKey;
+    core::AppContext context(builtin, platform::Platform::create({}), prompter, qs(scratch / "config"));
     context.DataDir = qs(dataDir) + QLatin1Char('/');
     for (const QString &folder : core::dataStoreFolders())
         QDir().mkpath(context.DataDir + folder);
@@ -329,7 +346,7 @@ StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDi
     library::LibraryState state;
     BenchView view;
     StartFigures figures;
-    const long before = server.commands();
+    const long before = server.commands(), requestsBefore = server.requests();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -354,6 +371,8 @@ StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDi
     net::FtpConnection &main = context.connections.main();
     main.connect();
     main.changeDirectory(context.ServerRoot);
+    if (!cataloguePublicKey.isEmpty() && !core::VerifyCatalogueIndex(context).accepted)
+        throw support::Error(QStringLiteral("The signed index was refused"));
     library::LoadCategories(context, state);
     library::LoadServerCatalogue(context, state);
     library::LoadLocalCatalogue(context, state);
@@ -387,6 +406,7 @@ StartFigures programStart(const bench::FtpServer &server, const fs::path &dataDi
     figures.syncThreadCpu = threads.seconds("ModUpdate");
     figures.total = clock.elapsed() / 1000.0;
     figures.commands = server.commands() - before;
+    figures.requests = server.requests() - requestsBefore;
     figures.cpu = cpuSeconds() - cpuBefore;
     if (!errors.isEmpty())
         throw support::Error(QStringLiteral("The start logged: %1").arg(errors.join(QStringLiteral("; "))));
@@ -668,6 +688,72 @@ bool scaleRow(const fs::path &scratch)
     return met;
 }
 
+// Signs the server folder below root as an operator does with varnok-sign index; returns the
+// public key the players trust.
+QString signServer(const fs::path &root, const fs::path &scratch)
+{
+    const update::KeyPair key = update::generateKeyPair();
+    const fs::path keyFile = scratch / "index.key";
+    writeFile(keyFile, key.seed.toBase64().toStdString() + "\n");
+    QString output;
+    QTextStream out(&output), err(&output);
+    if (trust::runIndexTool({QStringLiteral("varnok-sign"), QStringLiteral("index"), qs(root / "Brelan4/Varnok"),
+                                QStringLiteral("--key"), qs(keyFile)},
+            out, err)
+        != 0)
+        throw support::Error(QStringLiteral("varnok-sign index failed: %1").arg(output));
+    return QString::fromLatin1(key.publicKey.toBase64());
+}
+
+// The no-change row with a signed index, for 200 and 20,000 mods: a first start into an empty
+// library, then no-change starts at 0 and 5 ms per command, alternating one as a player without
+// a catalogue key makes it with one that verifies the index. Goal: at most 3 requests (commands
+// that fetch, store, list or size something) with the index.
+bool indexRow(const fs::path &scratch, int runs)
+{
+    bool met = true;
+    for (const int mods : {smallCatalogue, hugeCatalogue}) {
+        const std::string size = std::to_string(mods);
+        const fs::path root = scratch / ("server" + size), library = scratch / ("library" + size);
+        generateServer(root, mods);
+        const QString key = signServer(root, scratch);
+        {
+            bench::FtpServer server(root, scratch / ("server" + size + "-first.log"), 0);
+            const StartFigures first = programStart(server, library, scratch, key);
+            checkLibrary(library, mods);
+            std::printf("%d mods, signed: first start %.2f s, %ld commands\n", mods, first.total, first.commands);
+        }
+        for (const int delayMs : {0, 5}) {
+            bench::FtpServer server(
+                root, scratch / ("server" + size + "-" + std::to_string(delayMs) + ".log"), delayMs);
+            std::vector<double> plain, verified;
+            StartFigures plainStart, verifiedStart;
+            for (int run = 0; run < runs; ++run) {
+                const auto plainOnce = [&] {
+                    plainStart = programStart(server, library, scratch);
+                    plain.push_back(plainStart.total);
+                };
+                const auto verifiedOnce = [&] {
+                    verifiedStart = programStart(server, library, scratch, key);
+                    verified.push_back(verifiedStart.total);
+                };
+                run % 2 ? (verifiedOnce(), plainOnce()) : (plainOnce(), verifiedOnce());
+            }
+            const bool requestsMet = verifiedStart.requests <= 3;
+            std::printf("  no change, %d ms per command, median of %d: without a key %.3f s (up to date after %.3f s), "
+                        "%ld commands, %ld requests; with the index %.3f s (up to date after %.3f s), %ld commands, "
+                        "%ld requests (goal <= 3: %s)\n",
+                delayMs, runs, median(plain), plainStart.upToDate, plainStart.commands, plainStart.requests,
+                median(verified), verifiedStart.upToDate, verifiedStart.commands, verifiedStart.requests,
+                requestsMet ? "met" : "MISSED");
+            met &= requestsMet;
+        }
+        fs::remove_all(library);
+        fs::remove_all(root);
+    }
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -686,6 +772,21 @@ int main(int argc, char **argv)
         } catch (const std::exception &e) {
             std::fprintf(stderr, "sync_bench: %s\n", e.what());
             status = 2;
+        }
+        fs::remove_all(scratch);
+        return status;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--index") {
+        const fs::path scratch = fs::absolute(argv[2]);
+        const int runs = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 3;
+        if (!bench::useScratch(scratch, "sync_bench"))
+            return 2;
+        setenv("WINEPREFIX", (scratch / "prefix").c_str(), 1);
+        int status = 2;
+        try {
+            status = indexRow(scratch, runs) ? 0 : 1;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "sync_bench: %s\n", e.what());
         }
         fs::remove_all(scratch);
         return status;

@@ -35,7 +35,8 @@ QStringList fetchServerSettings(core::AppContext &context)
     // Asked first: a copy cut short in a value (a version, a counter) would still have its lines.
     net::FtpConnection &main = context.connections.main();
     try {
-        main.get(core::ServerSettingsFileName, file, net::Download::text(main.size(core::ServerSettingsFileName)));
+        main.get(core::ServerSettingsFileName, file,
+            net::Download::text(main.sizeForDownload(core::ServerSettingsFileName)));
     } catch (const support::Error &e) {
         // A copy the index refuses leaves the one of the last start, which it accepted then.
         if (!context.connections.downloadGuard().isOn() || !QFileInfo::exists(file))
@@ -315,7 +316,7 @@ void Startup::ContinueStartup()
     try {
         net::FtpConnection &main = c.connections.main();
         const QString serverLog = c.dataFile(QStringLiteral("ServerLog.log"));
-        if (const qint64 size = main.size(QStringLiteral("ServerLog.log")); size > 0)
+        if (const qint64 size = main.sizeForDownload(QStringLiteral("ServerLog.log")); size > 0)
             main.get(QStringLiteral("ServerLog.log"), serverLog, net::Download::text(size));
         if (QFileInfo::exists(serverLog) && m_hooks.loadServerChanges)
             m_hooks.loadServerChanges(serverLog);

@@ -17,16 +17,20 @@ StartMessage ApplyStartMessage(core::AppContext &context, net::FtpConnection &ma
     const QString textFile = context.dataFile(QStringLiteral("startmessage.txt"));
     const QString pictureFile = context.dataFile(QStringLiteral("startmessage.png"));
 
-    const qint64 textSize = main.size(QStringLiteral("startmessage.txt"));
+    const qint64 textSize = main.sizeForDownload(QStringLiteral("startmessage.txt"));
     if (textSize <= 0) {
         QFile::remove(pictureFile);
         QFile::remove(textFile);
         return message;
     }
     main.get(QStringLiteral("startmessage.txt"), textFile, net::Download::text(textSize));
-    QFile::remove(pictureFile);
-    if (const qint64 pictureSize = main.size(QStringLiteral("startmessage.png")); pictureSize > 0)
-        main.get(QStringLiteral("startmessage.png"), pictureFile, net::Download::file(pictureSize));
+    // The picture of another message never shows beside this one.
+    const qint64 pictureSize = main.sizeForDownload(QStringLiteral("startmessage.png"));
+    if (pictureSize <= 0 || !main.holds(QStringLiteral("startmessage.png"), pictureFile)) {
+        QFile::remove(pictureFile);
+        if (pictureSize > 0)
+            main.get(QStringLiteral("startmessage.png"), pictureFile, net::Download::file(pictureSize));
+    }
 
     message.present = true;
     QStringList lines = support::TextFile::read(textFile).lines;

@@ -29,16 +29,28 @@ void keepSerial(const QString &file, quint64 serial)
         throw support::Error(QStringLiteral("Cannot write %1").arg(file));
 }
 
+// Fetched without asking its size first, so that a start with nothing new costs one request for
+// each of the index's two files; limit bounds what may arrive. False when the server has no
+// such file.
+bool getWithoutSize(net::FtpConnection &ftp, const QString &remote, const QString &local, qint64 limit)
+{
+    net::Download bounds = net::Download::file(-1);
+    bounds.ceiling = limit;
+    try {
+        ftp.get(remote, local, bounds);
+    } catch (const support::Error &) {
+        // 550: no such file (or none this account may read), which the server says the same way.
+        if (ftp.isConnected() && ftp.lastResponseCode() == 550)
+            return false;
+        throw;
+    }
+    return true;
+}
+
 QByteArray fetch(net::FtpConnection &ftp, const QString &remote, const QString &local, qint64 limit)
 {
-    const qint64 size = ftp.size(remote);
-    if (size <= 0)
+    if (!getWithoutSize(ftp, remote, local, limit))
         return {};
-    if (size > limit)
-        throw support::Error(QStringLiteral("%1 is larger than %2 bytes").arg(remote).arg(limit));
-    net::Download bounds = net::Download::file(size);
-    bounds.ceiling = limit;
-    ftp.get(remote, local, bounds);
     // Read and gone: a refused index leaves the data folder as it was.
     QFile in(local);
     const auto gone = qScopeGuard([&in] { in.remove(); });

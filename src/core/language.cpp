@@ -235,7 +235,7 @@ void Language::fetchLanguageList()
     QStringList names;
     try {
         // Which languages exist is the server's choice; without a list there are none to offer.
-        const qint64 size = ftp.size(CatalogueName);
+        const qint64 size = ftp.sizeForDownload(CatalogueName);
         if (size <= 0)
             return;
         ftp.get(CatalogueName, folder() + CatalogueName, net::Download::text(size));
@@ -248,7 +248,7 @@ void Language::fetchLanguageList()
     // reports the missing file.
     for (const QString &name : std::as_const(names)) {
         try {
-            if (ftp.size(name + LanguageSuffix) > 0)
+            if (ftp.sizeForDownload(name + LanguageSuffix) > 0)
                 fetch(name + LanguageSuffix);
         } catch (const support::Error &) {
             m_context.log.LogLine(QStringLiteral("ERROR: Download ") + name + LanguageSuffix);
@@ -302,7 +302,7 @@ Language::Outcome Language::applyFromServer(const QString &name)
 
     const QString modNamesFile = name + ModNamesSuffix;
     try {
-        if (ftp.size(modNamesFile) > 0)
+        if (ftp.sizeForDownload(modNamesFile) > 0)
             fetch(modNamesFile);
     } catch (const support::Error &) {
         m_context.log.LogLine(QStringLiteral("ERROR: Download ") + modNamesFile);

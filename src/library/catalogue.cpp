@@ -136,19 +136,23 @@ void LoadServerCatalogue(core::AppContext &context, LibraryState &state)
     QString damage;
     QStringList lines;
     net::FtpConnection &ftp = context.connections.main();
-    const qint64 size = ftp.size(ServerCatalogueFile);
+    const qint64 size = ftp.sizeForDownload(ServerCatalogueFile);
+    // The copy the signed index vouches for is the server's catalogue: it need not come again.
+    const bool current = ftp.holds(ServerCatalogueFile, local);
     try {
-        ftp.get(ServerCatalogueFile, fetched, net::Download::text(size));
+        if (!current)
+            ftp.get(ServerCatalogueFile, fetched, net::Download::text(size));
     } catch (const support::Error &e) {
-        // No catalogue, or no session: nothing to judge, the caller's to handle.
-        if (size < 0 || !ftp.isConnected())
+        // No catalogue, or no session: nothing to judge, the caller's to handle. (A catalogue
+        // the accepted index does not list is refused, like one that does not match it.)
+        if ((size < 0 && !context.connections.downloadGuard().index()) || !ftp.isConnected())
             throw;
         context.log.LogLine(QStringLiteral("ERROR: ") + e.text());
         damage = QStringLiteral("it did not arrive whole");
     }
     try {
         if (damage.isEmpty()) {
-            lines = support::TextFile::read(fetched).lines;
+            lines = support::TextFile::read(current ? local : fetched).lines;
             damage = CatalogueDamage(lines);
         }
     } catch (const support::Error &e) {
@@ -162,9 +166,9 @@ void LoadServerCatalogue(core::AppContext &context, LibraryState &state)
         state.ServerCatalogue = QFileInfo::exists(local) ? support::TextFile::read(local).lines : QStringList();
         return;
     }
-    if (QFileInfo::exists(local) && !QFile::remove(local))
+    if (!current && QFileInfo::exists(local) && !QFile::remove(local))
         throw support::Error(QStringLiteral("Cannot replace %1").arg(local));
-    if (!QFile::rename(fetched, local))
+    if (!current && !QFile::rename(fetched, local))
         throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(fetched, local));
 
     // A number stands for one mod: a second line with it would make the mod count twice, and

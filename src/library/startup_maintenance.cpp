@@ -20,7 +20,7 @@ namespace {
 // Downloads a server list into DataDir when the server has it (size greater than zero).
 bool fetchList(core::AppContext &context, net::FtpConnection &ftp, const QString &name)
 {
-    const qint64 size = ftp.size(name);
+    const qint64 size = ftp.sizeForDownload(name);
     if (size <= 0)
         return false;
     ftp.get(name, context.dataFile(name), net::Download::text(size));

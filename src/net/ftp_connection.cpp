@@ -423,8 +423,32 @@ Download Download::playersText(qint64 knownSize)
     return bounds;
 }
 
+qint64 FtpConnection::sizeForDownload(const QString &name)
+{
+    if (!m_settings.guard || !m_settings.guard->index())
+        return size(name);
+    const std::optional<trust::IndexEntry> entry = m_settings.guard->entry(absolutePath(name));
+    return entry ? entry->size : -1;
+}
+
+bool FtpConnection::holds(const QString &name, const QString &localPath) const
+{
+    return m_settings.guard && m_settings.guard->holds(absolutePath(name), localPath);
+}
+
+QString FtpConnection::sizeRefusal(const QString &path, const Download &bounds, const QString &text) const
+{
+    const std::optional<trust::IndexEntry> entry
+        = m_settings.guard && !bounds.writtenByPlayers ? m_settings.guard->entry(path) : std::nullopt;
+    return entry && entry->size == bounds.expectedSize
+        ? QStringLiteral("%1: does not match the signed index (%2)").arg(path, text)
+        : text;
+}
+
 void FtpConnection::get(const QString &name, const QString &localPath, const Download &bounds)
 {
+    if (!bounds.writtenByPlayers && holds(name, localPath))
+        return;
     const QString path = absolutePath(name);
     // Written beside the target and renamed over it only when complete, so an interrupted
     // transfer never leaves a truncated file under the real name. Unlike QSaveFile nothing is
@@ -454,13 +478,13 @@ void FtpConnection::get(const QString &name, const QString &localPath, const Dow
     if (request.overCeiling) {
         const bool pastExpected = request.expectedSize >= 0 && request.expectedSize <= request.ceiling;
         throw Error(pastExpected
-                ? received().arg(request.expectedSize)
+                ? sizeRefusal(path, bounds, received().arg(request.expectedSize))
                 : QStringLiteral("%1: received more than the %2 bytes allowed").arg(name).arg(request.ceiling));
     }
     if (code != CURLE_OK)
         fail(code);
     if (request.expectedSize >= 0 && request.received != request.expectedSize)
-        throw Error(received().arg(request.expectedSize));
+        throw Error(sizeRefusal(path, bounds, received().arg(request.expectedSize)));
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));

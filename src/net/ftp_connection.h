@@ -145,9 +145,18 @@ public:
     void changeDirectory(const QString &path);
 
     qint64 size(const QString &name);
+    // The size a download of an operator's file (one the signed index may list) must have. With
+    // an accepted index the index answers and the server is not asked: its entry's size, or -1
+    // when it lists no such file (a download would be refused). Otherwise as size(). Not for the
+    // files the players write themselves, whose sizes only the server knows.
+    qint64 sizeForDownload(const QString &name);
+    // True when localPath already holds what get(name) would bring, as the accepted index vouches
+    // (its size and SHA-256): get() then asks the server for nothing.
+    bool holds(const QString &name, const QString &localPath) const;
     // Replaces localPath only once the whole file has arrived within its bounds; a short or
     // long one fails with "<name>: received X of Y bytes". With a guard, a file that does not
-    // match its entry of the signed index fails with the guard's reason and replaces nothing.
+    // match its entry of the signed index fails with the guard's reason and replaces nothing; a
+    // target that holds() the file already is left as it is.
     void get(const QString &name, const QString &localPath, const Download &bounds);
     // Checks the size the server stored where it tells it: a short copy is sent once more,
     // then fails.
@@ -204,6 +213,8 @@ private:
     [[noreturn]] void fail(int code);
     QString errorText(int code, const QString &detail, const detail::FtpRequest &request) const;
     void upload(const QString &localPath, const QString &name, bool append);
+    // A download whose size is not the one the signed index gave it is refused for that reason.
+    QString sizeRefusal(const QString &path, const Download &bounds, const QString &text) const;
     void quote(const QList<QByteArray> &commands);
     int fetchListing(const QString &folder, const QByteArray &command, QList<FtpEntry> &entries);
 

@@ -110,7 +110,7 @@ void Presets::LoadPresetList()
         try {
             if (!problem.isEmpty())
                 throw support::Error(problem);
-            if (const qint64 size = ftp.size(QStringLiteral("eap.eap")); size > 0) {
+            if (const qint64 size = ftp.sizeForDownload(QStringLiteral("eap.eap")); size > 0) {
                 ftp.get(QStringLiteral("eap.eap"), local, net::Download::text(size));
                 listed = support::TextFile::read(local).lines;
             }
@@ -164,7 +164,7 @@ void Presets::ShowPresetDescription(const QString &entry)
     try {
         core::OpenAtServerRoot(c, net::ConnectionId::Presets);
         const QString file = entry + QStringLiteral(".des");
-        if (const qint64 size = ftp.size(file); size > 0) {
+        if (const qint64 size = ftp.sizeForDownload(file); size > 0) {
             const QString local = dataPath(file);
             ftp.get(file, local, net::Download::text(size));
             lines = support::TextFile::read(local).lines;

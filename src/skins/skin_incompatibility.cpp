@@ -42,7 +42,7 @@ void RefreshSkinIncompatibility(core::AppContext &context, InstalledSkinList &in
     try {
         net::FtpConnection &ftp = context.connections.main();
         const QString remote = context.ServerRoot + QStringLiteral("/MCL.mcl");
-        if (const qint64 size = ftp.size(remote); size > 0) {
+        if (const qint64 size = ftp.sizeForDownload(remote); size > 0) {
             ftp.get(remote, localList(context), net::Download::text(size));
             installed.RefreshInstalledSkins();
         } else {

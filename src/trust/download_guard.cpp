@@ -56,6 +56,34 @@ std::shared_ptr<const CatalogueIndex> DownloadGuard::index() const
     return m_index;
 }
 
+QString DownloadGuard::relativeTo(const QString &root, const QString &remotePath)
+{
+    const QString prefix = root + QLatin1Char('/');
+    return remotePath.startsWith(prefix) ? remotePath.mid(prefix.size()) : QString();
+}
+
+std::optional<IndexEntry> DownloadGuard::entry(const QString &remotePath) const
+{
+    std::shared_ptr<const CatalogueIndex> index;
+    QString root;
+    {
+        const std::lock_guard lock(m_mutex);
+        index = m_index;
+        root = m_root;
+    }
+    const QString relative = relativeTo(root, remotePath);
+    const IndexEntry *found = index && !relative.isEmpty() ? index->find(relative) : nullptr;
+    return found ? std::optional<IndexEntry>(*found) : std::nullopt;
+}
+
+bool DownloadGuard::holds(const QString &remotePath, const QString &localFile) const
+{
+    const std::optional<IndexEntry> expected = entry(remotePath);
+    const QFileInfo file(localFile);
+    return expected && file.isFile() && file.size() == expected->size
+        && update::sha256OfFile(localFile) == expected->sha256;
+}
+
 QString DownloadGuard::refusal(const QString &remotePath, const QString &localFile) const
 {
     std::shared_ptr<const CatalogueIndex> index;
@@ -69,8 +97,7 @@ QString DownloadGuard::refusal(const QString &remotePath, const QString &localFi
         root = m_root;
         whyNoIndex = m_whyNoIndex;
     }
-    const QString prefix = root + QLatin1Char('/');
-    const QString relative = remotePath.startsWith(prefix) ? remotePath.mid(prefix.size()) : QString();
+    const QString relative = relativeTo(root, remotePath);
     if (relative == IndexFileName || relative == IndexSignatureFileName)
         return {};
     if (!index)

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace trust {
 
@@ -29,11 +30,22 @@ public:
     // The folder the index describes, without a trailing "/".
     QString root() const;
 
+    // The entry of remotePath (absolute) in the accepted index; nullopt without an accepted
+    // index or when it does not list the file.
+    std::optional<IndexEntry> entry(const QString &remotePath) const;
+    // True when localFile already holds what remotePath's entry vouches for, so that fetching it
+    // again would bring the same bytes: its size, then (only when the size agrees, so a changed
+    // archive costs no hashing) its SHA-256. A copy damaged behind the program's back fails here.
+    bool holds(const QString &remotePath, const QString &localFile) const;
+
     // Empty when localFile, downloaded from remotePath (absolute), may be used; else why not.
     // Index.txt and its signature pass: they are checked by their signature.
     QString refusal(const QString &remotePath, const QString &localFile) const;
 
 private:
+    // remotePath relative to root; empty when it lies outside.
+    static QString relativeTo(const QString &root, const QString &remotePath);
+
     mutable std::mutex m_mutex;
     bool m_on = false;
     QString m_whyNoIndex;

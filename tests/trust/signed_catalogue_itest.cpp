@@ -19,8 +19,10 @@ TEST_F(SignedCatalogue, ChangedFilesUnderAValidIndexAreRefused)
     writeBytes(folder + "/" + mod + ".zip", replaced);
     expectRefused(mod + ".zip: does not match the signed index");
 
-    // The catalogue gains a mod the operator never signed.
+    // The catalogue gains a mod the operator never signed. The player's copy goes too: one that
+    // matches the index is not fetched again, so the changed one would never arrive.
     writeBytes(folder + "/" + mod + ".zip", original);
+    ASSERT_TRUE(QFile::remove(library + "/Modlist_Server.txt"));
     const QByteArray catalogue = readBytes(folder + "/Modlist_Server.txt");
     QString added = support::TextFile::read(folder + "/Modlist_Server.txt").lines.first();
     added.replace(QRegularExpression("^([^,]*),([^,]*),"), "\\1,999,");
@@ -67,9 +69,14 @@ TEST_F(SignedCatalogue, AForeignOrOlderIndexChangesNothing)
     sign(otherKey);
     expectRefused(trust::Refusal::BadSignature);
 
-    // No signature at all.
+    // No signature at all, then no index either (asked for without its size first: the
+    // server's "no such file" must still tell it from a failure).
     QFile::remove(folder + "/Index.txt.sig");
     expectRefused(trust::Refusal::Unsigned);
+    const QByteArray edited = readBytes(folder + "/Index.txt");
+    QFile::remove(folder + "/Index.txt");
+    expectRefused(trust::Refusal::Missing);
+    writeBytes(folder + "/Index.txt", edited);
 
     // The operator signs again; the player takes the newer index and the archive comes back.
     writeBytes(folder + "/" + mod + ".zip", original);
