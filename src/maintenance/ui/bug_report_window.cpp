@@ -40,6 +40,7 @@ BugReportWindow::BugReportWindow(core::AppContext &context, QWidget *parent)
     categoryBox->setCurrentIndex(-1);
     descriptionLabel = new QLabel(QStringLiteral("Description of Problem"), this);
     descriptionEdit = new QPlainTextEdit(this);
+    descriptionEdit->setTabChangesFocus(true); // a report needs no tab characters; Tab moves on
     descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
     attachmentList = new QListWidget(this);
     attachmentList->setObjectName(QStringLiteral("attachmentList"));
