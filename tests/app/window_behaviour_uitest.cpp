@@ -1,5 +1,6 @@
 #include "admin/ui/admin_console_window.h"
 #include "app/ui/busy_overlay.h"
+#include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "app/ui/window_wiring.h"
@@ -368,6 +369,8 @@ TEST(WindowBehaviour, LinkButtonsWithoutALinkSaySo)
         {main->donateButton, main->statusBar},
         {main->discordButton, main->statusBar},
         {welcome->discordButton, welcome->statusLabel},
+        {p.windows.serverMessage->homepageButton(), p.windows.serverMessage->statusLabel()},
+        {p.windows.serverMessage->discordButton(), p.windows.serverMessage->statusLabel()},
     };
     for (const auto &[button, status] : cases) {
         status->setText("Server status");
