@@ -25,14 +25,18 @@
 #               stays), instead of a fresh copy of the sample
 #   --screenshot FILE   once the library is up to date, save a picture of the main window to
 #               FILE (PNG, taken under Xvfb) and exit
+#   --prepare   only lay out the demo folder (server tree, Wine prefix, configuration) and exit:
+#               nothing is built, served or started (the tests use it)
+# VARNOK_DEMO_RUN names another demo folder than demo/run; VARNOK_DEMO_PORT another port.
 set -euo pipefail
-keep_server=0 blocked=0 partner=0 changed=() skins=() screenshot= update= admin= signed=
+keep_server=0 blocked=0 partner=0 changed=() skins=() screenshot= update= admin= signed= prepare=0
 while (($#)); do
   arg=$1
   shift
   case $arg in
     --screenshot) screenshot=$(realpath -m "${1:?--screenshot needs a file}"); shift ;;
     --blocked) blocked=1 ;;
+    --prepare) prepare=1 ;;
     --keep-server) keep_server=1 ;;
     --partner) partner=1 ;;
     --changed) changed=(--changed) ;;
@@ -46,15 +50,15 @@ while (($#)); do
       admin=full
       case ${1:-} in full|skin|language) admin=$1; shift ;; esac ;;
     *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--update[=tampered]] [--signed[=tampered]]" \
-            "[--admin [full|skin|language]] [--skin-admin] [--keep-server] [--screenshot FILE]" >&2
+            "[--admin [full|skin|language]] [--skin-admin] [--keep-server] [--screenshot FILE] [--prepare]" >&2
        exit 2 ;;
   esac
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/setup.sh" "$build"
+((prepare)) || "$root/scripts/setup.sh" "$build"
 
-run=$root/demo/run
+run=${VARNOK_DEMO_RUN:-$root/demo/run}
 port=${VARNOK_DEMO_PORT:-7891}
 mkdir -p "$run/config" "$run/data" "$run/server"
 
@@ -125,7 +129,8 @@ done
 runner=${VARNOK_DEMO_RUNNER:-$run/wine-stand-in.sh}
 cat > "$run/wine-stand-in.sh" <<'SH'
 #!/bin/sh
-echo "wine stand-in: would start $* (working folder $PWD)" | tee -a "$(dirname "$0")/game-starts.log" >&2
+# printf, not echo: echo would turn the backslashes of the Windows paths it is given into escapes.
+printf 'wine stand-in: would start %s (working folder %s)\n' "$*" "$PWD" | tee -a "$(dirname "$0")/game-starts.log" >&2
 SH
 chmod +x "$run/wine-stand-in.sh"
 
@@ -224,6 +229,8 @@ INI
 if [ -n "$admin" ]; then
   echo "Administrator ($role): the admin password is $admin_password; a mod to publish is in $run/publish"
 fi
+
+((prepare)) && { echo "Demo prepared in $run"; exit 0; }
 
 # The server lives as long as this script; closing its input ends it.
 exec 3> >(exec /usr/bin/python3 "$root/tests/support/ftp_server.py" "$run/server" \
