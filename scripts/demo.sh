@@ -25,14 +25,21 @@
 #               stays), instead of a fresh copy of the sample
 #   --screenshot FILE   once the library is up to date, save a picture of the main window to
 #               FILE (PNG, taken under Xvfb) and exit
+#   --screenshots DIR   once the library is up to date, save a picture of each of the player's
+#               windows to DIR and exit (on the display given; scripts/screenshots.sh gives one)
+#   --prepare   only lay out the demo folder (server tree, Wine prefix, configuration) and exit:
+#               nothing is built, served or started (the tests use it)
+# VARNOK_DEMO_RUN names another demo folder than demo/run; VARNOK_DEMO_PORT another port.
 set -euo pipefail
-keep_server=0 blocked=0 partner=0 changed=() skins=() screenshot= update= admin= signed=
+keep_server=0 blocked=0 partner=0 changed=() skins=() screenshot= screenshots= update= admin= signed= prepare=0
 while (($#)); do
   arg=$1
   shift
   case $arg in
     --screenshot) screenshot=$(realpath -m "${1:?--screenshot needs a file}"); shift ;;
+    --screenshots) screenshots=$(realpath -m "${1:?--screenshots needs a folder}"); shift ;;
     --blocked) blocked=1 ;;
+    --prepare) prepare=1 ;;
     --keep-server) keep_server=1 ;;
     --partner) partner=1 ;;
     --changed) changed=(--changed) ;;
@@ -46,15 +53,15 @@ while (($#)); do
       admin=full
       case ${1:-} in full|skin|language) admin=$1; shift ;; esac ;;
     *) echo "usage: $0 [--blocked] [--partner] [--changed] [--skins-off] [--update[=tampered]] [--signed[=tampered]]" \
-            "[--admin [full|skin|language]] [--skin-admin] [--keep-server] [--screenshot FILE]" >&2
+            "[--admin [full|skin|language]] [--skin-admin] [--keep-server] [--screenshot FILE] [--screenshots DIR] [--prepare]" >&2
        exit 2 ;;
   esac
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/setup.sh" "$build"
+((prepare)) || "$root/scripts/setup.sh" "$build"
 
-run=$root/demo/run
+run=${VARNOK_DEMO_RUN:-$root/demo/run}
 port=${VARNOK_DEMO_PORT:-7891}
 mkdir -p "$run/config" "$run/data" "$run/server"
 
@@ -125,7 +132,8 @@ done
 runner=${VARNOK_DEMO_RUNNER:-$run/wine-stand-in.sh}
 cat > "$run/wine-stand-in.sh" <<'SH'
 #!/bin/sh
-echo "wine stand-in: would start $* (working folder $PWD)" | tee -a "$(dirname "$0")/game-starts.log" >&2
+# printf, not echo: echo would turn the backslashes of the Windows paths it is given into escapes.
+printf 'wine stand-in: would start %s (working folder %s)\n' "$*" "$PWD" | tee -a "$(dirname "$0")/game-starts.log" >&2
 SH
 chmod +x "$run/wine-stand-in.sh"
 
@@ -225,10 +233,16 @@ if [ -n "$admin" ]; then
   echo "Administrator ($role): the admin password is $admin_password; a mod to publish is in $run/publish"
 fi
 
+((prepare)) && { echo "Demo prepared in $run"; exit 0; }
+
 # The server lives as long as this script; closing its input ends it.
 exec 3> >(exec /usr/bin/python3 "$root/tests/support/ftp_server.py" "$run/server" \
              --port "$port" --user varnok --password varnok >/dev/null 2>"$run/ftp-server.log")
-sleep 1
+# Varnok starts once the server takes connections (a loaded machine may need a while).
+for _ in $(seq 300); do
+  (exec 9<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.1
+done
 
 # Runs Varnok and, when a self-update handed over to a new program, waits for that one too, so
 # the demo server (and Xvfb) stay up while it runs.
@@ -247,6 +261,7 @@ chmod +x "$run/run-varnok.sh"
 
 export XDG_DATA_HOME=$run/data WINEPREFIX=$prefix
 args=(--config-dir "$run/config" --log-stderr)
+[ -n "$screenshots" ] && args+=(--screenshots "$screenshots")
 echo "Demo server on ftp://127.0.0.1:$port (log: $run/ftp-server.log), data in $run"
 if [ -n "$screenshot" ]; then
   # A fixed screen and font set, so the picture looks the same on every machine.

@@ -29,9 +29,14 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
         QStringLiteral("Once the library is up to date, enter the main window, save a picture of it "
                        "to FILE (PNG) and exit."),
         QStringLiteral("FILE"));
+    const QCommandLineOption screenshots(QStringLiteral("screenshots"),
+        QStringLiteral("Once the library is up to date, open the player's windows in turn, save a picture of "
+                       "each to DIR (<window class>.png) and exit."),
+        QStringLiteral("DIR"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(screenshot);
+    parser.addOption(screenshots);
     parser.addOption(configDir);
     parser.addOption(logStderr);
 
@@ -79,6 +84,7 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
     }
     result.logToStderr = parser.isSet(logStderr);
     result.screenshot = parser.value(screenshot);
+    result.windowPictures = parser.value(screenshots);
     result.afterUpdatePid = afterUpdatePid;
     result.handoverFile = handoverFile;
     return result;

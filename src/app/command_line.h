@@ -14,6 +14,9 @@ struct CommandLine
     bool logToStderr = false;
     // Once the library is up to date: enter the main window, save a picture of it here, exit.
     QString screenshot;
+    // Once the library is up to date: open the player's windows in turn, save a picture of each
+    // (framed as the window manager frames it) into this folder, exit.
+    QString windowPictures;
     // Started by a self-update ("--after-update <pid> <file>"): the old program's process id and
     // the file to write once the windows exist. 0 and empty otherwise.
     qint64 afterUpdatePid = 0;

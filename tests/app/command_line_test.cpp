@@ -25,6 +25,10 @@ TEST(CommandLine, DefaultsHelpAndConfigFolder)
     EXPECT_EQ(picture->screenshot, "/tmp/main.png");
     EXPECT_FALSE(app::parseCommandLine({"varnok", "--screenshot"}, dir.path(), code, output)); // no file
     EXPECT_EQ(code, 2);
+    auto pictures = app::parseCommandLine({"varnok", "--screenshots", "/tmp/shots"}, dir.path(), code, output);
+    ASSERT_TRUE(pictures);
+    EXPECT_EQ(pictures->windowPictures, "/tmp/shots");
+    EXPECT_TRUE(pictures->screenshot.isEmpty());
 
     EXPECT_FALSE(app::parseCommandLine({"varnok", "--help"}, "/x", code, output));
     EXPECT_EQ(code, 0);

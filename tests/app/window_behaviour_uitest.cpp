@@ -1,10 +1,12 @@
 #include "admin/ui/admin_console_window.h"
 #include "app/ui/busy_overlay.h"
+#include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
 #include "app/ui/window_set.h"
 #include "app/ui/window_wiring.h"
 #include "core/language.h"
 #include "core/settings_store.h"
+#include "core/ui/settings_pages.h"
 #include "core/ui/settings_window.h"
 #include "library/library_state.h"
 #include "library/ui/main_window.h"
@@ -16,17 +18,28 @@
 #include "support/test_world.h"
 #include "support/ui/window_behaviour.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -356,6 +369,8 @@ TEST(WindowBehaviour, LinkButtonsWithoutALinkSaySo)
         {main->donateButton, main->statusBar},
         {main->discordButton, main->statusBar},
         {welcome->discordButton, welcome->statusLabel},
+        {p.windows.serverMessage->homepageButton(), p.windows.serverMessage->statusLabel()},
+        {p.windows.serverMessage->discordButton(), p.windows.serverMessage->statusLabel()},
     };
     for (const auto &[button, status] : cases) {
         status->setText("Server status");
@@ -401,5 +416,86 @@ TEST(WindowBehaviour, WindowsWithGrowingContentCanBeResized)
         window->resize(opened + QSize(80, 60));
         EXPECT_EQ(window->size(), opened + QSize(80, 60)) << className;
         window->hide();
+    }
+}
+// Tab from a window's first control visits each control it shows once, in the order they are
+// read: column by column where a grid holds lists of choices side by side, row by row elsewhere.
+TEST(WindowBehaviour, TabFollowsTheVisualOrder)
+{
+    ProgramWindows p;
+    app::WindowSet &w = p.windows;
+    core::GeneralPage *general = w.settings->general();
+    core::CleaningPage *cleaning = w.settings->cleaning();
+    QTabBar *settingsTabs = w.settings->tabs()->tabBar();
+    QPushButton *cancel = nullptr, *save = nullptr;
+    for (QPushButton *button : w.settings->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+        (button->text() == "No, cancel" ? cancel : save) = button;
+    library::MainWindow *main = w.main;
+    main->show();
+    // Categories come after the window was built, as at start-up; three columns of two rows.
+    main->setCategories({"Crosshairs", "Minimaps", "Damage Panels", "Sounds", "Hangars", "Tools"});
+    main->setCategoryColumns(3);
+    // The categories are one exclusive group: one Tab stop, the arrow keys move inside it.
+    QList<QWidget *> mainOrder {main->categoryGroup->findChild<QPushButton *>()};
+    mainOrder << main->presetButton << main->skinButton << main->xvmButton << main->cleaningButton
+              << main->settingsButton << main->bugReportButton << main->donateButton << main->discordButton
+              << main->replayButton << main->startButton << main->modList << main->installButton << main->description;
+    app::WelcomeWindow *welcome = w.welcome;
+    maintenance::BugReportWindow *bug = w.bugReport;
+
+    struct Case
+    {
+        const char *what;
+        QWidget *window;
+        std::function<void()> prepare;
+        QList<QWidget *> order;
+    };
+    const Case cases[] = {
+        {"main window", main, [] {}, mainOrder},
+        {"welcome window", welcome, [] {},
+            {welcome->languageChooser, welcome->enterButton, welcome->presetButton, welcome->skinButton,
+                welcome->discordButton, welcome->jobsButton}},
+        {"settings, general page", w.settings, [&] { w.settings->tabs()->setCurrentIndex(0); },
+            {settingsTabs, general->gamePath, general->autoDetect, general->selectManually, general->logByStartup,
+                general->extendedLog, general->preloadPictures, general->startLauncherToo, general->removeAppreciation,
+                cancel, save}},
+        {"settings, cleaning page: the game's column, then Varnok's", w.settings,
+            [&] { w.settings->tabs()->setCurrentWidget(cleaning); },
+            {settingsTabs, cleaning->choices[0], cleaning->choices[1], cleaning->choices[2], cleaning->choices[3],
+                cleaning->choices[5], cleaning->choices[6], cleaning->choices[7], cleaning->choices[4],
+                cleaning->choices[8], cleaning->choices[9], cleaning->choices[10], cleaning->startCleaning, cancel,
+                save}},
+        {"bug report", bug, [] {},
+            {bug->nameEdit, bug->categoryBox, bug->descriptionEdit, bug->attachmentList, bug->addButton,
+                bug->removeButton, bug->sendButton}},
+    };
+    for (const Case &c : cases) {
+        if (c.window != main)
+            w.open(c.window->objectName(), main);
+        c.prepare();
+        QApplication::setActiveWindow(c.window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window, 5000)) << c.what;
+        // The first control of the window's Tab chain.
+        QWidget *first = c.window->nextInFocusChain();
+        while (first != c.window
+            && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus) == Qt::TabFocus))
+            first = first->nextInFocusChain();
+        first->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> visited;
+        for (QWidget *focus = QApplication::focusWidget(); focus && visited.size() <= c.order.size();
+             focus = QApplication::focusWidget()) {
+            if (!visited.isEmpty() && focus == visited.front())
+                break;
+            visited.append(focus);
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QStringList names;
+        for (QWidget *control : std::as_const(visited)) {
+            const auto *button = qobject_cast<QAbstractButton *>(control);
+            names << (button ? button->text() : QString::fromLatin1(control->metaObject()->className()));
+        }
+        EXPECT_EQ(visited, c.order) << c.what << ": " << names.join(" | ").toStdString();
+        if (c.window != main)
+            c.window->hide();
     }
 }

@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -36,7 +37,25 @@ namespace admin {
 
 namespace {
 
-constexpr int TabsPerRow = 9; // 18 tabs make two rows at the console's width
+constexpr int TabsPerRow = 6; // 18 tabs make three rows that fit the console's width
+
+// Moves a page's laid-out controls into a scroll area that fills the page: a page with many
+// tools scrolls instead of making the console larger than it opens (or than a small screen).
+void scrollContent(QWidget *page)
+{
+    QLayout *layout = page->layout();
+    if (!layout)
+        return;
+    auto *content = new QWidget;
+    content->setLayout(layout); // takes the layout and the controls in it off the page
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(scroll);
+}
 
 } // namespace
 
@@ -159,6 +178,7 @@ void AdminConsoleWindow::addPages(const QList<Page> &pages)
 {
     for (Page page : pages) {
         AdminPage *widget = createPage(page);
+        scrollContent(widget);
         connect(widget, &AdminPage::windowRequested, this, &AdminConsoleWindow::windowRequested);
         const int index = m_tabs->addTab(widget, pageCaption(page));
         m_pages.append(widget);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace admin {
@@ -30,7 +31,7 @@ IconPreviewWindow::IconPreviewWindow(core::AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Icon Preview"));
-    setFixedSize(988, 494);
+    resize(988, 494);
     Edit23->setObjectName(QStringLiteral("Edit23"));
     Edit21->setObjectName(QStringLiteral("Edit21"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -59,9 +60,14 @@ IconPreviewWindow::IconPreviewWindow(core::AppContext &context, QWidget *parent)
     fields->addWidget(Edit1, 5, 1);
     fields->addWidget(folderButton, 6, 0, 1, 2);
     fields->setRowStretch(7, 1);
+    // The panel keeps its size for the screenshot; on a smaller screen it scrolls.
+    auto *panelArea = new QScrollArea(this);
+    panelArea->setFrameShape(QFrame::NoFrame);
+    panelArea->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    panelArea->setWidget(panel);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(fields);
-    layout->addWidget(panel, 1, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(panelArea, 1);
 
     connect(folderButton, &QPushButton::clicked, this, [this] {
         loadIcons(m_context.prompter.chooseFolder(

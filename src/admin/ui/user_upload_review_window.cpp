@@ -51,6 +51,7 @@ UserUploadReviewWindow::UserUploadReviewWindow(core::AppContext &context, QWidge
     deleteCopy->setChecked(true);
 
     auto *fields = new QFormLayout;
+    fields->setRowWrapPolicy(QFormLayout::WrapLongRows); // a long label puts its field below it
     fields->addRow(QStringLiteral("Country"), countryBox);
     fields->addRow(QStringLiteral("Typ"), typeBox);
     fields->addRow(QStringLiteral("Tank"), tankBox);

@@ -18,6 +18,7 @@ XvmPageNamesWindow::XvmPageNamesWindow(QWidget *parent)
     resize(282, 316);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Button1->setObjectName(QStringLiteral("Button1"));
+    Label1->setWordWrap(true); // the hint is wider than the window
     // The design content: three sample captions, the other page numbers, room for the headings.
     QStringList design {QStringLiteral("1 test"), QStringLiteral("2 test"), QStringLiteral("3 test")};
     for (int page = 4; page <= 9; ++page)

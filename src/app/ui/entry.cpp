@@ -18,6 +18,7 @@
 #include "community/change_lists.h"
 #include "community/comments.h"
 #include "community/jobs.h"
+#include "community/ui/jobs_window.h"
 #include "community/ui/server_changes_window.h"
 #include "core/app_context.h"
 #include "core/server_settings.h"
@@ -35,6 +36,7 @@
 #include "maintenance/race_mode.h"
 #include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/race_mode_window.h"
+#include "maintenance/ui/replay_window.h"
 #include "net/transfer_channel.h"
 #include "options/option_engine.h"
 #include "options/ui/options_window.h"
@@ -47,6 +49,7 @@
 #include "skins/skin_files.h"
 #include "skins/skin_incompatibility.h"
 #include "skins/skin_manager.h"
+#include "skins/ui/skin_manager_window.h"
 #include "support/error.h"
 #include "support/text_file.h"
 #include "support/threads.h"
@@ -58,13 +61,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace app {
@@ -167,21 +174,44 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
     return hooks;
 }
 
+// Runs action once the library is up to date and the preview pictures are in.
+void whenLibraryReady(WindowSet &windows, core::AppContext &context, library::Synchronisation &sync,
+    library::PreviewUpdate &previews, std::function<void()> action)
+{
+    auto *waiting = new QObject(windows.main);
+    auto syncDone = std::make_shared<bool>(false);
+    auto previewsDone = std::make_shared<bool>(!context.settings.values().preloadPictures);
+    auto ready = [waiting, syncDone, previewsDone, action = std::move(action)] {
+        if (!*syncDone || !*previewsDone)
+            return;
+        delete waiting; // once
+        action();
+    };
+    QObject::connect(&sync, &library::Synchronisation::finished, waiting, [syncDone, ready] {
+        *syncDone = true;
+        ready();
+    });
+    QObject::connect(&previews, &library::PreviewUpdate::finished, waiting, [previewsDone, ready] {
+        *previewsDone = true;
+        ready();
+    });
+}
+
+// Enters the main window with a category and its first mod selected, as the pictures show it.
+void enterWithAModSelected(WindowSet &windows)
+{
+    windows.welcome->enterButton->click();
+    windows.main->selectCategory(1); // the first category when there is no second
+}
+
 // The documentation's picture of the main window: taken once the library is up to date and the
 // preview pictures are in, with a category and its first mod selected; then the program ends.
 void takeScreenshotWhenReady(WindowSet &windows, core::AppContext &context, library::Synchronisation &sync,
     library::PreviewUpdate &previews, const QString &file)
 {
-    auto *waiting = new QObject(windows.main);
-    auto syncDone = std::make_shared<bool>(false);
-    auto previewsDone = std::make_shared<bool>(!context.settings.values().preloadPictures);
-    auto take = [&windows, &context, file, waiting, syncDone, previewsDone] {
-        if (!*syncDone || !*previewsDone)
-            return;
-        delete waiting; // once
-        windows.welcome->enterButton->click();
+    whenLibraryReady(windows, context, sync, previews, [&windows, &context, file] {
+        enterWithAModSelected(windows);
         library::MainWindow *main = windows.main;
-        main->selectCategory(1); // the first category when there is no second
         // The details of the selected mod are loaded right after the click; give them time to paint.
         QTimer::singleShot(1500, main, [&windows, &context, main, file] {
             const bool saved = main->grab().save(file, "PNG");
@@ -190,14 +220,67 @@ void takeScreenshotWhenReady(WindowSet &windows, core::AppContext &context, libr
                 stderr);
             endProgram(windows, context);
         });
-    };
-    QObject::connect(&sync, &library::Synchronisation::finished, waiting, [syncDone, take] {
-        *syncDone = true;
-        take();
     });
-    QObject::connect(&previews, &library::PreviewUpdate::finished, waiting, [previewsDone, take] {
-        *previewsDone = true;
-        take();
+}
+
+// The documentation's pictures of the player's windows, each as the screen shows it with its
+// window manager's frame: the server's start message and the welcome window, then the main window
+// and what its buttons open.
+void takeWindowPicturesWhenReady(WindowSet &windows, core::AppContext &context, library::Synchronisation &sync,
+    library::PreviewUpdate &previews, const QString &folder)
+{
+    whenLibraryReady(windows, context, sync, previews, [&windows, &context, folder] {
+        library::MainWindow *main = windows.main;
+        struct Step
+        {
+            QWidget *window;
+            std::function<void()> open;
+        };
+        const auto opened = [&windows, main](const char *className) {
+            return [&windows, main, className] { windows.open(QString::fromLatin1(className), main); };
+        };
+        auto steps = std::make_shared<QList<Step>>();
+        // The server's start message first: it stands over the welcome window.
+        if (windows.serverMessage->isVisible())
+            steps->append({windows.serverMessage, [] {}});
+        steps->append({
+            {windows.welcome, [] {}},
+            {main, [&windows] { enterWithAModSelected(windows); }},
+            {windows.presets, [main] { main->presetButton->click(); }},
+            {windows.skinManager, [main] { main->skinButton->click(); }},
+            {windows.settings, [main] { main->settingsButton->click(); }},
+            {windows.bugReport, [main] { main->bugReportButton->click(); }},
+            {windows.replay, [main] { main->replayButton->click(); }},
+            {windows.jobs, opened("TForm8")},
+            {windows.serverChanges, opened("TForm10")},
+            {windows.log, opened("TLogForm")},
+        });
+        QDir().mkpath(folder);
+        auto next = std::make_shared<std::function<void(int)>>();
+        *next = [&windows, &context, folder, steps, next](int index) {
+            if (index == steps->size()) {
+                endProgram(windows, context);
+                return;
+            }
+            const Step &step = steps->at(index);
+            step.open();
+            // Time for the window manager to frame the window and for its content to arrive.
+            QTimer::singleShot(2000, step.window, [&windows, folder, steps, next, index] {
+                QWidget *window = steps->at(index).window;
+                const QRect frame = window->frameGeometry();
+                const QString file = QDir(folder).filePath(window->objectName() + QStringLiteral(".png"));
+                const QPixmap picture
+                    = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+                const bool saved = picture.save(file, "PNG", 0); // the strongest compression
+                std::fputs(qPrintable((saved ? QStringLiteral("Saved ") : QStringLiteral("Could not save ")) + file
+                               + QLatin1Char('\n')),
+                    stderr);
+                if (window != windows.main && window != windows.welcome)
+                    window->close();
+                (*next)(index + 1);
+            });
+        };
+        (*next)(0);
     });
 }
 
@@ -314,8 +397,7 @@ int run(int argc, char **argv, core::Installation installation)
         windows.main->show();
         windows.main->raise();
     };
-    presetHooks.setWelcomeUpdateText
-        = [&windows](const QString &text) { windows.welcome->showUpdateStep(text); };
+    presetHooks.setWelcomeUpdateText = [&windows](const QString &text) { windows.welcome->showUpdateStep(text); };
     presets
         = std::make_unique<::presets::Presets>(context, library, installWindows, engine, *optionEngine, presetHooks);
     presets->setView(windows.presets);
@@ -401,6 +483,8 @@ int run(int argc, char **argv, core::Installation installation)
     });
     if (!commandLine->screenshot.isEmpty())
         takeScreenshotWhenReady(windows, context, sync, previews, commandLine->screenshot);
+    else if (!commandLine->windowPictures.isEmpty())
+        takeWindowPicturesWhenReady(windows, context, sync, previews, commandLine->windowPictures);
     windows.welcome->show();
 
     const int result = QApplication::exec();

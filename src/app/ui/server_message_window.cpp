@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "support/prompter.h"
+#include "support/ui/window_behaviour.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,6 +28,7 @@ ServerMessageWindow::ServerMessageWindow(core::AppContext &context, QWidget *par
     , m_text(new QTextEdit(this))
     , m_homepageButton(new QPushButton(QStringLiteral("Homepage"), this))
     , m_discordButton(new QPushButton(QStringLiteral("Discord"), this))
+    , m_statusLabel(new QLabel(this))
     , m_soundBox(new QCheckBox(QStringLiteral("Play MP3 sound  if Varnok Server ready for use"), this))
     , m_soundEdit(new QLineEdit(this))
     , m_pickSoundButton(new QPushButton(QStringLiteral(". . ."), this))
@@ -46,6 +48,8 @@ ServerMessageWindow::ServerMessageWindow(core::AppContext &context, QWidget *par
     m_text->setMinimumWidth(420);
     m_soundEdit->setPlaceholderText(QStringLiteral("Default Tone"));
     m_pickSoundButton->setMaximumWidth(40);
+    m_statusLabel->setAlignment(Qt::AlignCenter);
+    m_statusLabel->setFixedHeight(m_statusLabel->fontMetrics().height()); // a notice does not resize the window
 
     auto *links = new QHBoxLayout;
     links->addWidget(m_homepageButton);
@@ -61,20 +65,15 @@ ServerMessageWindow::ServerMessageWindow(core::AppContext &context, QWidget *par
     layout->addWidget(m_readyLabel);
     layout->addWidget(m_text);
     layout->addLayout(links);
+    layout->addWidget(m_statusLabel);
     layout->addWidget(m_soundBox);
     layout->addLayout(sound);
 
     m_checkTimer->setInterval(60000);
     m_blinkTimer->setInterval(700);
 
-    connect(m_homepageButton, &QPushButton::clicked, this, [this] {
-        if (!m_homepage.isEmpty())
-            m_context.platform.shell->open(m_homepage);
-    });
-    connect(m_discordButton, &QPushButton::clicked, this, [this] {
-        if (!m_discord.isEmpty())
-            m_context.platform.shell->open(m_discord);
-    });
+    connect(m_homepageButton, &QPushButton::clicked, this, [this] { openButtonLink(m_homepage); });
+    connect(m_discordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discord); });
     connect(m_pickSoundButton, &QPushButton::clicked, this, [this] {
         const QString file = m_context.prompter.openFile(QString(), QStringLiteral("*.mp3|*.mp3"));
         if (!file.isEmpty())
@@ -106,6 +105,14 @@ void ServerMessageWindow::setBlockedLinks(const QString &homepage, const QString
 {
     m_homepage = homepage;
     m_discord = discord;
+}
+
+void ServerMessageWindow::openButtonLink(const QString &link)
+{
+    if (link.isEmpty())
+        support::showBriefly(m_statusLabel, QStringLiteral("No link set on this server"));
+    else
+        m_context.platform.shell->open(link);
 }
 
 void ServerMessageWindow::checkTick()

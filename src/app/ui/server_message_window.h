@@ -37,6 +37,7 @@ public:
     QTextEdit *messageBox() const { return m_text; }
     QPushButton *homepageButton() const { return m_homepageButton; }
     QPushButton *discordButton() const { return m_discordButton; }
+    QLabel *statusLabel() const { return m_statusLabel; }
     QCheckBox *soundBox() const { return m_soundBox; }
     QLineEdit *soundEdit() const { return m_soundEdit; }
     QPushButton *pickSoundButton() const { return m_pickSoundButton; }
@@ -52,6 +53,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void openButtonLink(const QString &link);
     void checkTick();
     void serverReady(const QString &sound);
 
@@ -64,6 +66,7 @@ private:
     QTextEdit *m_text;
     QPushButton *m_homepageButton;
     QPushButton *m_discordButton;
+    QLabel *m_statusLabel; // what a link button without link says
     QCheckBox *m_soundBox;
     QLineEdit *m_soundEdit;
     QPushButton *m_pickSoundButton;

@@ -188,6 +188,7 @@ WelcomeWindow::WelcomeWindow(core::AppContext &context, QWidget *parent)
     fakeFocusButton = new QPushButton(QStringLiteral("FAKE BUTTON TO REMOVE ON FOCUS"), this);
     fakeFocusButton->setObjectName(QStringLiteral("Welcome_Fake_Button"));
     fakeFocusButton->setGeometry(-500, -500, 10, 10);
+    fakeFocusButton->setFocusPolicy(Qt::ClickFocus); // given by code, never a Tab stop
 
     connect(enterButton, &QPushButton::clicked, this, &WelcomeWindow::enterRequested);
     connect(discordButton, &QPushButton::clicked, this, [this] { openButtonLink(m_discordLink); });

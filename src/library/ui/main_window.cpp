@@ -350,6 +350,7 @@ void MainWindow::setCategoryColumns(int columns)
     };
     place(m_categories, m_categoryGrid);
     place(m_translatedCategories, m_translatedGrid);
+    support::orderTabsByLayout(this); // new buttons would otherwise come last
 }
 
 QString MainWindow::selectedCategory() const

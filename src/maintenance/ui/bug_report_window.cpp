@@ -37,9 +37,13 @@ BugReportWindow::BugReportWindow(core::AppContext &context, QWidget *parent)
     categoryBox = new QComboBox(this);
     categoryBox->setObjectName(QStringLiteral("categoryBox"));
     categoryBox->addItems(BugReportCategories());
+    // Its list opens as wide as the longest category; the box itself does not widen the window.
+    categoryBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    categoryBox->setMinimumContentsLength(20);
     categoryBox->setCurrentIndex(-1);
     descriptionLabel = new QLabel(QStringLiteral("Description of Problem"), this);
     descriptionEdit = new QPlainTextEdit(this);
+    descriptionEdit->setTabChangesFocus(true); // a report needs no tab characters; Tab moves on
     descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
     attachmentList = new QListWidget(this);
     attachmentList->setObjectName(QStringLiteral("attachmentList"));

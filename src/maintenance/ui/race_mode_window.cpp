@@ -105,6 +105,7 @@ RaceModeWindow::RaceModeWindow(core::AppContext &context, QWidget *parent)
     picture->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10); // the picture and its margins fill the fixed width
     layout->addLayout(top);
     layout->addWidget(picture, 1);
 

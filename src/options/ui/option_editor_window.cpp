@@ -92,17 +92,21 @@ OptionEditorWindow::OptionEditorWindow(core::AppContext &context, QWidget *paren
         1);
     inputKind->hide();
 
+    // The check box has a row of its own and the long hint wraps, so the window fits a small screen.
     auto *top = new QGridLayout;
     top->addWidget(optionSelector, 0, 0);
-    top->addWidget(optionTitle, 0, 1);
-    top->addWidget(enabledBox, 0, 2);
+    top->addWidget(optionTitle, 0, 1, 1, 2);
     top->addWidget(removeFromServerButton, 0, 3, Qt::AlignRight);
-    top->addWidget(youEditLabel, 1, 0, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Select Option of Option (Exp: OoO1= Green OoO2=Red)")), 2, 0, 1, 2);
-    top->addWidget(alternativeSelector, 3, 0);
-    top->addWidget(new QLabel(QStringLiteral("Default PreSelected ?")), 2, 2);
-    top->addWidget(preselection, 3, 2);
-    top->addWidget(saveButton, 3, 3);
+    top->addWidget(enabledBox, 1, 0, 1, 4);
+    top->addWidget(youEditLabel, 2, 0, 1, 4);
+    auto *alternativeHint = new QLabel(QStringLiteral("Select Option of Option (Exp: OoO1= Green OoO2=Red)"));
+    alternativeHint->setWordWrap(true);
+    top->addWidget(alternativeHint, 3, 0, 1, 2);
+    top->addWidget(new QLabel(QStringLiteral("Default PreSelected ?")), 3, 2);
+    top->addWidget(alternativeSelector, 4, 0);
+    top->addWidget(preselection, 4, 2);
+    top->addWidget(saveButton, 4, 3);
+    top->setColumnStretch(1, 1);
 
     auto *pictureColumn = new QVBoxLayout;
     pictureColumn->addWidget(preview);
@@ -115,7 +119,7 @@ OptionEditorWindow::OptionEditorWindow(core::AppContext &context, QWidget *paren
     pictureButtons->addWidget(removePictureButton);
     pictureColumn->addLayout(pictureButtons);
     pictureColumn->addStretch();
-    top->addLayout(pictureColumn, 0, 4, 5, 1);
+    top->addLayout(pictureColumn, 0, 4, 6, 1);
 
     auto *block = new QWidget;
     auto *blockLayout = new QGridLayout(block);

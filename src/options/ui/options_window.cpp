@@ -154,6 +154,7 @@ OptionsWindow::OptionsWindow(core::AppContext &context, QWidget *parent)
 void OptionsWindow::showOptions(const OptionChoices &choices)
 {
     fill(choices);
+    support::orderTabsByLayout(this); // the new choices, in the order they are shown
     pages->setCurrentIndex(0);
     sizeToPanels();
     support::bringToFront(this); // centred on the window it was opened from

@@ -1,6 +1,9 @@
 #include "support/ui/window_behaviour.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMargins>
@@ -8,7 +11,13 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSet>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -86,6 +95,114 @@ bool usable(const QWidget *window)
 {
     return window && window->isVisible() && !window->isMinimized();
 }
+
+bool takesTabFocus(const QWidget *widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// Collects a window's controls that Tab visits, in the order a reader takes them in.
+class TabOrder
+{
+public:
+    QList<QWidget *> controls;
+
+    void addWidget(QWidget *widget)
+    {
+        if (visited.contains(widget))
+            return;
+        visited.insert(widget);
+        if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            // The tab bar's scroll arrows are for the mouse; the arrow keys already move between tabs.
+            for (QWidget *arrow : tabs->tabBar()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                arrow->setFocusPolicy(Qt::NoFocus);
+            controls.append(tabs->tabBar());
+            for (int i = 0; i < tabs->count(); ++i)
+                addWidget(tabs->widget(i));
+            return;
+        }
+        if (auto *splitter = qobject_cast<QSplitter *>(widget)) {
+            for (int i = 0; i < splitter->count(); ++i)
+                addWidget(splitter->widget(i));
+            return;
+        }
+        const bool control = takesTabFocus(widget);
+        if (control)
+            controls.append(widget);
+        if (auto *scrollArea = qobject_cast<QScrollArea *>(widget)) {
+            if (scrollArea->widget())
+                addWidget(scrollArea->widget());
+            return;
+        }
+        QLayout *layout = widget->layout();
+        // A control's own parts (a combo box's edit field, a spin box's) keep their order.
+        if (control && !layout)
+            return;
+        if (layout)
+            addLayout(layout);
+        // What lies outside the layout (an overlay, a control the code places) comes after it.
+        for (QObject *child : widget->children())
+            if (auto *childWidget = qobject_cast<QWidget *>(child); childWidget && !childWidget->isWindow())
+                addWidget(childWidget);
+    }
+
+private:
+    QSet<QWidget *> visited;
+
+    void addItem(QLayoutItem *item)
+    {
+        if (!item)
+            return;
+        if (QWidget *widget = item->widget(); widget && !widget->isWindow())
+            addWidget(widget);
+        else if (QLayout *layout = item->layout())
+            addLayout(layout);
+    }
+
+    void addLayout(QLayout *layout)
+    {
+        struct Cell
+        {
+            int row, column;
+            QLayoutItem *item;
+        };
+        QList<Cell> cells;
+        bool byColumn = false;
+        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            // A grid of choices only is a set of lists side by side.
+            bool choicesOnly = true;
+            QSet<int> choiceColumns;
+            for (int i = 0; i < grid->count(); ++i) {
+                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+                QLayoutItem *item = grid->itemAt(i);
+                cells.append({row, column, item});
+                const QWidget *widget = item->widget();
+                if (widget && (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget)))
+                    choiceColumns.insert(column);
+                else if (item->layout() || (widget && takesTabFocus(widget)))
+                    choicesOnly = false;
+            }
+            byColumn = choicesOnly && choiceColumns.size() > 1;
+        } else if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+            for (int i = 0; i < form->count(); ++i) {
+                int row = 0;
+                QFormLayout::ItemRole role = QFormLayout::LabelRole;
+                form->getItemPosition(i, &row, &role);
+                cells.append({row, int(role), form->itemAt(i)});
+            }
+        } else {
+            for (int i = 0; i < layout->count(); ++i)
+                cells.append({i, 0, layout->itemAt(i)});
+        }
+        std::stable_sort(cells.begin(), cells.end(), [byColumn](const Cell &a, const Cell &b) {
+            return byColumn ? std::pair(a.column, a.row) < std::pair(b.column, b.row)
+                            : std::pair(a.row, a.column) < std::pair(b.row, b.column);
+        });
+        for (const Cell &cell : std::as_const(cells))
+            addItem(cell.item);
+    }
+};
 
 } // namespace
 
@@ -168,6 +285,15 @@ void bringToFront(QWidget *window)
     window->activateWindow();
 }
 
+void orderTabsByLayout(QWidget *window)
+{
+    TabOrder order;
+    order.addWidget(window);
+    order.controls.removeAll(window);
+    for (qsizetype i = 1; i < order.controls.size(); ++i)
+        QWidget::setTabOrder(order.controls.at(i - 1), order.controls.at(i));
+}
+
 WindowBehaviour::WindowBehaviour(QObject *parent)
     : QObject(parent)
 { }
@@ -215,6 +341,7 @@ bool WindowBehaviour::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show: {
         if (event->spontaneous())
             break;
+        orderTabsByLayout(window);
         // A window placed by its own code (a saved position, a rule of its own) keeps that place,
         // and so does one shown again at once (changing its window flags hides it).
         const bool fillsScreen = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);

@@ -32,11 +32,18 @@ void showBriefly(QLabel *label, const QString &text);
 // Shows the window, restored, in front of the others and active.
 void bringToFront(QWidget *window);
 
+// Sets the window's Tab order to follow its layouts: box layouts in their order, grids and forms
+// row by row, except a grid of check boxes and radio buttons, which reads column by column (each
+// column is a list of its own); tab pages after their tab bar; controls outside any layout after
+// those in it. Windows that rebuild their controls while shown call it again.
+void orderTabsByLayout(QWidget *window);
+
 // How the program's windows behave as a desktop user expects:
 // - a secondary window opens centred on the window it was opened from (setOpenedFrom, else the
 //   window active at the time), unless its own code placed it; every window stays on screen;
 // - Escape closes a secondary window as its close button does, and Return presses the window's
-//   default button (QPushButton::setDefault) when the focused control has no use for them.
+//   default button (QPushButton::setDefault) when the focused control has no use for them;
+// - Tab follows the visual order (orderTabsByLayout, at every showing).
 class WindowBehaviour : public QObject
 {
 public:

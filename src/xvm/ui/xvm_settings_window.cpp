@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -61,7 +63,8 @@ XvmSettingsWindow::XvmSettingsWindow(core::AppContext &context, QWidget *parent)
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->setDocumentMode(true); // flat tabs
-    pages->setMaximumWidth(ColumnsPerPage * ColumnWidth + 4);
+    pages->setMaximumWidth(ColumnsPerPage * ColumnWidth + 4 + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    pages->setUsesScrollButtons(true);
     for (int p = 1; p <= PageCount; ++p) {
         auto *page = new QWidget;
         auto *columns = new QHBoxLayout(page);
@@ -96,7 +99,12 @@ XvmSettingsWindow::XvmSettingsWindow(core::AppContext &context, QWidget *parent)
             stack->addStretch();
             columns->addWidget(column);
         }
-        pages->addTab(page, QString());
+        // A page scrolls where the screen is narrower or lower than its columns.
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(page);
+        pages->addTab(scroll, QString());
     }
     for (int p = 1; p <= PageCount; ++p) {
         auto *timer = new QTimer(this);
