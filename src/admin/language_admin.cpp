@@ -68,7 +68,12 @@ const char *const TemplateKeys[] = {"//MultiPathLabel", "//ClosingVarnok", "//Mu
     "//deletecaches", "//deletePYTlog", "//screenshots", "//replays", "//dlcontentreset", "//prevpictures",
     "//deleteskin", "//CleaningSettingsINFO", "//SettingsSaveButton", "//SettingsCancelButton", "//LanguageTabTitle",
     "//LanguageDownload", "//SelectLanguage", "//DeleteQuestion", "//NothingSelected", "//cleaningend",
-    "//xvmnotfoundmessage"};
+    "//xvmnotfoundmessage",
+    // The buttons' tooltips, after the program's original keys so that older language files still
+    // line up.
+    "//TipEnterVarnok", "//TipLoadPreset", "//TipSkinManager", "//TipRaceMode", "//TipInstall", "//TipStartGame",
+    "//TipModOptions", "//TipSettings", "//TipCleaning", "//TipXvm", "//TipReplay", "//TipJobs", "//TipBugReport",
+    "//TipDonate", "//TipDiscord", "//TipSyncAllPaths"};
 
 // Entries followed by no empty line.
 const QSet<QString> &keysWithoutGap()

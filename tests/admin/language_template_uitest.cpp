@@ -163,7 +163,10 @@ TEST(LanguageTemplate, HoldsTheCategoriesAndEveryKeyWithTheTextShownNow)
     const qsizetype line1 = lines.indexOf("//BugReportLine1");
     EXPECT_EQ(lines.at(line1 + 2), "//BugReportLine2");
     EXPECT_EQ(lines.last(), "");
-    EXPECT_EQ(lines.at(lines.size() - 3), "//xvmnotfoundmessage");
+    // The tooltips last, in English until a language changes them.
+    EXPECT_EQ(lines.at(lines.indexOf("//xvmnotfoundmessage") + 3), "//TipEnterVarnok");
+    EXPECT_EQ(valuesOf(lines, "//TipEnterVarnok"), QStringList({"Open the mod list"}));
+    EXPECT_EQ(lines.at(lines.size() - 3), "//TipSyncAllPaths");
 }
 
 // Texts equal one for one, except that a two-line text may have kept only its first line (the

@@ -213,8 +213,7 @@ TEST(WindowTextFit, CheckOnThisScreen)
                 designed.insert(window, window->size());
         w.windows.main->show();
         for (QWidget *window : std::as_const(w.windows.all)) {
-            // The player's skin upload window is left to its own change.
-            if (window == w.windows.busy || window == w.windows.userUpload)
+            if (window == w.windows.busy)
                 continue;
             if (window == w.windows.adminConsole)
                 w.hooks.openAdminConsole();

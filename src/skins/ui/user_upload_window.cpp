@@ -18,8 +18,9 @@ namespace skins {
 
 namespace {
 
-constexpr int PictureWidth = 150;
-constexpr int PictureHeight = 100;
+// Three side by side beside the fields, within the window's 599 pixels.
+constexpr int PictureWidth = 90;
+constexpr int PictureHeight = 60;
 const char *const PictureCaptions[] = {"Image 1 *", "Image 2", "Image 3"};
 
 } // namespace
@@ -49,6 +50,7 @@ UserUploadWindow::UserUploadWindow(core::AppContext &context, QWidget *parent)
     uploadButton = new QPushButton(QStringLiteral("Upload Skin"), this);
     uploadButton->setDefault(true);
     infoLabel = new QLabel(QStringLiteral("Info: Skin will first be checked from Admin, can take up to 48h."), this);
+    infoLabel->setWordWrap(true);
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Country *"), countryBox);
