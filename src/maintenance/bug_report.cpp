@@ -187,7 +187,7 @@ BugReport::Result BugReport::sendthread(const QString &name, BugReportFacts fact
         ftp.connect();
         ftp.changeDirectory(c.ServerRoot);
         // One listing answers every question about the tickets already there.
-        net::ServerFolderSizes server(ftp);
+        net::ServerFolderSizes server(ftp, net::ServerFolderSizes::Writers::Players);
         const auto present = [&server](const QString &file) {
             const qint64 size = server.size(file);
             return size > 0 || size == net::ServerFolderSizes::Unknown;

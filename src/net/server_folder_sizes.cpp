@@ -13,8 +13,9 @@ constexpr qint64 NotYetAsked = -3;
 
 } // namespace
 
-ServerFolderSizes::ServerFolderSizes(FtpConnection &connection)
+ServerFolderSizes::ServerFolderSizes(FtpConnection &connection, Writers writers)
     : m_connection(connection)
+    , m_writers(writers)
 {
     m_listed = folder({}) != nullptr;
 }
@@ -85,7 +86,7 @@ QHash<QString, qint64> *ServerFolderSizes::folder(const QString &path)
 std::optional<QHash<QString, qint64>> ServerFolderSizes::fromIndex(const QString &path) const
 {
     const std::shared_ptr<trust::DownloadGuard> &guard = m_connection.settings().guard;
-    if (!guard || path.startsWith(QLatin1Char('/')))
+    if (!guard || m_writers == Writers::Players || path.startsWith(QLatin1Char('/')))
         return std::nullopt;
     const std::shared_ptr<const trust::CatalogueIndex> index = guard->index();
     if (!index || m_connection.currentDirectory() != guard->root())

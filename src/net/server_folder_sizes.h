@@ -37,8 +37,12 @@ public:
         QHash<QString, QString> unlisted; // folders whose listing failed -> why (the client's error)
     };
 
+    // Who writes the folder's files. The players' own files (tickets and their list) are signed
+    // by no operator, so the index never answers for them: only the server knows them.
+    enum class Writers { Operators, Players };
+
     // Lists the connection's current folder now.
-    explicit ServerFolderSizes(FtpConnection &connection);
+    explicit ServerFolderSizes(FtpConnection &connection, Writers writers = Writers::Operators);
     // Answers from what another activity listed in the same current folder; further folders
     // are listed on this connection.
     ServerFolderSizes(FtpConnection &connection, Listings earlier);
@@ -58,6 +62,7 @@ private:
     qint64 askSize(const QString &name);
 
     FtpConnection &m_connection;
+    Writers m_writers = Writers::Operators;
     Listings m_listings;
     bool m_listed = false;
 };

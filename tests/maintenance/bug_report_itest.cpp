@@ -5,6 +5,8 @@
 #include "support/archive.h"
 #include "support/ftp_test_server.h"
 #include "support/text_file.h"
+#include "trust/download_guard.h"
+#include "update/signing.h"
 
 #include <QSignalSpy>
 #include <QStringDecoder>
@@ -178,6 +180,22 @@ TEST(BugReport, RepeatedReportsOfANameGoOnWithTicketSuffixes)
         EXPECT_TRUE(QFileInfo::exists(b.serverFile(ticket + ".log"))) << ticket.toStdString();
         EXPECT_TRUE(QFileInfo::exists(b.serverFile(ticket + ".zip"))) << ticket.toStdString();
     }
+}
+
+// The tickets and their list are the players' own: a signed index never lists them, and a player
+// who verifies the catalogue must still see them on the server.
+TEST(BugReport, AVerifyingPlayerSeesTheTicketsNoIndexLists)
+{
+    BugReportWorld b;
+    trust::CatalogueIndex index;
+    index.serial = 1;
+    index.set({"Modlist_Server.txt", 4, update::sha256("12,M")});
+    b.w.context->connections.downloadGuard().accept(b.w.context->ServerRoot, index);
+
+    ASSERT_TRUE(b.send(b.form("Max")));
+    ASSERT_TRUE(b.send(b.form("Max")));
+    EXPECT_EQ(b.view.ticketName, "Max  Ticket2");
+    EXPECT_EQ(b.serverLines("pythoncat.txt"), TicketListHead + QStringList({"Max", "Max  Ticket2"}));
 }
 
 TEST(BugReport, WithoutATicketListTheFunctionIsOff)
