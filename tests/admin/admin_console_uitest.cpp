@@ -22,6 +22,7 @@
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
+#include "support/wired_windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,11 +49,9 @@ struct ConsoleWorld
 {
     TestWorld world;
     std::unique_ptr<core::AppContext> context;
-    library::LibraryState library;
-    app::WindowSet windows;
-    std::unique_ptr<skins::InstalledSkinList> installedSkins;
-    std::unique_ptr<skins::SkinManager> skinManager;
-    library::MainWindowHooks hooks;
+    WiredWindows wired;
+    app::WindowSet &windows = wired.windows;
+    library::MainWindowHooks &hooks = wired.hooks;
 
     ConsoleWorld()
     {
@@ -60,15 +59,8 @@ struct ConsoleWorld
         builtin.adminPassword = AdminPassword;
         context = world.makeContext(builtin);
         world.useLibrary(*context);
-        windows = app::createWindows(*context, library);
-        app::connectWindows(windows, *context);
-        installedSkins = std::make_unique<skins::InstalledSkinList>(*context);
-        skinManager = std::make_unique<skins::SkinManager>(*context, library, *installedSkins);
-        app::connectSkinWindows(windows, *skinManager, *installedSkins);
-        app::connectAdminConsole(windows, *context, *skinManager, hooks);
-        windows.main->setHooks(hooks);
+        wired.wire(*context);
     }
-    ~ConsoleWorld() { qDeleteAll(windows.all); }
 
     admin::AdminConsoleWindow *console() const { return windows.adminConsole; }
 
@@ -160,7 +152,7 @@ TEST_P(ConsoleRoles, VisibleTabsAndWaysInFollowTheRole)
     }
     EXPECT_EQ(reached, c.reached);
 
-    w.skinManager->Open();
+    w.wired.skinManager->Open();
     EXPECT_EQ(w.windows.skinManager->adminButton->isVisibleTo(w.windows.skinManager),
         c.reached.last() != QStringLiteral("hidden"));
 }

@@ -22,6 +22,7 @@
 #include "skins/skin_files.h"
 #include "skins/skin_manager.h"
 #include "support/ui/choice_group.h"
+#include "support/wired_windows.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -55,11 +56,9 @@ struct ConsolePagesWorld
     support::FtpTestServer server;
     TestWorld world;
     std::unique_ptr<core::AppContext> context;
-    library::LibraryState library;
-    app::WindowSet windows;
-    std::unique_ptr<skins::InstalledSkinList> installedSkins;
-    std::unique_ptr<skins::SkinManager> skinManager;
-    library::MainWindowHooks hooks;
+    WiredWindows wired;
+    app::WindowSet &windows = wired.windows;
+    library::MainWindowHooks &hooks = wired.hooks;
     QString serverFolder = server.root() + "/Brelan4/Varnok";
 
     ConsolePagesWorld()
@@ -67,16 +66,9 @@ struct ConsolePagesWorld
         QDir().mkpath(serverFolder);
         context = world.makeContext(builtinFor(server));
         world.useLibrary(*context);
-        windows = app::createWindows(*context, library);
-        app::connectWindows(windows, *context);
-        installedSkins = std::make_unique<skins::InstalledSkinList>(*context);
-        skinManager = std::make_unique<skins::SkinManager>(*context, library, *installedSkins);
-        app::connectSkinWindows(windows, *skinManager, *installedSkins);
-        app::connectAdminConsole(windows, *context, *skinManager, hooks);
-        windows.main->setHooks(hooks);
+        wired.wire(*context);
         console()->logic().setAccess(admin::AdminAccess(core::AdminRole::Admin, true));
     }
-    ~ConsolePagesWorld() { qDeleteAll(windows.all); }
 
     admin::AdminConsoleWindow *console() const { return windows.adminConsole; }
     template <class T> T *page() const { return console()->page<T>(); }

@@ -18,6 +18,7 @@
 #include "support/test_world.h"
 #include "support/text_file.h"
 #include "support/threads.h"
+#include "support/wired_windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,11 +43,9 @@ struct SkinAdminWorld
     TestWorld world;
     QString serverRoot = server.root() + "/Brelan4/Varnok";
     std::unique_ptr<core::AppContext> context;
-    library::LibraryState library;
-    app::WindowSet windows;
-    std::unique_ptr<skins::InstalledSkinList> installedSkins;
-    std::unique_ptr<skins::SkinManager> skinManager;
-    library::MainWindowHooks hooks;
+    WiredWindows wired;
+    app::WindowSet &windows = wired.windows;
+    library::MainWindowHooks &hooks = wired.hooks;
 
     SkinAdminWorld()
     {
@@ -56,19 +55,12 @@ struct SkinAdminWorld
         support::TextFile::write(serverRoot + "/SKINS/Country.txt", {"Germany", "Soviet"}, support::TextEncoding::Ansi);
         context = world.makeContext(builtinFor(server));
         world.useLibrary(*context);
-        windows = app::createWindows(*context, library);
-        app::connectWindows(windows, *context);
-        installedSkins = std::make_unique<skins::InstalledSkinList>(*context);
-        skinManager = std::make_unique<skins::SkinManager>(*context, library, *installedSkins);
-        app::connectSkinWindows(windows, *skinManager, *installedSkins);
-        app::connectAdminConsole(windows, *context, *skinManager, hooks);
-        windows.main->setHooks(hooks);
+        wired.wire(*context);
         writeBytes(context->DataDir + "Admin.txt", "SkinAdmin\r\n");
         app::StartupWindows view(*context, windows);
         app::Startup startup(*context, view);
         EXPECT_TRUE(startup.DecideAdminMode());
     }
-    ~SkinAdminWorld() { qDeleteAll(windows.all); }
 
     admin::SkinsPage *page() const { return windows.adminConsole->page<admin::SkinsPage>(); }
     void idle() const

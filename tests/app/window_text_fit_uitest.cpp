@@ -13,6 +13,7 @@
 #include "support/ftp_test_server.h"
 #include "support/test_world.h"
 #include "support/text_file.h"
+#include "support/wired_windows.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -41,26 +42,17 @@ struct FitWorld
     support::FtpTestServer server;
     TestWorld world;
     std::unique_ptr<core::AppContext> context;
-    library::LibraryState library;
-    app::WindowSet windows;
-    std::unique_ptr<skins::InstalledSkinList> installedSkins;
-    std::unique_ptr<skins::SkinManager> skinManager;
-    library::MainWindowHooks hooks;
+    WiredWindows wired;
+    app::WindowSet &windows = wired.windows;
+    library::MainWindowHooks &hooks = wired.hooks;
 
     FitWorld()
     {
         context = world.makeContext(builtinFor(server));
         world.useLibrary(*context);
-        windows = app::createWindows(*context, library);
-        app::connectWindows(windows, *context);
-        installedSkins = std::make_unique<skins::InstalledSkinList>(*context);
-        skinManager = std::make_unique<skins::SkinManager>(*context, library, *installedSkins);
-        app::connectSkinWindows(windows, *skinManager, *installedSkins);
-        app::connectAdminConsole(windows, *context, *skinManager, hooks);
-        windows.main->setHooks(hooks);
+        wired.wire(*context);
         windows.adminConsole->logic().setAccess(admin::AdminAccess(core::AdminRole::Admin, true));
     }
-    ~FitWorld() { qDeleteAll(windows.all); }
 };
 
 QString nameOf(const QWidget *widget)
