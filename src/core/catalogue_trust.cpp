@@ -31,8 +31,10 @@ void keepSerial(const QString &file, quint64 serial)
 
 QByteArray fetch(net::FtpConnection &ftp, const QString &remote, const QString &local, qint64 limit)
 {
-    const qint64 size = ftp.size(remote);
-    if (size <= 0)
+    // A mirror tells no size beforehand; the ceiling bounds what it sends.
+    const bool fromMirror = ftp.settings().mirrors && ftp.settings().mirrors->usable();
+    const qint64 size = fromMirror ? -1 : ftp.size(remote);
+    if (!fromMirror && size <= 0)
         return {};
     if (size > limit)
         throw support::Error(QStringLiteral("%1 is larger than %2 bytes").arg(remote).arg(limit));

@@ -22,6 +22,8 @@ struct FtpRequest;
 }
 
 class ConnectionBudget;
+class MirrorDownloads;
+class MirrorSet;
 
 enum class TlsMode {
     None, // plain FTP
@@ -50,6 +52,9 @@ struct FtpSettings
     bool extraConnection = false;
     // With verification on, what every download must match before it replaces its target.
     std::shared_ptr<trust::DownloadGuard> guard;
+    // Copies of the server folder that downloads below it come from first; the console's
+    // connections have none.
+    std::shared_ptr<MirrorSet> mirrors;
 
     static constexpr int defaultReadTimeoutMs = 30000;
 };
@@ -148,6 +153,8 @@ public:
     // Replaces localPath only once the whole file has arrived within its bounds; a short or
     // long one fails with "<name>: received X of Y bytes". With a guard, a file that does not
     // match its entry of the signed index fails with the guard's reason and replaces nothing.
+    // With mirrors, a file below their folder comes from the first that serves it whole (and
+    // matching the index), without a word to the FTP server; from the server when none does.
     void get(const QString &name, const QString &localPath, const Download &bounds);
     // Checks the size the server stored where it tells it: a short copy is sent once more,
     // then fails.
@@ -206,12 +213,14 @@ private:
     void upload(const QString &localPath, const QString &name, bool append);
     void quote(const QList<QByteArray> &commands);
     int fetchListing(const QString &folder, const QByteArray &command, QList<FtpEntry> &entries);
+    bool getFromMirror(const QString &path, const QString &localPath, const Download &bounds);
 
     FtpSettings m_settings;
     FtpSettings m_session; // what the current connection was made with
     TransferObserver m_observer;
     void *m_curl = nullptr; // CURL *, kept out of this header
     void *m_multi = nullptr; // CURLM *: holds the control connection between requests
+    std::unique_ptr<MirrorDownloads> m_mirrorDownloads; // made at the first file from a mirror
     // Held while a request runs, and while the budget closes an idle control connection.
     std::mutex m_sessionMutex;
     std::chrono::steady_clock::time_point m_idleSince;
