@@ -90,6 +90,25 @@ TEST_F(MirroredCatalogue, AChangedArchiveOnTheMirrorComesFromTheServer)
     EXPECT_EQ(server->log().count("RETR /Brelan4/Varnok/" + mod + ".zip"), 1);
 }
 
+// A mirror whose index is not the operator's (or older than the one accepted) is left out, and
+// the index comes from the server: the start takes everything from there.
+TEST_F(MirroredCatalogue, AMirrorWithAnIndexThatIsRefusedIsLeftOut)
+{
+    const QString otherKey = world.root() + "/other.key";
+    writeBytes(otherKey, update::generateKeyPair().seed.toBase64() + "\n");
+    runSign({"index", mirror->root(), "--key", otherKey});
+    useMirror(mirror->httpUrl(), {});
+
+    const QString log = start();
+    EXPECT_TRUE(log.contains("ERROR: Mirror " + mirror->httpUrl()
+        + " is not used for the rest of this run: " + trust::Refusal::BadSignature))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("INFO: Index.txt accepted")) << log.toStdString();
+    EXPECT_EQ(readBytes(libraryArchive()), readBytes(folder + "/" + mod + ".zip"));
+    EXPECT_EQ(server->log().count("RETR /Brelan4/Varnok/" + mod + ".zip"), 1);
+    EXPECT_EQ(mirror->accessLog().count(".zip "), 0) << mirror->accessLog().toStdString();
+}
+
 namespace {
 
 struct RefusedMirror
