@@ -192,3 +192,36 @@ TEST_F(Mirror, TheMirrorsCertificateIsChecked)
         EXPECT_EQ(s.log.size(), c.trusted ? 0 : 1) << s.log.join('\n').toStdString();
     }
 }
+
+// A transfer from a mirror that breaks off midway is resumed once, with a Range request, where it
+// stopped; one that breaks off again leaves the mirror out.
+TEST_F(Mirror, ABrokenTransferIsResumedOnce)
+{
+    for (const bool breaksOnce : {true, false}) {
+        SCOPED_TRACE(breaksOnce ? "breaks once" : "breaks every time");
+        MirroredServer s;
+        QByteArray archive;
+        for (int i = 0; archive.size() < 100000; ++i)
+            archive += QByteArray::number(i) + ',';
+        s.serve("big.zip", archive);
+        QProcess flaky;
+        flaky.setStandardErrorFile(s.local.filePath("flaky.log"));
+        QStringList arguments {
+            VARNOK_TEST_SOURCE_DIR "/support/cutting_http_server.py", s.server.root() + Root, "--cut-after", "40000"};
+        if (breaksOnce)
+            arguments << "--once";
+        flaky.start(VARNOK_PYTHON, arguments);
+        ASSERT_TRUE(flaky.waitForReadyRead(20000));
+        const QByteArray port = flaky.readLine().trimmed().mid(5);
+        s.useMirrors({"http://127.0.0.1:" + QString::fromLatin1(port)}, {});
+
+        EXPECT_EQ(s.get("big.zip", net::Download::file(archive.size())), "");
+        EXPECT_EQ(readBytes(s.local.filePath("big.zip")), archive);
+        flaky.closeWriteChannel();
+        flaky.waitForFinished(5000);
+        EXPECT_EQ(QString::fromUtf8(readBytes(s.local.filePath("flaky.log"))),
+            "GET /big.zip range=-\nGET /big.zip range=bytes=40000-\n");
+        EXPECT_EQ(s.retrievals("big.zip"), breaksOnce ? 0 : 1);
+        EXPECT_EQ(s.log.size(), breaksOnce ? 0 : 1) << s.log.join('\n').toStdString();
+    }
+}
