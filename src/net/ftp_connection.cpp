@@ -252,13 +252,7 @@ void FtpConnection::connect()
         const InFlight closing(*this);
         closeSession();
     }
-    // The host goes into a URL: a name or an IPv4 address, nothing else.
-    const QString &host = m_settings.host;
-    const bool validHost = !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) {
-        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('-');
-    });
-    if (!validHost)
-        throw Error(QStringLiteral("Invalid server host name \"%1\"").arg(m_settings.host));
+    checkHost();
     m_session = m_settings;
 
     // Logging in, then asking the folder we landed in (libcurl sends PWD).
@@ -273,6 +267,31 @@ void FtpConnection::connect()
     m_currentDir = entry.startsWith(QLatin1Char('/')) ? entry : QStringLiteral("/");
     m_mlsdUnsupported = false;
     m_connected = true;
+}
+
+void FtpConnection::connectWhenNeeded(const QString &folder)
+{
+    {
+        const InFlight closing(*this);
+        closeSession();
+    }
+    checkHost();
+    m_session = m_settings;
+    m_mlsdUnsupported = false;
+    m_currentDir = QStringLiteral("/");
+    m_connected = true;
+    m_currentDir = absolutePath(folder, true);
+}
+
+// The host goes into a URL: a name or an IPv4 address, nothing else.
+void FtpConnection::checkHost() const
+{
+    const QString &host = m_settings.host;
+    const bool validHost = !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('-');
+    });
+    if (!validHost)
+        throw Error(QStringLiteral("Invalid server host name \"%1\"").arg(m_settings.host));
 }
 
 void FtpConnection::disconnect()

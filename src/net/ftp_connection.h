@@ -140,6 +140,9 @@ public:
 
     // Logs in and checks the session; the current folder becomes the login folder.
     void connect();
+    // As connect() and changeDirectory(folder), without a word to the server: the first request
+    // that needs the server logs in. For a helper whose files a mirror serves.
+    void connectWhenNeeded(const QString &folder);
     // Sends QUIT and closes the control connection, then tells the observer. Safe when not
     // connected.
     void disconnect();
@@ -200,6 +203,7 @@ private:
     };
 
     void closeSession();
+    void checkHost() const;
     void closeControlConnection(); // m_sessionMutex held
     QString budgetKey() const;
     QString absolutePath(const QString &name, bool emptyIsCurrent = false) const;
