@@ -298,6 +298,7 @@ void FtpConnection::disconnect()
 {
     const InFlight closing(*this);
     closeSession();
+    m_mirrorDownloads.reset(); // and the connection to the mirror
     if (m_observer.disconnected)
         m_observer.disconnected();
 }

@@ -143,8 +143,8 @@ public:
     // As connect() and changeDirectory(folder), without a word to the server: the first request
     // that needs the server logs in. For a helper whose files a mirror serves.
     void connectWhenNeeded(const QString &folder);
-    // Sends QUIT and closes the control connection, then tells the observer. Safe when not
-    // connected.
+    // Sends QUIT and closes the control connection (and the one to a mirror), then tells the
+    // observer. Safe when not connected.
     void disconnect();
     // False after disconnect() or a failure that cost the control connection.
     bool isConnected() const { return m_connected; }

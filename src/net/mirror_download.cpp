@@ -112,7 +112,7 @@ bool MirrorDownloads::get(MirrorSet &mirrors, const trust::DownloadGuard *guard,
         return false;
     for (auto source = mirrors.next(remotePath); source; source = mirrors.next(remotePath, source->mirror)) {
         PartFile part(localPath);
-        QString problem = fetch(mirrors, source->url, part, bounds, observer, abort, timeoutMs);
+        QString problem = fetch(mirrors, source->url, remotePath, part, bounds, observer, abort, timeoutMs);
         if (problem.isEmpty())
             problem = part.refusal(guard, remotePath);
         if (problem.isEmpty()) {
@@ -124,8 +124,9 @@ bool MirrorDownloads::get(MirrorSet &mirrors, const trust::DownloadGuard *guard,
     return false;
 }
 
-QString MirrorDownloads::fetch(const MirrorSet &mirrors, const QByteArray &url, PartFile &part, const Download &bounds,
-    const TransferObserver &observer, const std::atomic<bool> &abort, int timeoutMs)
+QString MirrorDownloads::fetch(const MirrorSet &mirrors, const QByteArray &url, const QString &remotePath,
+    PartFile &part, const Download &bounds, const TransferObserver &observer, const std::atomic<bool> &abort,
+    int timeoutMs)
 {
     CURL *curl = m_curl;
     Transfer transfer;
@@ -171,7 +172,7 @@ QString MirrorDownloads::fetch(const MirrorSet &mirrors, const QByteArray &url, 
             curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(transfer.offset));
 
         if (observer.begin)
-            observer.begin(name, TransferDirection::Download);
+            observer.begin(remotePath, TransferDirection::Download);
         const CURLcode code = curl_easy_perform(curl);
         if (observer.end)
             observer.end(code == CURLE_OK);

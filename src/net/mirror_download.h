@@ -29,8 +29,8 @@ public:
 
 private:
     // Empty when the part holds the whole file, else why not.
-    QString fetch(const MirrorSet &mirrors, const QByteArray &url, PartFile &part, const Download &bounds,
-        const TransferObserver &observer, const std::atomic<bool> &abort, int timeoutMs);
+    QString fetch(const MirrorSet &mirrors, const QByteArray &url, const QString &remotePath, PartFile &part,
+        const Download &bounds, const TransferObserver &observer, const std::atomic<bool> &abort, int timeoutMs);
 
     void *m_curl = nullptr; // CURL *
 };
