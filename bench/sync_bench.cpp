@@ -46,6 +46,15 @@
 // Goals: median at most 1.0 times lftp's at 0 ms per command (0.6 at 5 ms), CPU at most 1.5
 // times lftp's.
 //
+//   sync_bench --mirror SCRATCH [DELAY_MS] [RUNS]
+//
+// The same whole-program first start of 2,000 mods, the tree signed with varnok-sign and served
+// over https (HTTP/2) by nginx as a mirror, the FTP server (DELAY_MS per command) keeping the
+// listings; alternating with aria2c fetching every file of the index from the same nginx over
+// the same number of connections (4), and with the program's start from the FTP server alone.
+// Goals: median at most 1.0 times aria2c's; at 5 ms per command, at most 0.5 times the start
+// over FTP. The FTP server must send no mod archive.
+//
 // SCRATCH must be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on
 // errors. With SYNC_BENCH_TRACE set, every log line of a start is printed with its time; with
 // SYNC_BENCH_WRAP set (say "strace -c -f -o FILE"), the whole program runs under that command.
@@ -68,6 +77,7 @@
 
 #include "bench_ftp_server.h"
 #include "bench_tree.h"
+#include "support/nginx_test_server.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -78,7 +88,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QTextStream>
+#include <QRegularExpression>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +133,12 @@ void writeFile(const fs::path &path, const std::string &data)
     fs::create_directories(path.parent_path());
     if (!(std::ofstream(path, std::ios::binary) << data))
         throw support::Error(QStringLiteral("Cannot write %1").arg(qs(path)));
+}
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string crlf(const std::vector<std::string> &lines)
@@ -508,7 +526,7 @@ ProcessFigures runProcess(std::vector<std::string> arguments, const std::string 
 
 // A player's computer for the whole program: a Wine prefix whose launcher names the game folder,
 // varnok.ini pointing at the server, a data folder of its own.
-void preparePlayer(const fs::path &player, quint16 port)
+void preparePlayer(const fs::path &player, quint16 port, const std::string &moreSettings = {})
 {
     const fs::path prefix = player / "prefix";
     const fs::path game = prefix / "drive_c/Games/World_of_Tanks";
@@ -524,15 +542,16 @@ void preparePlayer(const fs::path &player, quint16 port)
     fs::create_directories(player / "config");
     writeFile(player / "config/varnok.ini",
         "[server]\nhost=127.0.0.1\nport=" + std::to_string(port) + "\nuser=" + bench::user
-            + "\npassword=" + bench::password + "\nbackupDnsHost=127.0.0.2\nbackupHost=127.0.0.2\n");
+            + "\npassword=" + bench::password + "\nbackupDnsHost=127.0.0.2\nbackupHost=127.0.0.2\n" + moreSettings);
     fs::create_directories(player / "data");
 }
 
-ProcessFigures wholeProgramStart(const bench::FtpServer &server, const fs::path &player)
+ProcessFigures wholeProgramStart(
+    const bench::FtpServer &server, const fs::path &player, const std::string &moreSettings = {})
 {
     waitForQuietPorts();
     fs::remove_all(player);
-    preparePlayer(player, server.port());
+    preparePlayer(player, server.port(), moreSettings);
     setenv("XDG_DATA_HOME", (player / "data").c_str(), 1);
     setenv("WINEPREFIX", (player / "prefix").c_str(), 1);
     setenv("HOME", player.c_str(), 1);
@@ -628,6 +647,107 @@ bool wholeRow(const fs::path &scratch, int delayMs, int runs)
     const double cpuRatio = median(oursCpu) / median(lftpCpu);
     std::printf("(w) CPU: ratio %.2f (goal <= 1.5: %s)\n", cpuRatio, cpuRatio <= 1.5 ? "met" : "MISSED");
     return timeMet && cpuRatio <= 1.5;
+}
+
+// The output of a tool that must succeed.
+QString output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw support::Error(
+            QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(process.readAllStandardError())));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// aria2c fetching every file of urls (an input file) into target, over four connections.
+ProcessFigures aria2Fetch(const fs::path &urls, const fs::path &target, const QString &caFile)
+{
+    waitForQuietPorts();
+    return runProcess({"aria2c", "--input-file=" + urls.string(), "--dir=" + target.string(),
+        "--max-concurrent-downloads=4", "--ca-certificate=" + caFile.toStdString(), "--allow-overwrite=true",
+        "--auto-file-renaming=false", "--file-allocation=none", "--quiet=true"});
+}
+
+// A first start from a mirror of the signed tree, against aria2c on the same mirror and against
+// the same start over FTP alone.
+bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
+{
+    const fs::path root = scratch / "server";
+    generateServer(root, bigCatalogue);
+    const fs::path folder = root / "Brelan4/Varnok";
+    fs::copy_file(
+        fs::path(VARNOK_SOURCE_DIR) / "demo/server/Brelan4/Varnok/Setting_Server.txt", folder / "Setting_Server.txt");
+    const QString key = qs(scratch / "index.key");
+    output(QStringLiteral(VARNOK_SIGN_EXECUTABLE), {QStringLiteral("keygen"), key});
+    const QString signedOutput = output(
+        QStringLiteral(VARNOK_SIGN_EXECUTABLE), {QStringLiteral("index"), qs(folder), QStringLiteral("--key"), key});
+    const qsizetype keyAt = signedOutput.indexOf(QStringLiteral("publicKeys="));
+    if (keyAt < 0)
+        throw support::Error(QStringLiteral("varnok-sign index named no public key: ") + signedOutput);
+    const std::string publicKey = signedOutput.mid(keyAt + 11).section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
+
+    bench::FtpServer server(root, scratch / "server.log", delayMs);
+    const support::NginxTestServer mirror({qs(folder), false});
+    // Every file the index lists, where the mirror serves it.
+    std::string urls;
+    for (const QString &line : QString::fromUtf8(QByteArray::fromStdString(readFile(folder / "Index.txt")))
+                                   .split(QStringLiteral("\r\n"))
+                                   .mid(3)) {
+        const QString path = line.section(QLatin1Char('\t'), 0, 0);
+        if (path.isEmpty())
+            continue;
+        QStringList parts;
+        for (const QString &part : path.split(QLatin1Char('/')))
+            parts << QString::fromLatin1(QUrl::toPercentEncoding(part));
+        urls += mirror.httpsUrl(QLatin1Char('/') + parts.join(QLatin1Char('/'))).toStdString()
+            + "\n  out=" + path.toStdString() + "\n";
+    }
+    writeFile(scratch / "urls.txt", urls);
+    const std::string mirrorSettings = "[catalogue]\npublicKeys=" + publicKey + "\n[mirror]\nurls="
+        + mirror.httpsUrl().toStdString() + "\ncaFile=" + mirror.certificateFile().toStdString() + "\n";
+
+    std::vector<double> ours, oursCpu, aria2, aria2Cpu, ftpOnly;
+    for (int run = 0; run < runs; ++run) {
+        fs::remove_all(scratch / "fetched");
+        const ProcessFigures tool = aria2Fetch(scratch / "urls.txt", scratch / "fetched", mirror.certificateFile());
+        aria2.push_back(tool.seconds);
+        aria2Cpu.push_back(tool.cpu);
+        const QRegularExpression archiveRetrieval(QStringLiteral("RETR \\S+\\.zip"));
+        const qsizetype archivesBefore
+            = QString::fromStdString(readFile(scratch / "server.log")).count(archiveRetrieval);
+        const ProcessFigures program = wholeProgramStart(server, scratch / "player", mirrorSettings);
+        checkLibrary(scratch / "player/data/Varnok", bigCatalogue);
+        const qsizetype archivesFromServer
+            = QString::fromStdString(readFile(scratch / "server.log")).count(archiveRetrieval) - archivesBefore;
+        if (archivesFromServer > 0)
+            throw support::Error(
+                QStringLiteral("the FTP server was asked for archives %1 times").arg(archivesFromServer));
+        ours.push_back(program.seconds);
+        oursCpu.push_back(program.cpuToLine);
+        const ProcessFigures overFtp = wholeProgramStart(server, scratch / "player");
+        checkLibrary(scratch / "player/data/Varnok", bigCatalogue);
+        ftpOnly.push_back(overFtp.seconds);
+        std::printf("  run %d: ours from the mirror %.2f s (CPU %.2f s), aria2c %.2f s (CPU %.2f s), ours over FTP "
+                    "%.2f s\n",
+            run + 1, program.seconds, program.cpuToLine, tool.seconds, tool.cpu, overFtp.seconds);
+    }
+    fs::remove_all(scratch / "fetched");
+    fs::remove_all(scratch / "player");
+    std::printf("Whole program, first start of %d mods from an nginx mirror (https, HTTP/2), the FTP server %d ms per "
+                "command, %d runs each:\n  ours: median %.2f s, CPU median %.2f s; aria2c: median %.2f s, CPU median "
+                "%.2f s; ours over FTP alone: median %.2f s\n",
+        bigCatalogue, delayMs, runs, median(ours), median(oursCpu), median(aria2), median(aria2Cpu), median(ftpOnly));
+    const double ratio = median(ours) / median(aria2);
+    std::printf("(m) launch to \"Library optimized\" against aria2c: ratio %.2f (goal <= 1.0: %s)\n", ratio,
+        ratio <= 1.0 ? "met" : "MISSED");
+    const double ftpRatio = median(ours) / median(ftpOnly);
+    const bool ftpMet = delayMs == 0 || ftpRatio <= 0.5;
+    std::printf("(m) against the start over FTP alone: ratio %.2f (goal <= 0.5 at 5 ms per command: %s)\n", ftpRatio,
+        delayMs == 0 ? "not set at 0 ms"
+            : ftpMet ? "met"
+                     : "MISSED");
+    return ratio <= 1.0 && ftpMet;
 }
 
 // What extracting the archives of a first start costs by itself: every archive of the 2,000-mod
@@ -762,6 +882,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while the runs go on
     const bool scale = argc == 3 && std::string(argv[1]) == "--scale";
     const bool whole = argc >= 3 && std::string(argv[1]) == "--whole";
+    const bool mirrored = argc >= 3 && std::string(argv[1]) == "--mirror";
     if (argc == 3 && std::string(argv[1]) == "--extract") {
         const fs::path scratch = fs::absolute(argv[2]);
         if (!bench::useScratch(scratch, "sync_bench"))
@@ -791,7 +912,7 @@ int main(int argc, char **argv)
         fs::remove_all(scratch);
         return status;
     }
-    if (whole) {
+    if (whole || mirrored) {
         const fs::path scratch = fs::absolute(argv[2]);
         const int delayMs = argc >= 4 ? std::atoi(argv[3]) : 0;
         const int runs = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 5;
@@ -799,7 +920,7 @@ int main(int argc, char **argv)
             return 2;
         int status = 2;
         try {
-            status = wholeRow(scratch, delayMs, runs) ? 0 : 1;
+            status = (mirrored ? mirrorRow(scratch, delayMs, runs) : wholeRow(scratch, delayMs, runs)) ? 0 : 1;
         } catch (const std::exception &e) {
             std::fprintf(stderr, "sync_bench: %s\n", e.what());
         }
@@ -809,8 +930,8 @@ int main(int argc, char **argv)
     if (!scale
         && (argc < 2 || argc > 4 || (argc >= 3 && std::atoi(argv[2]) < 0) || (argc == 4 && std::atoi(argv[3]) < 1))) {
         std::fprintf(stderr,
-            "usage: %s SCRATCH [DELAY_MS] [RUNS]\n       %s --scale SCRATCH\n       %s --whole SCRATCH [DELAY_MS] "
-            "[RUNS]\n",
+            "usage: %s SCRATCH [DELAY_MS] [RUNS]\n       %s --scale SCRATCH\n       %s --whole|--mirror SCRATCH "
+            "[DELAY_MS] [RUNS]\n",
             argv[0], argv[0], argv[0]);
         return 2;
     }

@@ -13,7 +13,9 @@
 #               runs from a copy in demo/run/bin, which the update replaces
 #   --update=tampered   the same, with the program changed after signing: the update is refused
 #   --signed    the server tree is signed (Index.txt, with a key made in demo/run) and Varnok
-#               verifies every download against it; the console keeps the index current
+#               verifies every download against it; the console keeps the index current. A local
+#               nginx serves the same folder as a mirror over https (port + 2, a certificate made
+#               in demo/run/mirror), from which Varnok downloads; FTP keeps listings and uploads
 #   --signed=tampered   the same, with a mod archive changed after signing: it is refused
 #               (seen on a library that does not hold it yet: remove demo/run/ first)
 #   --admin [full|skin|language]   start as that administrator (Admin.txt in the data folder):
@@ -209,6 +211,51 @@ else
   rm -f "$data/Admin.txt"
 fi
 
+# The mirror of the signed tree: nginx in the foreground, serving the server folder itself (so what
+# the console publishes is there at once), as long as this script runs.
+mirror_url= mirror_ca=
+if [ -n "$signed" ] && [ -x /usr/sbin/nginx ]; then
+  mirror=$run/mirror
+  mkdir -p "$mirror/logs" "$mirror/temp"
+  [ -f "$mirror/certificate.pem" ] || openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+    -days 3650 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+    -keyout "$mirror/key.pem" -out "$mirror/certificate.pem" 2>/dev/null
+  mirror_port=$((port + 2))
+  cat > "$mirror/nginx.conf" <<CONF
+worker_processes 1;
+pid $mirror/nginx.pid;
+error_log $mirror/logs/error.log warn;
+events { worker_connections 512; }
+http {
+    default_type application/octet-stream;
+    access_log $mirror/logs/access.log;
+    client_body_temp_path $mirror/temp/body;
+    proxy_temp_path $mirror/temp/proxy;
+    fastcgi_temp_path $mirror/temp/fastcgi;
+    uwsgi_temp_path $mirror/temp/uwsgi;
+    scgi_temp_path $mirror/temp/scgi;
+    server {
+        listen 127.0.0.1:$mirror_port ssl http2;
+        ssl_certificate $mirror/certificate.pem;
+        ssl_certificate_key $mirror/key.pem;
+        root $run/server/Brelan4/Varnok;
+    }
+}
+CONF
+  as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    # Not as root: as the unprivileged account daemon, which may read the tree and write its logs.
+    chown -R daemon:daemon "$mirror"
+    as_user=(setpriv --reuid=daemon --regid=daemon --clear-groups)
+  fi
+  exec 4> >(trap 'kill $nginx' EXIT; "${as_user[@]}" /usr/sbin/nginx -p "$mirror/" -c "$mirror/nginx.conf" \
+              -e "$mirror/logs/error.log" -g 'daemon off;' & nginx=$!; cat >/dev/null)
+  mirror_url=https://127.0.0.1:$mirror_port mirror_ca=$mirror/certificate.pem
+  echo "Mirror of the signed tree on $mirror_url (log: $mirror/logs/access.log)"
+elif [ -n "$signed" ]; then
+  echo "nginx is missing (scripts/setup.sh installs it): the demo runs without a mirror."
+fi
+
 cat > "$run/config/varnok.ini" <<INI
 [server]
 host=127.0.0.1
@@ -224,6 +271,9 @@ runner=$runner
 publicKeys=$update_keys
 [catalogue]
 publicKeys=$catalogue_keys
+[mirror]
+urls=$mirror_url
+caFile=$mirror_ca
 [secrets]
 indexKeyFile=$index_key
 adminPassword=$admin_password

@@ -9,6 +9,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
           libcurl4-openssl-dev libzip-dev libsodium-dev libgtest-dev
           python3-pyftpdlib python3-openssl xvfb xauth openbox lftp zip unzip openssl
+          nginx                                        # the static mirror in the tests and the demo
           clang libclang-rt-14-dev                     # the fuzz targets
           dpkg-dev file desktop-file-utils appstream lintian x11-utils hicolor-icon-theme  # the package, its checks
           libwrap0 libmemcached11 libmemcachedutil2)   # what vsftpd and ProFTPD link
@@ -22,6 +23,14 @@ sudo=""
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # No package starts a system service here (nginx would take port 80): the tests and the demo
+  # run their own servers.
+  policy=/usr/sbin/policy-rc.d
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod +x "$policy"
+    trap '$sudo rm -f "$policy"' EXIT
+  fi
   $sudo apt-get install -y -q "${missing[@]}" || { $sudo apt-get update -q && $sudo apt-get install -y -q "${missing[@]}"; }
 fi
 

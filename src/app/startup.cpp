@@ -4,6 +4,7 @@
 #include "core/catalogue_trust.h"
 #include "core/data_store.h"
 #include "core/game_paths.h"
+#include "core/mirrors.h"
 #include "core/server_link.h"
 #include "core/server_settings.h"
 #include "maintenance/race_mode.h"
@@ -103,6 +104,7 @@ bool Startup::runSteps()
     }
 
     // Before anything else is read from the server: with verification on, nothing unchecked is.
+    core::UseMirrors(c);
     core::VerifyCatalogueIndex(c);
 
     if (c.settings.values().startLauncherToo) {

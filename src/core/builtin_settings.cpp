@@ -61,17 +61,22 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
                                          "connecting with explicit TLS")
                               .arg(tls);
     }
-    text("server/caFile", s.caFile);
-    if (!s.caFile.isEmpty()) {
-        s.caFile = QDir(configFolder).absoluteFilePath(s.caFile);
-        if (!QFileInfo(s.caFile).isFile())
-            s.problems << QStringLiteral("varnok.ini: [server] caFile=%1 does not exist").arg(s.caFile);
-    }
-    text("server/pinnedPublicKey", s.pinnedPublicKey);
-    s.pinnedPublicKey = s.pinnedPublicKey.trimmed();
-    if (!s.pinnedPublicKey.isEmpty() && !isPinnedKeyList(s.pinnedPublicKey))
-        s.problems << QStringLiteral("varnok.ini: [server] pinnedPublicKey= is not of the form sha256//<base64 of "
-                                     "the key's SHA-256>; no server will match it");
+    const auto certificateSettings = [&](const QString &section, QString &caFile, QString &pinnedPublicKey) {
+        text(qPrintable(section + QStringLiteral("/caFile")), caFile);
+        if (!caFile.isEmpty()) {
+            caFile = QDir(configFolder).absoluteFilePath(caFile);
+            if (!QFileInfo(caFile).isFile())
+                s.problems << QStringLiteral("varnok.ini: [%1] caFile=%2 does not exist").arg(section, caFile);
+        }
+        text(qPrintable(section + QStringLiteral("/pinnedPublicKey")), pinnedPublicKey);
+        pinnedPublicKey = pinnedPublicKey.trimmed();
+        if (!pinnedPublicKey.isEmpty() && !isPinnedKeyList(pinnedPublicKey))
+            s.problems << QStringLiteral("varnok.ini: [%1] pinnedPublicKey= is not of the form sha256//<base64 of "
+                                         "the key's SHA-256>; no server will match it")
+                              .arg(section);
+    };
+    certificateSettings(QStringLiteral("server"), s.caFile, s.pinnedPublicKey);
+    certificateSettings(QStringLiteral("mirror"), s.mirrorCaFile, s.mirrorPinnedPublicKey);
     text("secrets/adminPassword", s.adminPassword);
     text("secrets/testerPassword", s.testerPassword);
     text("secrets/adminPasswordPlaceholder", s.adminPasswordPlaceholder);
@@ -92,6 +97,10 @@ BuiltinSettings BuiltinSettings::load(const QString &configFolder)
     // QSettings reads a value with commas as a list.
     s.updatePublicKeys = ini.value(QStringLiteral("update/publicKeys")).toStringList().join(QLatin1Char(','));
     s.cataloguePublicKeys = ini.value(QStringLiteral("catalogue/publicKeys")).toStringList().join(QLatin1Char(','));
+    for (const QString &url : ini.value(QStringLiteral("mirror/urls")).toStringList()) {
+        if (!url.trimmed().isEmpty())
+            s.mirrorUrls << url.trimmed();
+    }
     text("platform/runner", s.runner);
     text("platform/codePage", s.codePage);
     return s;

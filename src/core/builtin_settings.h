@@ -46,6 +46,13 @@ struct BuiltinSettings
     // configuration folder). Empty: the console cannot keep a signed index current.
     QString indexKeyFile;
 
+    // Static copies of the server folder players download from before the FTP server, in the
+    // order they are tried ([mirror] urls=); their certificate settings as for FTPS (caFile
+    // relative to the configuration folder).
+    QStringList mirrorUrls;
+    QString mirrorCaFile;
+    QString mirrorPinnedPublicKey;
+
     QString runner = QStringLiteral("wine");
     QString codePage = QStringLiteral("windows-1252");
 

@@ -49,6 +49,7 @@ bool getWithoutSize(net::FtpConnection &ftp, const QString &remote, const QStrin
 
 QByteArray fetch(net::FtpConnection &ftp, const QString &remote, const QString &local, qint64 limit)
 {
+    // Without SIZE: a mirror tells no size beforehand either; the ceiling bounds what arrives.
     if (!getWithoutSize(ftp, remote, local, limit))
         return {};
     // Read and gone: a refused index leaves the data folder as it was.
@@ -57,6 +58,36 @@ QByteArray fetch(net::FtpConnection &ftp, const QString &remote, const QString &
     if (!in.open(QIODevice::ReadOnly))
         throw support::Error(QStringLiteral("Cannot read %1").arg(local));
     return in.readAll();
+}
+
+// Index.txt and its signature, from a mirror first where one serves: a mirror whose index does
+// not pass the check is left out, and the next one or the server is read instead (a mirror may
+// lag behind the server, or serve what nobody signed).
+std::pair<QByteArray, QByteArray> fetchIndex(AppContext &context, const QList<QByteArray> &keys)
+{
+    net::FtpConnection &main = context.connections.main();
+    net::MirrorSet *mirrors = main.settings().mirrors.get();
+    const QString indexPath = context.ServerRoot + QLatin1Char('/') + trust::IndexFileName;
+    for (;;) {
+        // Tried first; it has served both unless it failed, and then it is left out already.
+        const std::optional<net::MirrorSet::Source> mirror
+            = mirrors ? mirrors->next(indexPath) : std::optional<net::MirrorSet::Source>();
+        QByteArray index
+            = fetch(main, indexPath, context.dataFile(QStringLiteral("Index.txt.fetched")), trust::MaxIndexBytes);
+        QByteArray signature;
+        if (!index.isEmpty())
+            signature = fetch(main, context.ServerRoot + QLatin1Char('/') + trust::IndexSignatureFileName,
+                context.dataFile(QStringLiteral("Index.txt.sig.fetched")), trust::MaxIndexSignatureBytes);
+        if (!mirror)
+            return {index, signature};
+        const QString refusal = index.isEmpty()
+            ? trust::Refusal::Missing
+            : trust::checkSignedIndex(index, signature, keys, acceptedSerial(context.dataFile(AcceptedIndexSerialFile)))
+                  .refusal;
+        if (refusal.isEmpty())
+            return {index, signature};
+        mirrors->refuse(mirror->mirror, refusal);
+    }
 }
 
 } // namespace
@@ -79,12 +110,7 @@ IndexVerification VerifyCatalogueIndex(AppContext &context)
     QByteArray index;
     QByteArray signature;
     try {
-        net::FtpConnection &main = context.connections.main();
-        index = fetch(main, root + QLatin1Char('/') + trust::IndexFileName,
-            context.dataFile(QStringLiteral("Index.txt.fetched")), trust::MaxIndexBytes);
-        if (!index.isEmpty())
-            signature = fetch(main, root + QLatin1Char('/') + trust::IndexSignatureFileName,
-                context.dataFile(QStringLiteral("Index.txt.sig.fetched")), trust::MaxIndexSignatureBytes);
+        std::tie(index, signature) = fetchIndex(context, keys);
         if (index.isEmpty())
             result.refusal = trust::Refusal::Missing;
     } catch (const support::Error &e) {

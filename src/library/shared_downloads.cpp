@@ -1,6 +1,7 @@
 #include "library/shared_downloads.h"
 
 #include "net/ftp_connection.h"
+#include "net/mirror_set.h"
 #include "support/error.h"
 #include "support/win_path.h"
 
@@ -134,8 +135,12 @@ void shareAmongConnections(net::FtpConnection &first, const QString &serverFolde
 {
     std::atomic<qsizetype> next {0};
     std::atomic_bool stopAll {false};
-    const auto drain = [&](net::FtpConnection &ftp) {
-        for (qsizetype i = next++; i < count && !ending && !stopAll; i = next++) {
+    // ready() is asked before each item: false, this connection takes no more.
+    const auto drain = [&](net::FtpConnection &ftp, const std::function<bool()> &ready) {
+        while (!ending && !stopAll && (!ready || ready())) {
+            const qsizetype i = next++;
+            if (i >= count)
+                return;
             switch (work(ftp, i)) {
             case AfterItem::Next:
                 break;
@@ -158,15 +163,28 @@ void shareAmongConnections(net::FtpConnection &first, const QString &serverFolde
         threads.emplace_back([&, settings] {
             try {
                 net::FtpConnection ftp(settings);
-                ftp.connect();
-                ftp.changeDirectory(serverFolder);
-                drain(ftp);
+                bool loggedIn = false;
+                // While a mirror serves the files a helper needs no session on the server; it
+                // logs in once the mirrors are gone.
+                drain(ftp, [&] {
+                    if (loggedIn)
+                        return true;
+                    if (settings.mirrors && settings.mirrors->usable()) {
+                        if (!ftp.isConnected())
+                            ftp.connectWhenNeeded(serverFolder);
+                        return true;
+                    }
+                    ftp.connect();
+                    ftp.changeDirectory(serverFolder);
+                    loggedIn = true;
+                    return true;
+                });
             } catch (const support::Error &) {
                 // No room on the server, or it failed: the others take its share.
             }
         });
     }
-    drain(first);
+    drain(first, {});
     for (std::thread &thread : threads)
         thread.join();
 }

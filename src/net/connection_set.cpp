@@ -24,8 +24,10 @@ ConnectionSet::ConnectionSet(const BuiltinServer &server)
     common.budget = m_budget; // a server's connection limit holds for all of them together
     for (int i = 0; i < ConnectionCount; ++i) {
         FtpSettings settings = common;
-        if (!isConsoleConnection(ConnectionId(i + 1)))
+        if (!isConsoleConnection(ConnectionId(i + 1))) {
             settings.guard = m_guard;
+            settings.mirrors = m_mirrors;
+        }
         m_connections[i] = std::make_unique<FtpConnection>(settings);
         m_connections[i]->setName(name(ConnectionId(i + 1)));
     }

@@ -2,6 +2,7 @@
 
 #include "net/connection_budget.h"
 #include "net/ftp_connection.h"
+#include "net/mirror_set.h"
 #include "net/transfer_channel.h"
 #include "trust/download_guard.h"
 
@@ -96,6 +97,9 @@ public:
     // verification is turned on). The console's connections read what operators edit, tickets
     // and proposals among it, and are not checked.
     trust::DownloadGuard &downloadGuard() { return *m_guard; }
+    // The copies of the server folder the player's connections download from first (none until
+    // configured); the console's connections never do.
+    MirrorSet &mirrors() { return *m_mirrors; }
     static bool isConsoleConnection(ConnectionId id);
 
     // The admin connection monitor: the ten rows in order.
@@ -106,6 +110,7 @@ public:
 private:
     std::shared_ptr<ConnectionBudget> m_budget = std::make_shared<ConnectionBudget>();
     std::shared_ptr<trust::DownloadGuard> m_guard = std::make_shared<trust::DownloadGuard>();
+    std::shared_ptr<MirrorSet> m_mirrors = std::make_shared<MirrorSet>();
     std::array<std::unique_ptr<FtpConnection>, ConnectionCount> m_connections;
     std::array<TransferChannel, 3> m_channels;
 };

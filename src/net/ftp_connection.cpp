@@ -1,6 +1,8 @@
 #include "net/ftp_connection.h"
 
 #include "net/connection_budget.h"
+#include "net/mirror_download.h"
+#include "net/part_file.h"
 #include "support/error.h"
 #include "support/text_file.h"
 #include "trust/download_guard.h"
@@ -15,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 
 namespace net {
 
@@ -251,13 +252,7 @@ void FtpConnection::connect()
         const InFlight closing(*this);
         closeSession();
     }
-    // The host goes into a URL: a name or an IPv4 address, nothing else.
-    const QString &host = m_settings.host;
-    const bool validHost = !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) {
-        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('-');
-    });
-    if (!validHost)
-        throw Error(QStringLiteral("Invalid server host name \"%1\"").arg(m_settings.host));
+    checkHost();
     m_session = m_settings;
 
     // Logging in, then asking the folder we landed in (libcurl sends PWD).
@@ -274,10 +269,36 @@ void FtpConnection::connect()
     m_connected = true;
 }
 
+void FtpConnection::connectWhenNeeded(const QString &folder)
+{
+    {
+        const InFlight closing(*this);
+        closeSession();
+    }
+    checkHost();
+    m_session = m_settings;
+    m_mlsdUnsupported = false;
+    m_currentDir = QStringLiteral("/");
+    m_connected = true;
+    m_currentDir = absolutePath(folder, true);
+}
+
+// The host goes into a URL: a name or an IPv4 address, nothing else.
+void FtpConnection::checkHost() const
+{
+    const QString &host = m_settings.host;
+    const bool validHost = !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('-');
+    });
+    if (!validHost)
+        throw Error(QStringLiteral("Invalid server host name \"%1\"").arg(m_settings.host));
+}
+
 void FtpConnection::disconnect()
 {
     const InFlight closing(*this);
     closeSession();
+    m_mirrorDownloads.reset(); // and the connection to the mirror
     if (m_observer.disconnected)
         m_observer.disconnected();
 }
@@ -450,23 +471,12 @@ void FtpConnection::get(const QString &name, const QString &localPath, const Dow
     if (!bounds.writtenByPlayers && holds(name, localPath))
         return;
     const QString path = absolutePath(name);
-    // Written beside the target and renamed over it only when complete, so an interrupted
-    // transfer never leaves a truncated file under the real name. Unlike QSaveFile nothing is
-    // flushed to the disk, and the file is written unbuffered: a first start fetches thousands
-    // of files, and the flushes and extra calls per file made it several times slower. A file
-    // a crash cuts short has the wrong size, which the library check finds.
-    static std::atomic<quint64> partNumber {0};
-    static const qint64 processId = QCoreApplication::applicationPid();
-    const QFileInfo target(localPath);
-    QFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-        + QStringLiteral(".%1-%2.varnok-part").arg(processId).arg(++partNumber));
-    auto partGone = qScopeGuard([&file] { file.remove(); });
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
-
+    if (getFromMirror(path, localPath, bounds))
+        return;
+    PartFile part(localPath);
     detail::FtpRequest request;
     request.url = url(path, false);
-    request.sink = &file;
+    request.sink = &part.file();
     request.observed = true;
     request.remotePath = path;
     request.expectedSize = bounds.expectedSize;
@@ -485,20 +495,24 @@ void FtpConnection::get(const QString &name, const QString &localPath, const Dow
         fail(code);
     if (request.expectedSize >= 0 && request.received != request.expectedSize)
         throw Error(sizeRefusal(path, bounds, received().arg(request.expectedSize)));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
-    if (m_settings.guard && !bounds.writtenByPlayers) {
-        const QString refusal = m_settings.guard->refusal(path, file.fileName());
-        if (!refusal.isEmpty())
-            throw Error(refusal);
-    }
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
-        std::filesystem::path(localPath.toStdU16String()), error);
-    if (error)
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(localPath, QString::fromStdString(error.message())));
-    partGone.dismiss();
+    if (const QString refusal = part.refusal(bounds.writtenByPlayers ? nullptr : m_settings.guard.get(), path);
+        !refusal.isEmpty())
+        throw Error(refusal);
+    part.place();
+}
+
+// Files the players write themselves change on the FTP server only.
+bool FtpConnection::getFromMirror(const QString &path, const QString &localPath, const Download &bounds)
+{
+    if (!m_settings.mirrors || bounds.writtenByPlayers || !m_settings.mirrors->usable())
+        return false;
+    const InFlight running(*this);
+    if (!m_mirrorDownloads)
+        m_mirrorDownloads = std::make_unique<MirrorDownloads>();
+    m_abort = false;
+    const int timeoutMs = m_settings.readTimeoutMs > 0 ? m_settings.readTimeoutMs : FtpSettings::defaultReadTimeoutMs;
+    return m_mirrorDownloads->get(
+        *m_settings.mirrors, m_settings.guard.get(), path, localPath, bounds, m_observer, m_abort, timeoutMs);
 }
 
 void FtpConnection::put(const QString &localPath, const QString &name)

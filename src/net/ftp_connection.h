@@ -22,6 +22,8 @@ struct FtpRequest;
 }
 
 class ConnectionBudget;
+class MirrorDownloads;
+class MirrorSet;
 
 enum class TlsMode {
     None, // plain FTP
@@ -50,6 +52,9 @@ struct FtpSettings
     bool extraConnection = false;
     // With verification on, what every download must match before it replaces its target.
     std::shared_ptr<trust::DownloadGuard> guard;
+    // Copies of the server folder that downloads below it come from first; the console's
+    // connections have none.
+    std::shared_ptr<MirrorSet> mirrors;
 
     static constexpr int defaultReadTimeoutMs = 30000;
 };
@@ -135,8 +140,11 @@ public:
 
     // Logs in and checks the session; the current folder becomes the login folder.
     void connect();
-    // Sends QUIT and closes the control connection, then tells the observer. Safe when not
-    // connected.
+    // As connect() and changeDirectory(folder), without a word to the server: the first request
+    // that needs the server logs in. For a helper whose files a mirror serves.
+    void connectWhenNeeded(const QString &folder);
+    // Sends QUIT and closes the control connection (and the one to a mirror), then tells the
+    // observer. Safe when not connected.
     void disconnect();
     // False after disconnect() or a failure that cost the control connection.
     bool isConnected() const { return m_connected; }
@@ -157,6 +165,8 @@ public:
     // long one fails with "<name>: received X of Y bytes". With a guard, a file that does not
     // match its entry of the signed index fails with the guard's reason and replaces nothing; a
     // target that holds() the file already is left as it is.
+    // With mirrors, a file below their folder comes from the first that serves it whole (and
+    // matching the index), without a word to the FTP server; from the server when none does.
     void get(const QString &name, const QString &localPath, const Download &bounds);
     // Checks the size the server stored where it tells it: a short copy is sent once more,
     // then fails.
@@ -202,6 +212,7 @@ private:
     };
 
     void closeSession();
+    void checkHost() const;
     void closeControlConnection(); // m_sessionMutex held
     QString budgetKey() const;
     QString absolutePath(const QString &name, bool emptyIsCurrent = false) const;
@@ -217,12 +228,14 @@ private:
     QString sizeRefusal(const QString &path, const Download &bounds, const QString &text) const;
     void quote(const QList<QByteArray> &commands);
     int fetchListing(const QString &folder, const QByteArray &command, QList<FtpEntry> &entries);
+    bool getFromMirror(const QString &path, const QString &localPath, const Download &bounds);
 
     FtpSettings m_settings;
     FtpSettings m_session; // what the current connection was made with
     TransferObserver m_observer;
     void *m_curl = nullptr; // CURL *, kept out of this header
     void *m_multi = nullptr; // CURLM *: holds the control connection between requests
+    std::unique_ptr<MirrorDownloads> m_mirrorDownloads; // made at the first file from a mirror
     // Held while a request runs, and while the budget closes an idle control connection.
     std::mutex m_sessionMutex;
     std::chrono::steady_clock::time_point m_idleSince;

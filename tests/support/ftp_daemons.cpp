@@ -1,13 +1,13 @@
 // vsftpd and ProFTPD for FtpTestServer: each runs in the foreground from the build folder with a
 // configuration of its own on a free loopback port, and ends with the test process.
 #include "support/ftp_test_server.h"
+#include "support/loopback.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
 #include <QThread>
 
 #include <stdexcept>
@@ -46,29 +46,6 @@ void writeFile(const QString &path, const QString &text)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
         throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("no free loopback port");
-    return probe.serverPort();
-}
-
-// Listening, read from the kernel's table, so that no probing connection counts against a limit.
-bool listening(quint16 port)
-{
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields.at(1) == local && fields.at(3) == "0A")
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -158,9 +135,9 @@ void FtpTestServer::startDaemon()
         m_process.waitForStarted();
         QElapsedTimer clock;
         clock.start();
-        while (!listening(port) && m_process.state() == QProcess::Running && clock.elapsed() < 20000)
+        while (!listeningOnLoopback(port) && m_process.state() == QProcess::Running && clock.elapsed() < 20000)
             QThread::msleep(20);
-        if (listening(port)) {
+        if (listeningOnLoopback(port)) {
             m_port = port;
         } else {
             m_process.closeWriteChannel(); // the watcher ends the daemon, should it run after all

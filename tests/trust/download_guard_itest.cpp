@@ -117,15 +117,18 @@ TEST(DownloadGuard, OnlyFilesThatMatchTheirEntryReplaceTheirTarget)
     EXPECT_EQ(s.get("TicketList.txt", net::Download::playersText()), "");
 }
 
-// Every player connection shares the one guard, and so do the copies workers and download pools
-// make of their settings; the console's connections read unsigned files and are not checked.
-TEST(DownloadGuard, EveryPlayerConnectionSharesTheGuard)
+// Every player connection shares the one guard and the mirrors, and so do the copies workers and
+// download pools make of their settings; the console's connections read unsigned files and what
+// operators edit, from the server itself.
+TEST(DownloadGuard, EveryPlayerConnectionSharesTheGuardAndTheMirrors)
 {
     net::ConnectionSet set(net::BuiltinServer {});
     for (int i = 1; i <= net::ConnectionCount; ++i) {
         const auto id = net::ConnectionId(i);
         const bool console = net::ConnectionSet::isConsoleConnection(id);
         EXPECT_EQ(set.connection(id).settings().guard.get(), console ? nullptr : &set.downloadGuard())
+            << net::ConnectionSet::name(id).toStdString();
+        EXPECT_EQ(set.connection(id).settings().mirrors.get(), console ? nullptr : &set.mirrors())
             << net::ConnectionSet::name(id).toStdString();
     }
     EXPECT_FALSE(set.downloadGuard().isOn());

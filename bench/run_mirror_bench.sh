@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds and runs the mirror row of the synchronisation benchmark (bench/sync_bench.cpp
+# --mirror): the whole program's first start of 2,000 mods from an nginx mirror of the signed
+# tree (https, HTTP/2), against aria2c fetching every file the index lists from the same nginx
+# over four connections, and against the same start over FTP alone; medians of RUNS alternating
+# runs (default 5). The FTP server (tests/support/ftp_server.py) holds every command DELAY_MS.
+#
+#   bench/run_mirror_bench.sh [DELAY_MS] [RUNS]
+#
+# Without DELAY_MS it runs both regimes, 5 ms (a server across the internet) and 0 ms (a LAN
+# server). aria2c (Debian's aria2) is installed here when missing; nginx comes with
+# scripts/setup.sh. BUILD_DIR chooses the build folder (default build/); the server folder and
+# the libraries are made in a fresh folder below TMPDIR (default /tmp).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+if ! command -v aria2c >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q aria2 ||
+    { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q aria2; }
+fi
+[ -x /usr/sbin/nginx ] || { echo "nginx is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+
+cmake -S "$root" -B "$build" -G Ninja -DVARNOK_BENCH=ON >/dev/null
+cmake --build "$build" --target sync_bench varnok varnok-sign
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnok-mirror-bench.XXXXXX")
+cleanup() { rm -rf "$scratch"; }
+trap cleanup EXIT
+
+# As in run_sync_bench.sh: the FTP start's data connections leave thousands of sockets in
+# TIME_WAIT, which each run waits out before it starts. Where it may (as root), the run widens the
+# port range and caps TIME_WAIT for its span and restores both at the end.
+ports=/proc/sys/net/ipv4/ip_local_port_range tw=/proc/sys/net/ipv4/tcp_max_tw_buckets
+saved_ports=$(cat "$ports") saved_tw=$(cat "$tw")
+if (echo "1024 65535" > "$ports" && echo 16384 > "$tw") 2>/dev/null; then
+  cleanup() { echo "$saved_ports" > "$ports"; echo "$saved_tw" > "$tw"; rm -rf "$scratch"; }
+else
+  echo "$saved_ports" > "$ports" 2>/dev/null || true
+fi
+bench() { QT_QPA_PLATFORM=offscreen "$build/bench/sync_bench" "$@"; }
+status=0
+if (($# > 0)); then
+  bench --mirror "$scratch/mirror" "$1" "${2:-5}" || status=$?
+  exit $status
+fi
+for delay in 5 0; do
+  bench --mirror "$scratch/mirror$delay" "$delay" 5 || status=$?
+  echo
+done
+exit $status
