@@ -6,9 +6,17 @@
 # <window class>.png, the console's pages as <class>-page<N>.png; the script fails, naming it,
 # when a window of the program has no picture.
 #   scripts/screenshots.sh [DIR]   (default: docs/screenshots)
-# optipng, when installed, makes the pictures smaller.
+# optipng makes the pictures smaller: installed here when missing (the pictures need it, the
+# build and the tests do not).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if ! command -v optipng >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get install -y -q optipng || { $sudo apt-get update -q && $sudo apt-get install -y -q optipng; } \
+    || echo "optipng is not installed: the pictures stay as Qt saves them" >&2
+fi
 out=$(realpath -m "${1:-$root/docs/screenshots}")
 # A fixed folder, so the pictures show the same demo paths every time.
 work=${TMPDIR:-/tmp}/varnok-screenshots
@@ -38,7 +46,9 @@ mkdir -p "$pictures"
 for pass in player admin; do
   options=()
   [ "$pass" = admin ] && options=(--admin full)
+  # The option editor works on the folder of the demo's mod to publish.
   VARNOK_DEMO_RUN=$work/demo VARNOK_DEMO_PORT=$port QT_QPA_PLATFORM=xcb \
+    VARNOK_PICTURES_MOD_FOLDER=$work/demo/publish/res_mods \
     timeout 600 "$root/scripts/demo.sh" "${options[@]}" --screenshots "$pictures" 2>&1 | tee "$work/$pass.log"
 done
 

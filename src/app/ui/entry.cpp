@@ -13,8 +13,8 @@
 #include "app/ui/startup_windows.h"
 #include "app/ui/sync_windows.h"
 #include "app/ui/welcome_window.h"
-#include "app/ui/window_set.h"
 #include "app/ui/window_pictures.h"
+#include "app/ui/window_set.h"
 #include "app/ui/window_wiring.h"
 #include "community/change_lists.h"
 #include "community/comments.h"
@@ -62,12 +62,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QIcon>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTimer>

@@ -3,13 +3,13 @@
 #include "admin/ui/admin_console_window.h"
 #include "admin/ui/admin_file_tools_page.h"
 #include "admin/ui/collection_editor_window.h"
+#include "admin/ui/mods_management_page.h"
 #include "admin/ui/skin_developers_window.h"
 #include "admin/ui/skin_incompatibility_window.h"
-#include "admin/ui/user_upload_review_window.h"
-#include "admin/ui/xvm_page_names_window.h"
-#include "admin/ui/mods_management_page.h"
 #include "admin/ui/skins_page.h"
+#include "admin/ui/user_upload_review_window.h"
 #include "admin/ui/xvm_options_page.h"
+#include "admin/ui/xvm_page_names_window.h"
 #include "app/ui/busy_overlay.h"
 #include "app/ui/server_message_window.h"
 #include "app/ui/welcome_window.h"
@@ -23,9 +23,9 @@
 #include "core/ui/log_window.h"
 #include "core/ui/password_prompt.h"
 #include "core/ui/settings_window.h"
-#include "library/ui/incompatible_list_editor.h"
 #include "library/preview_update.h"
 #include "library/synchronisation.h"
+#include "library/ui/incompatible_list_editor.h"
 #include "library/ui/main_window.h"
 #include "maintenance/ui/bug_report_window.h"
 #include "maintenance/ui/race_mode_window.h"
@@ -40,11 +40,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -125,35 +127,94 @@ void clickOn(QWidget *widget)
     }
 }
 
-// How long to wait for a window to be shown with its content, and the pause after it: nothing
-// tells when the last paint of a window has reached the screen.
+// How long to wait for a window to be shown with its content (an install for longer), and the
+// pause after it: nothing tells when the last paint of a window has reached the screen.
 constexpr int ReadyTimeoutMs = 20000;
+constexpr int InstallTimeoutMs = 120000;
 constexpr int SettleMs = 400;
+constexpr int NoTimeout = -1;
 
-// Calls then once window is on the screen as a user sees it: shown, exposed, framed by the
-// window manager (a frameless window has no frame to wait for) and nothing running that is
-// still filling it. A window that never gets there is pictured anyway, and said so.
-void whenOnScreen(QWidget *window, core::AppContext &context, std::function<void()> then)
+// Checks condition every 50 ms while owner lives; calls then(true) once it holds, or then(false)
+// when timeoutMs have passed first.
+void whenTrue(QObject *owner, std::function<bool()> condition, std::function<void(bool)> then, int timeoutMs)
 {
-    auto *poll = new QTimer(window);
+    auto *poll = new QTimer(owner);
     poll->setInterval(50);
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
-    QObject::connect(poll, &QTimer::timeout, window, [window, poll, waited, &context, then = std::move(then)] {
+    QObject::connect(poll, &QTimer::timeout, owner,
+        [poll, waited, timeoutMs, condition = std::move(condition), then = std::move(then)] {
+            const bool held = condition();
+            if (!held && (timeoutMs == NoTimeout || waited->elapsed() < timeoutMs))
+                return;
+            poll->stop();
+            poll->deleteLater();
+            then(held);
+        });
+    poll->start();
+}
+
+// A message the program shows meanwhile is answered as a careful user answers it: with its
+// cancelling button, or its only one.
+void answerMessage(const QWidget *window)
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || box == window || !box->isVisible())
+        return;
+    QAbstractButton *answer = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+    if (!answer && !box->buttons().isEmpty())
+        answer = box->buttons().constFirst();
+    if (!answer)
+        return;
+    report(QStringLiteral("Answered \"") + box->text() + QStringLiteral("\" with ") + answer->text());
+    answer->click();
+}
+
+enum class Wait { ForWork, NotForWork };
+
+// Calls then once window is on the screen as a user sees it: shown, exposed, framed by the
+// window manager (a frameless window has no frame to wait for) and, unless told otherwise,
+// nothing running that is still filling it. A window that never gets there is pictured anyway,
+// and said so.
+void whenOnScreen(QWidget *window, core::AppContext &context, std::function<void()> then, Wait wait = Wait::ForWork)
+{
+    const auto ready = [window, wait, &context] {
+        answerMessage(window);
         const bool framed = window->windowFlags().testFlag(Qt::FramelessWindowHint)
             || window->frameGeometry().size() != window->geometry().size();
-        const bool ready = window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()
-            && framed && !context.activities.busy();
-        if (!ready && waited->elapsed() < ReadyTimeoutMs)
-            return;
-        if (!ready)
-            report(window->objectName() + QStringLiteral(" is not shown in full after ")
-                + QString::number(ReadyTimeoutMs / 1000) + QStringLiteral(" s; pictured as it is"));
-        poll->stop();
-        poll->deleteLater();
-        QTimer::singleShot(SettleMs, window, then);
-    });
-    poll->start();
+        return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() && framed
+            && (wait == Wait::NotForWork || !context.activities.busy());
+    };
+    whenTrue(
+        window, ready,
+        [window, then = std::move(then)](bool shown) {
+            if (!shown)
+                report(window->objectName() + QStringLiteral(" is not shown in full after ")
+                    + QString::number(ReadyTimeoutMs / 1000) + QStringLiteral(" s; pictured as it is"));
+            QTimer::singleShot(SettleMs, window, then);
+        },
+        ReadyTimeoutMs);
+}
+
+// Runs action once nothing runs that other actions must not overlap (an install).
+void whenIdle(core::AppContext &context, std::function<void()> action)
+{
+    whenTrue(
+        QApplication::instance(), [&context] { return !context.activities.busy(); },
+        [action = std::move(action)](bool) { action(); }, InstallTimeoutMs);
+}
+
+// Clicks button as soon as it can be clicked (a page's button waits for its page's server work).
+void clickWhenEnabled(QAbstractButton *button)
+{
+    whenTrue(
+        button, [button] { return button->isEnabled(); },
+        [button](bool enabled) {
+            if (!enabled)
+                report(QStringLiteral("\"") + button->text() + QStringLiteral("\" stays disabled"));
+            button->click();
+        },
+        ReadyTimeoutMs);
 }
 
 // Saves what the screen shows of window, with its frame, as folder/name.png.
@@ -205,7 +266,7 @@ void runSteps(WindowSet &windows, core::AppContext &context, const QString &fold
 
 // The player's windows: the server's start message (it stands over the welcome window), the
 // welcome window and what it opens, then the main window and what its buttons open.
-QList<Step> playerSteps(WindowSet &windows)
+QList<Step> playerSteps(WindowSet &windows, core::AppContext &context)
 {
     library::MainWindow *main = windows.main;
     WelcomeWindow *welcome = windows.welcome;
@@ -232,7 +293,15 @@ QList<Step> playerSteps(WindowSet &windows)
         {windows.settings, [main] { main->settingsButton->click(); }},
         {windows.bugReport, [main] { main->bugReportButton->click(); }},
         {windows.replay, [main] { main->replayButton->click(); }},
-        {windows.xvmSettings, [main] { main->xvmButton->click(); }},
+        // The XVM settings of the demo's XVM, installed as a player installs it.
+        {windows.xvmSettings,
+            [&context, main] {
+                if (!selectMod(main, QStringLiteral("18")))
+                    return;
+                main->modList->currentItem()->setCheckState(Qt::Checked);
+                main->installButton->click();
+                whenIdle(context, [main] { main->xvmButton->click(); });
+            }},
         // The options of the demo's mod with options, ticked as a player ticks it.
         {windows.options,
             [main] {
@@ -269,6 +338,7 @@ QList<Step> administratorSteps(WindowSet &windows)
     QList<Step> steps;
     steps.append({main,
         [&windows, main] {
+            windows.serverMessage->close(); // read: it stands in front of the console
             enterWithAModSelected(windows);
             selectMod(main, QStringLiteral("17"));
             clickOn(main->titleLabel);
@@ -277,25 +347,42 @@ QList<Step> administratorSteps(WindowSet &windows)
     const QList<QWidget *> &tabs = console->tabButtons();
     for (int i = 0; i < tabs.size(); ++i) {
         auto *tab = qobject_cast<QAbstractButton *>(tabs.at(i));
-        steps.append({console, [tab] { tab->click(); }, console->objectName() + QStringLiteral("-page%1").arg(i + 1),
-            keepOpen});
+        steps.append(
+            {console, [tab] { tab->click(); }, console->objectName() + QStringLiteral("-page%1").arg(i + 1), keepOpen});
     }
     // A page's button, pressed on its own page.
     const auto pressOn = [console](admin::AdminPage *page, QAbstractButton *button) {
         return [console, page, button] {
             console->tabs()->setCurrentWidget(page);
-            button->click();
+            clickWhenEnabled(button);
         };
     };
     if (auto *mods = console->page<admin::ModsManagementPage>()) {
         steps.append({
             {windows.byClassName(QStringLiteral("TForm1")), pressOn(mods, mods->iconPreviewButton)},
-            {windows.optionEditor, pressOn(mods, mods->SpeedButton1)},
+            // The options of a new mod: its category and folder chosen, as an operator starts
+            // publishing (the folder is the one the chooser would give: the demo's sample).
+            {windows.optionEditor,
+                [mods, edit = pressOn(mods, mods->SpeedButton1)] {
+                    const QString folder = qEnvironmentVariable("VARNOK_PICTURES_MOD_FOLDER");
+                    if (!folder.isEmpty())
+                        mods->Edit7->setText(QDir::toNativeSeparators(folder));
+                    if (mods->ComboBox1->count() > 0) {
+                        mods->ComboBox1->setCurrentIndex(0);
+                        emit mods->ComboBox1->activated(0); // as the operator's pick does
+                    }
+                    edit();
+                }},
             {windows.incompatibleEditor, pressOn(mods, mods->Button94)},
         });
     }
+    // The page names belong to a configuration set: the first one is chosen.
     if (auto *xvm = console->page<admin::XvmOptionsPage>())
-        steps.append({windows.xvmPageNames, pressOn(xvm, xvm->pageNameButton)});
+        steps.append({windows.xvmPageNames, [xvm, names = pressOn(xvm, xvm->pageNameButton)] {
+                          xvm->ComboBox8->setCurrentIndex(-1);
+                          xvm->ComboBox8->setCurrentIndex(0);
+                          names();
+                      }});
     if (auto *skins = console->page<admin::SkinsPage>()) {
         steps.append({
             {windows.skinDevelopers, pressOn(skins, skins->editAuthors)},
@@ -314,20 +401,19 @@ QList<Step> administratorSteps(WindowSet &windows)
 void picturePasswordPrompt(WindowSet &windows, core::AppContext &context, const QString &folder)
 {
     core::PasswordPrompt *prompt = windows.passwordPrompt;
-    auto *watch = new QTimer(prompt);
-    watch->setInterval(50);
-    QObject::connect(watch, &QTimer::timeout, prompt, [watch, prompt, &context, folder] {
-        if (!prompt->isVisible())
-            return;
-        watch->stop();
-        watch->deleteLater();
-        whenOnScreen(prompt, context, [prompt, &context, folder] {
-            savePicture(prompt, folder, prompt->objectName());
-            prompt->edit()->setText(
-                context.flags.ServerConfigLoaded ? context.adminPassword : context.builtin.adminPassword);
-        });
-    });
-    watch->start();
+    whenTrue(
+        prompt, [prompt] { return prompt->isVisible(); },
+        [prompt, &context, folder](bool) {
+            whenOnScreen(
+                prompt, context,
+                [prompt, &context, folder] {
+                    savePicture(prompt, folder, prompt->objectName());
+                    prompt->edit()->setText(
+                        context.flags.ServerConfigLoaded ? context.adminPassword : context.builtin.adminPassword);
+                },
+                Wait::NotForWork); // the start-up waits for it
+        },
+        NoTimeout);
 }
 
 } // namespace
@@ -361,7 +447,7 @@ void takeWindowPicturesWhenReady(WindowSet &windows, core::AppContext &context, 
     picturePasswordPrompt(windows, context, folder);
     whenLibraryReady(windows, context, sync, previews, [&windows, &context, folder] {
         runSteps(windows, context, folder,
-            context.flags.AdminMode ? administratorSteps(windows) : playerSteps(windows));
+            context.flags.AdminMode ? administratorSteps(windows) : playerSteps(windows, context));
     });
 }
 
