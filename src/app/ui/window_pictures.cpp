@@ -191,6 +191,8 @@ void whenOnScreen(QWidget *window, core::AppContext &context, std::function<void
             if (!shown)
                 report(window->objectName() + QStringLiteral(" is not shown in full after ")
                     + QString::number(ReadyTimeoutMs / 1000) + QStringLiteral(" s; pictured as it is"));
+            // In front, as a click on it brings it: another window may have come up meanwhile.
+            window->raise();
             QTimer::singleShot(SettleMs, window, then);
         },
         ReadyTimeoutMs);
@@ -344,11 +346,29 @@ QList<Step> administratorSteps(WindowSet &windows)
             clickOn(main->titleLabel);
         },
         QStringLiteral("TMainForm-admin"), keepOpen});
+    // The publishing page as an operator starts publishing the demo's mod: its folder (the one the
+    // chooser would give) and its category chosen.
+    auto *mods = console->page<admin::ModsManagementPage>();
+    const auto startPublishing = [mods] {
+        const QString folder = qEnvironmentVariable("VARNOK_PICTURES_MOD_FOLDER");
+        if (!folder.isEmpty())
+            mods->Edit7->setText(QDir::toNativeSeparators(folder));
+        if (mods->ComboBox1->count() > 0) {
+            mods->ComboBox1->setCurrentIndex(0);
+            emit mods->ComboBox1->activated(0); // as the operator's pick does
+        }
+    };
     const QList<QWidget *> &tabs = console->tabButtons();
     for (int i = 0; i < tabs.size(); ++i) {
         auto *tab = qobject_cast<QAbstractButton *>(tabs.at(i));
-        steps.append(
-            {console, [tab] { tab->click(); }, console->objectName() + QStringLiteral("-page%1").arg(i + 1), keepOpen});
+        const bool publishing = mods && console->tabs()->widget(i) == mods;
+        steps.append({console,
+            [tab, publishing, startPublishing] {
+                tab->click();
+                if (publishing)
+                    startPublishing();
+            },
+            console->objectName() + QStringLiteral("-page%1").arg(i + 1), keepOpen});
     }
     // A page's button, pressed on its own page.
     const auto pressOn = [console](admin::AdminPage *page, QAbstractButton *button) {
@@ -357,22 +377,10 @@ QList<Step> administratorSteps(WindowSet &windows)
             clickWhenEnabled(button);
         };
     };
-    if (auto *mods = console->page<admin::ModsManagementPage>()) {
+    if (mods) {
         steps.append({
             {windows.byClassName(QStringLiteral("TForm1")), pressOn(mods, mods->iconPreviewButton)},
-            // The options of a new mod: its category and folder chosen, as an operator starts
-            // publishing (the folder is the one the chooser would give: the demo's sample).
-            {windows.optionEditor,
-                [mods, edit = pressOn(mods, mods->SpeedButton1)] {
-                    const QString folder = qEnvironmentVariable("VARNOK_PICTURES_MOD_FOLDER");
-                    if (!folder.isEmpty())
-                        mods->Edit7->setText(QDir::toNativeSeparators(folder));
-                    if (mods->ComboBox1->count() > 0) {
-                        mods->ComboBox1->setCurrentIndex(0);
-                        emit mods->ComboBox1->activated(0); // as the operator's pick does
-                    }
-                    edit();
-                }},
+            {windows.optionEditor, pressOn(mods, mods->SpeedButton1)}, // of the mod started above
             {windows.incompatibleEditor, pressOn(mods, mods->Button94)},
         });
     }
