@@ -13,6 +13,7 @@
 #include "app/ui/startup_windows.h"
 #include "app/ui/sync_windows.h"
 #include "app/ui/welcome_window.h"
+#include "app/ui/window_pictures.h"
 #include "app/ui/window_set.h"
 #include "app/ui/window_wiring.h"
 #include "community/change_lists.h"
@@ -61,12 +62,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QIcon>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTimer>
@@ -172,116 +170,6 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
     // The third stage: the start-up lists, then the library synchronisation.
     hooks.startupMaintenance = [&sync] { sync.start(); };
     return hooks;
-}
-
-// Runs action once the library is up to date and the preview pictures are in.
-void whenLibraryReady(WindowSet &windows, core::AppContext &context, library::Synchronisation &sync,
-    library::PreviewUpdate &previews, std::function<void()> action)
-{
-    auto *waiting = new QObject(windows.main);
-    auto syncDone = std::make_shared<bool>(false);
-    auto previewsDone = std::make_shared<bool>(!context.settings.values().preloadPictures);
-    auto ready = [waiting, syncDone, previewsDone, action = std::move(action)] {
-        if (!*syncDone || !*previewsDone)
-            return;
-        delete waiting; // once
-        action();
-    };
-    QObject::connect(&sync, &library::Synchronisation::finished, waiting, [syncDone, ready] {
-        *syncDone = true;
-        ready();
-    });
-    QObject::connect(&previews, &library::PreviewUpdate::finished, waiting, [previewsDone, ready] {
-        *previewsDone = true;
-        ready();
-    });
-}
-
-// Enters the main window with a category and its first mod selected, as the pictures show it.
-void enterWithAModSelected(WindowSet &windows)
-{
-    windows.welcome->enterButton->click();
-    windows.main->selectCategory(1); // the first category when there is no second
-}
-
-// The documentation's picture of the main window: taken once the library is up to date and the
-// preview pictures are in, with a category and its first mod selected; then the program ends.
-void takeScreenshotWhenReady(WindowSet &windows, core::AppContext &context, library::Synchronisation &sync,
-    library::PreviewUpdate &previews, const QString &file)
-{
-    whenLibraryReady(windows, context, sync, previews, [&windows, &context, file] {
-        enterWithAModSelected(windows);
-        library::MainWindow *main = windows.main;
-        // The details of the selected mod are loaded right after the click; give them time to paint.
-        QTimer::singleShot(1500, main, [&windows, &context, main, file] {
-            const bool saved = main->grab().save(file, "PNG");
-            std::fputs(qPrintable((saved ? QStringLiteral("Saved ") : QStringLiteral("Could not save ")) + file
-                           + QLatin1Char('\n')),
-                stderr);
-            endProgram(windows, context);
-        });
-    });
-}
-
-// The documentation's pictures of the player's windows, each as the screen shows it with its
-// window manager's frame: the server's start message and the welcome window, then the main window
-// and what its buttons open.
-void takeWindowPicturesWhenReady(WindowSet &windows, core::AppContext &context, library::Synchronisation &sync,
-    library::PreviewUpdate &previews, const QString &folder)
-{
-    whenLibraryReady(windows, context, sync, previews, [&windows, &context, folder] {
-        library::MainWindow *main = windows.main;
-        struct Step
-        {
-            QWidget *window;
-            std::function<void()> open;
-        };
-        const auto opened = [&windows, main](const char *className) {
-            return [&windows, main, className] { windows.open(QString::fromLatin1(className), main); };
-        };
-        auto steps = std::make_shared<QList<Step>>();
-        // The server's start message first: it stands over the welcome window.
-        if (windows.serverMessage->isVisible())
-            steps->append({windows.serverMessage, [] {}});
-        steps->append({
-            {windows.welcome, [] {}},
-            {main, [&windows] { enterWithAModSelected(windows); }},
-            {windows.presets, [main] { main->presetButton->click(); }},
-            {windows.skinManager, [main] { main->skinButton->click(); }},
-            {windows.settings, [main] { main->settingsButton->click(); }},
-            {windows.bugReport, [main] { main->bugReportButton->click(); }},
-            {windows.replay, [main] { main->replayButton->click(); }},
-            {windows.jobs, opened("TForm8")},
-            {windows.serverChanges, opened("TForm10")},
-            {windows.log, opened("TLogForm")},
-        });
-        QDir().mkpath(folder);
-        auto next = std::make_shared<std::function<void(int)>>();
-        *next = [&windows, &context, folder, steps, next](int index) {
-            if (index == steps->size()) {
-                endProgram(windows, context);
-                return;
-            }
-            const Step &step = steps->at(index);
-            step.open();
-            // Time for the window manager to frame the window and for its content to arrive.
-            QTimer::singleShot(2000, step.window, [&windows, folder, steps, next, index] {
-                QWidget *window = steps->at(index).window;
-                const QRect frame = window->frameGeometry();
-                const QString file = QDir(folder).filePath(window->objectName() + QStringLiteral(".png"));
-                const QPixmap picture
-                    = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-                const bool saved = picture.save(file, "PNG", 0); // the strongest compression
-                std::fputs(qPrintable((saved ? QStringLiteral("Saved ") : QStringLiteral("Could not save ")) + file
-                               + QLatin1Char('\n')),
-                    stderr);
-                if (window != windows.main && window != windows.welcome)
-                    window->close();
-                (*next)(index + 1);
-            });
-        };
-        (*next)(0);
-    });
 }
 
 } // namespace
