@@ -50,9 +50,10 @@
 //
 // The same whole-program first start of 2,000 mods, the tree signed with varnok-sign and served
 // over https (HTTP/2) by nginx as a mirror, the FTP server (DELAY_MS per command) keeping the
-// listings; alternating with aria2c fetching every file of the index from the same nginx over
-// the same number of connections (4), and with the program's start from the FTP server alone.
-// Goals: median at most 1.0 times aria2c's; at 5 ms per command, at most 0.5 times the start
+// listings; alternating with aria2c (and wget2, where installed) fetching every file of the index
+// from the same nginx over the same number of connections (4), and with the program's start from
+// the FTP server alone. Goals: median at most 1.0 times the faster tool's; at 5 ms per command, at
+// most 0.5 times the start
 // over FTP. The FTP server must send no mod archive.
 //
 // SCRATCH must be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on
@@ -87,8 +88,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QTextStream>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextStream>
 #include <QThread>
 #include <QUrl>
 
@@ -669,7 +671,34 @@ ProcessFigures aria2Fetch(const fs::path &urls, const fs::path &target, const QS
         "--auto-file-renaming=false", "--file-allocation=none", "--quiet=true"});
 }
 
-// A first start from a mirror of the signed tree, against aria2c on the same mirror and against
+// Throws unless target holds as many files as the tool was asked for: a tool that gave up early
+// would look fast.
+void checkFetched(const fs::path &target, qsizetype expected, const char *tool)
+{
+    qsizetype files = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(target))
+        files += entry.is_regular_file() ? 1 : 0;
+    if (files != expected)
+        throw support::Error(
+            QStringLiteral("%1 fetched %2 of %3 files").arg(QString::fromLatin1(tool)).arg(files).arg(expected));
+}
+
+// wget2 fetching every URL of urls (one per line) into target over HTTP/2, four threads.
+ProcessFigures wget2Fetch(const fs::path &urls, const fs::path &target, const QString &caFile)
+{
+    waitForQuietPorts();
+    return runProcess({"wget2", "--input-file=" + urls.string(), "--directory-prefix=" + target.string(),
+        "--force-directories", "--no-host-directories", "--max-threads=4", "--http2", "--no-robots",
+        "--ca-certificate=" + caFile.toStdString(), "--quiet"});
+}
+
+bool haveWget2()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("wget2")).isEmpty();
+}
+
+// A first start from a mirror of the signed tree, against aria2c (and wget2 where installed) on
+// the same mirror and against
 // the same start over FTP alone.
 bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
 {
@@ -691,6 +720,7 @@ bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
     const support::NginxTestServer mirror({qs(folder), false});
     // Every file the index lists, where the mirror serves it.
     std::string urls;
+    std::string plainUrls; // wget2's form: one address a line
     for (const QString &line : QString::fromUtf8(QByteArray::fromStdString(readFile(folder / "Index.txt")))
                                    .split(QStringLiteral("\r\n"))
                                    .mid(3)) {
@@ -700,19 +730,32 @@ bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
         QStringList parts;
         for (const QString &part : path.split(QLatin1Char('/')))
             parts << QString::fromLatin1(QUrl::toPercentEncoding(part));
-        urls += mirror.httpsUrl(QLatin1Char('/') + parts.join(QLatin1Char('/'))).toStdString()
-            + "\n  out=" + path.toStdString() + "\n";
+        const std::string url = mirror.httpsUrl(QLatin1Char('/') + parts.join(QLatin1Char('/'))).toStdString();
+        urls += url + "\n  out=" + path.toStdString() + "\n";
+        plainUrls += url + "\n";
     }
     writeFile(scratch / "urls.txt", urls);
+    writeFile(scratch / "plain-urls.txt", plainUrls);
+    const bool wget2 = haveWget2();
+    const qsizetype listed = std::count(plainUrls.begin(), plainUrls.end(), '\n');
     const std::string mirrorSettings = "[catalogue]\npublicKeys=" + publicKey + "\n[mirror]\nurls="
         + mirror.httpsUrl().toStdString() + "\ncaFile=" + mirror.certificateFile().toStdString() + "\n";
 
-    std::vector<double> ours, oursCpu, aria2, aria2Cpu, ftpOnly;
+    std::vector<double> ours, oursCpu, aria2, aria2Cpu, wget2Times, ftpOnly;
     for (int run = 0; run < runs; ++run) {
         fs::remove_all(scratch / "fetched");
         const ProcessFigures tool = aria2Fetch(scratch / "urls.txt", scratch / "fetched", mirror.certificateFile());
+        checkFetched(scratch / "fetched", listed, "aria2c");
         aria2.push_back(tool.seconds);
         aria2Cpu.push_back(tool.cpu);
+        fs::remove_all(scratch / "fetched");
+        if (wget2) {
+            const ProcessFigures other
+                = wget2Fetch(scratch / "plain-urls.txt", scratch / "fetched", mirror.certificateFile());
+            checkFetched(scratch / "fetched", listed, "wget2");
+            wget2Times.push_back(other.seconds);
+            std::printf("  run %d: wget2 %.2f s (CPU %.2f s)\n", run + 1, other.seconds, other.cpu);
+        }
         const QRegularExpression archiveRetrieval(QStringLiteral("RETR \\S+\\.zip"));
         const qsizetype archivesBefore
             = QString::fromStdString(readFile(scratch / "server.log")).count(archiveRetrieval);
@@ -738,8 +781,18 @@ bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
                 "command, %d runs each:\n  ours: median %.2f s, CPU median %.2f s; aria2c: median %.2f s, CPU median "
                 "%.2f s; ours over FTP alone: median %.2f s\n",
         bigCatalogue, delayMs, runs, median(ours), median(oursCpu), median(aria2), median(aria2Cpu), median(ftpOnly));
-    const double ratio = median(ours) / median(aria2);
-    std::printf("(m) launch to \"Library optimized\" against aria2c: ratio %.2f (goal <= 1.0: %s)\n", ratio,
+    // Against the faster of the two download tools.
+    double peer = median(aria2);
+    const char *peerName = "aria2c";
+    if (wget2) {
+        std::printf("  wget2: median %.2f s\n", median(wget2Times));
+        if (median(wget2Times) < peer) {
+            peer = median(wget2Times);
+            peerName = "wget2";
+        }
+    }
+    const double ratio = median(ours) / peer;
+    std::printf("(m) launch to \"Library optimized\" against %s: ratio %.2f (goal <= 1.0: %s)\n", peerName, ratio,
         ratio <= 1.0 ? "met" : "MISSED");
     const double ftpRatio = median(ours) / median(ftpOnly);
     const bool ftpMet = delayMs == 0 || ftpRatio <= 0.5;
