@@ -225,6 +225,7 @@ ExtractionTarget::~ExtractionTarget() = default;
 
 QString ExtractionTarget::stagingFile()
 {
+    const std::lock_guard lock(m_mutex);
     if (!m_staging) {
         if (!QDir().mkpath(m_path))
             throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));
@@ -296,6 +297,7 @@ void StagedExtraction::placeLast(const std::function<bool(const QString &relativ
 
 void StagedExtraction::commit()
 {
+    const std::lock_guard lock(m_target->m_mutex); // the folder cache serves one merge at a time
     mergeMoveFiles(m_placements, m_target->path(), m_target->m_folders.get());
     m_placements.clear();
 }
