@@ -297,7 +297,6 @@ void StagedExtraction::placeLast(const std::function<bool(const QString &relativ
 
 void StagedExtraction::commit()
 {
-    const std::lock_guard lock(m_target->m_mutex); // the folder cache serves one merge at a time
     mergeMoveFiles(m_placements, m_target->path(), m_target->m_folders.get());
     m_placements.clear();
 }

@@ -34,8 +34,7 @@ using EntryFilter = std::function<bool(const QString &entryName)>;
 // ".varnok-extract-*" inside it (created with the first extraction, removed with this object)
 // and a cache of the tree's folders. An activity that extracts thousands of archives into the
 // library would otherwise create and remove a staging folder for each and read the tree's
-// folders again every time. Extractions into it may run on several threads at once: they
-// unpack into the staging folder side by side and move into place one at a time.
+// folders again every time. Extractions into it may run on several threads at once.
 class ExtractionTarget
 {
 public:
@@ -52,7 +51,7 @@ private:
     QString stagingFile();
 
     QString m_path;
-    std::mutex m_mutex; // held while a staged file is named and while a commit moves files
+    std::mutex m_mutex; // held while a staged file is named
     std::unique_ptr<FolderCache> m_folders;
     std::unique_ptr<QTemporaryDir> m_staging;
     quint64 m_stagedFiles = 0;
