@@ -542,7 +542,7 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
 
     // Downloads overlap on several connections. Extraction runs on threads of its own, so no
     // connection waits for it, and on more than one: from a mirror the archives arrive faster
-    // than one thread unpacks them (the moves into the shared library folders take turns). A
+    // than one thread unpacks them (they take turns only to create folders in the library). A
     // mod that fails is fetched again by the next start; an archive the program's end leaves
     // unextracted is extracted by the next start.
     std::atomic_bool failed {false};
