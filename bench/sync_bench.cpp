@@ -59,6 +59,8 @@
 // SCRATCH must be empty or missing; it is left empty. Exits 1 when a goal is missed, 2 on
 // errors. With SYNC_BENCH_TRACE set, every log line of a start is printed with its time; with
 // SYNC_BENCH_WRAP set (say "strace -c -f -o FILE"), the whole program runs under that command.
+// With SYNC_BENCH_QUICK set, the mirror row leaves out aria2c and the start over FTP alone (for
+// quick comparisons while working; the goal is then judged against wget2 only).
 
 #include "core/app_context.h"
 #include "core/builtin_settings.h"
@@ -101,6 +103,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 #include <spawn.h>
@@ -741,11 +744,15 @@ bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
     const std::string mirrorSettings = "[catalogue]\npublicKeys=" + publicKey + "\n[mirror]\nurls="
         + mirror.httpsUrl().toStdString() + "\ncaFile=" + mirror.certificateFile().toStdString() + "\n";
 
+    const bool quick = qEnvironmentVariableIsSet("SYNC_BENCH_QUICK") && wget2;
     std::vector<double> ours, oursCpu, aria2, aria2Cpu, wget2Times, ftpOnly;
     for (int run = 0; run < runs; ++run) {
         fs::remove_all(scratch / "fetched");
-        const ProcessFigures tool = aria2Fetch(scratch / "urls.txt", scratch / "fetched", mirror.certificateFile());
-        checkFetched(scratch / "fetched", listed, "aria2c");
+        ProcessFigures tool;
+        if (!quick) {
+            tool = aria2Fetch(scratch / "urls.txt", scratch / "fetched", mirror.certificateFile());
+            checkFetched(scratch / "fetched", listed, "aria2c");
+        }
         aria2.push_back(tool.seconds);
         aria2Cpu.push_back(tool.cpu);
         fs::remove_all(scratch / "fetched");
@@ -768,8 +775,11 @@ bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
                 QStringLiteral("the FTP server was asked for archives %1 times").arg(archivesFromServer));
         ours.push_back(program.seconds);
         oursCpu.push_back(program.cpuToLine);
-        const ProcessFigures overFtp = wholeProgramStart(server, scratch / "player");
-        checkLibrary(scratch / "player/data/Varnok", bigCatalogue);
+        ProcessFigures overFtp;
+        if (!quick) {
+            overFtp = wholeProgramStart(server, scratch / "player");
+            checkLibrary(scratch / "player/data/Varnok", bigCatalogue);
+        }
         ftpOnly.push_back(overFtp.seconds);
         std::printf("  run %d: ours from the mirror %.2f s (CPU %.2f s), aria2c %.2f s (CPU %.2f s), ours over FTP "
                     "%.2f s\n",
@@ -782,7 +792,7 @@ bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
                 "%.2f s; ours over FTP alone: median %.2f s\n",
         bigCatalogue, delayMs, runs, median(ours), median(oursCpu), median(aria2), median(aria2Cpu), median(ftpOnly));
     // Against the faster of the two download tools.
-    double peer = median(aria2);
+    double peer = quick ? std::numeric_limits<double>::max() : median(aria2);
     const char *peerName = "aria2c";
     if (wget2) {
         std::printf("  wget2: median %.2f s\n", median(wget2Times));
@@ -795,7 +805,7 @@ bool mirrorRow(const fs::path &scratch, int delayMs, int runs)
     std::printf("(m) launch to \"Library optimized\" against %s: ratio %.2f (goal <= 1.0: %s)\n", peerName, ratio,
         ratio <= 1.0 ? "met" : "MISSED");
     const double ftpRatio = median(ours) / median(ftpOnly);
-    const bool ftpMet = delayMs == 0 || ftpRatio <= 0.5;
+    const bool ftpMet = delayMs == 0 || quick || ftpRatio <= 0.5;
     std::printf("(m) against the start over FTP alone: ratio %.2f (goal <= 0.5 at 5 ms per command: %s)\n", ftpRatio,
         delayMs == 0 ? "not set at 0 ms"
             : ftpMet ? "met"

@@ -27,6 +27,7 @@ namespace {
 
 const QString MissedModsFile = QStringLiteral("MissedMods.txt");
 const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
+constexpr int ExtractionThreads = 3; // for the new-mod search
 
 // The records of catalogue lines; a line that is no mod record takes part in nothing, and of
 // several lines with one number only the first.
@@ -539,8 +540,9 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
     const LibraryFolder archives(c.DataDir, QStringLiteral("ZIP"));
     const LibraryFolder images(c.DataDir, QStringLiteral("IMG"));
 
-    // Downloads overlap on several connections. Extraction merges into shared library folders
-    // and goes one archive at a time on a thread of its own, so no connection waits for it. A
+    // Downloads overlap on several connections. Extraction runs on threads of its own, so no
+    // connection waits for it, and on more than one: from a mirror the archives arrive faster
+    // than one thread unpacks them (they take turns only to create folders in the library). A
     // mod that fails is fetched again by the next start; an archive the program's end leaves
     // unextracted is extracted by the next start.
     std::atomic_bool failed {false};
@@ -549,7 +551,7 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
         QFile::remove(archive);
         c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number + QStringLiteral(": ") + e.text());
     };
-    support::SerialWorker extraction;
+    support::SerialWorker extraction(ExtractionThreads);
     shareAmongConnections(
         ftp, c.ServerRoot, work.size(), c.flags.ProgramEnding, [&](net::FtpConnection &connection, qsizetype i) {
             const NewMod &mod = work.at(i);

@@ -225,6 +225,7 @@ ExtractionTarget::~ExtractionTarget() = default;
 
 QString ExtractionTarget::stagingFile()
 {
+    const std::lock_guard lock(m_mutex);
     if (!m_staging) {
         if (!QDir().mkpath(m_path))
             throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));

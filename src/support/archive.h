@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 class QTemporaryDir;
@@ -33,7 +34,7 @@ using EntryFilter = std::function<bool(const QString &entryName)>;
 // ".varnok-extract-*" inside it (created with the first extraction, removed with this object)
 // and a cache of the tree's folders. An activity that extracts thousands of archives into the
 // library would otherwise create and remove a staging folder for each and read the tree's
-// folders again every time. One extraction at a time.
+// folders again every time. Extractions into it may run on several threads at once.
 class ExtractionTarget
 {
 public:
@@ -50,6 +51,7 @@ private:
     QString stagingFile();
 
     QString m_path;
+    std::mutex m_mutex; // held while a staged file is named
     std::unique_ptr<FolderCache> m_folders;
     std::unique_ptr<QTemporaryDir> m_staging;
     quint64 m_stagedFiles = 0;

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 namespace support {
@@ -100,9 +101,11 @@ bool waitUntil(const std::function<bool()> &done, int pollMs)
     return finished;
 }
 
-SerialWorker::SerialWorker()
-    : m_thread([this] { run(); })
-{ }
+SerialWorker::SerialWorker(int threads)
+{
+    for (int i = 0; i < std::max(threads, 1); ++i)
+        m_threads.emplace_back([this] { run(); });
+}
 
 SerialWorker::~SerialWorker()
 {
@@ -111,7 +114,8 @@ SerialWorker::~SerialWorker()
         m_ending = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    for (std::thread &thread : m_threads)
+        thread.join();
 }
 
 void SerialWorker::post(std::function<void()> job)
@@ -126,7 +130,7 @@ void SerialWorker::post(std::function<void()> job)
 void SerialWorker::finish()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_running; });
+    m_changed.wait(lock, [this] { return m_jobs.empty() && m_running == 0; });
 }
 
 void SerialWorker::run()
@@ -138,11 +142,11 @@ void SerialWorker::run()
             return; // ending, and nothing left
         const std::function<void()> job = std::move(m_jobs.front());
         m_jobs.pop_front();
-        m_running = true;
+        ++m_running;
         lock.unlock();
         runReporting(job, "a serial worker's job");
         lock.lock();
-        m_running = false;
+        --m_running;
         m_changed.notify_all();
     }
 }

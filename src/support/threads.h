@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class QThread;
 
@@ -32,11 +33,13 @@ bool waitUntil(const std::function<bool()> &done, int pollMs = 100);
 // One thread doing the jobs handed to it, in the order given: several producers (download
 // connections) keep going while a consumer that must work alone (extraction into shared
 // folders) catches up beside them. An exception a job lets out is reported, not raised.
+// With several threads, jobs start in the order given and run side by side, for work that may
+// share the load (extractions whose moves into place take turns).
 class SerialWorker
 {
 public:
-    SerialWorker();
-    ~SerialWorker(); // runs what is queued, then ends the thread
+    explicit SerialWorker(int threads = 1);
+    ~SerialWorker(); // runs what is queued, then ends the threads
     SerialWorker(const SerialWorker &) = delete;
     SerialWorker &operator=(const SerialWorker &) = delete;
 
@@ -49,9 +52,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::function<void()>> m_jobs;
-    bool m_running = false; // a job is running
+    int m_running = 0; // jobs running
     bool m_ending = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace support

@@ -227,18 +227,27 @@ void moveFile(const QString &source, const QString &target)
 
 void merge(const QList<Item> &items, const QString &targetDir, bool move, FolderCache *cache = nullptr)
 {
+    // A merge beside others on the same cache holds it until its folders exist: another one's
+    // plan counts on the folders the cache names.
+    std::unique_lock<std::mutex> planning;
+    if (cache)
+        planning = std::unique_lock(cache->mutex());
     const QList<Placement> plan = planMerge(QDir(targetDir).absolutePath(), items, cache);
     if (!QDir().mkpath(targetDir))
         throw Error(QStringLiteral("Cannot create folder %1").arg(targetDir));
     for (const Placement &step : plan) {
-        if (step.isDir) {
-            if (!QDir().mkdir(step.target) && !QFileInfo(step.target).isDir())
-                throw Error(QStringLiteral("Cannot create folder %1").arg(step.target));
-        } else if (move) {
+        if (step.isDir && !QDir().mkdir(step.target) && !QFileInfo(step.target).isDir())
+            throw Error(QStringLiteral("Cannot create folder %1").arg(step.target));
+    }
+    if (planning.owns_lock())
+        planning.unlock();
+    for (const Placement &step : plan) {
+        if (step.isDir)
+            continue;
+        if (move)
             moveFile(step.source, step.target);
-        } else {
+        else
             copyFile(step.source, step.target, step.replaces);
-        }
     }
 }
 

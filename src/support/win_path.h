@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace support {
@@ -43,7 +44,8 @@ void mergeMove(const QString &sourceDir, const QString &targetDir);
 // cache record what they create. A name the cache holds that has gone from the disk since (a
 // library copy deleted between two merges) is dropped when met; names created by others
 // meanwhile are not seen, so one cache serves one activity that owns the tree for its span.
-// Not thread-safe: one merge at a time.
+// Merges given one cache may run on several threads: each holds the cache while it plans and
+// creates its folders, and moves its files after, beside the others.
 class FolderCache
 {
 public:
@@ -54,9 +56,11 @@ public:
 
     struct Folders;
     Folders &folders() { return *m_folders; }
+    std::mutex &mutex() { return m_mutex; }
 
 private:
     std::unique_ptr<Folders> m_folders;
+    std::mutex m_mutex;
 };
 
 // As mergeMove, for (file, path relative to targetDir) pairs instead of a tree; a pair with an

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -186,4 +189,27 @@ TEST(Threads, SerialWorkerRunsJobsOneAtATimeInTheOrderGiven)
                 jobs.push_back(job);
         EXPECT_TRUE(std::is_sorted(jobs.begin(), jobs.end())) << p;
     }
+}
+
+// With several threads, jobs run side by side (two jobs that each wait for the other to start
+// both end), and finish() returns only once the running ones have ended.
+TEST(Threads, SerialWorkerWithSeveralThreadsRunsJobsSideBySide)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    std::atomic_int ended {0};
+    support::SerialWorker worker(2);
+    for (int j = 0; j < 2; ++j) {
+        worker.post([&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            changed.notify_all();
+            // A worker that ran the jobs one after the other would leave the first waiting here.
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return started == 2; }));
+            ++ended;
+        });
+    }
+    worker.finish();
+    EXPECT_EQ(ended, 2);
 }

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace support;
 
 namespace {
@@ -202,6 +206,52 @@ TEST_F(WinPathTest, MergesSharingAFolderCacheSeeWhatChangedBetweenThem)
     EXPECT_EQ(tree("target"),
         QStringList({"Files", "Files/1", "Files/1/d.txt", "Files/ONE", "Files/ONE/c.txt", "Files/Old"}));
     EXPECT_EQ(contents("target/Files/ONE/c.txt"), "c");
+}
+
+// Merges on several threads share one cache: each finds the folders another one planned in
+// place (in the spelling the first one chose), whatever the order they run in.
+TEST_F(WinPathTest, MergesOnSeveralThreadsShareOneFolderCache)
+{
+    constexpr int Threads = 4, MergesEach = 50;
+    for (int t = 0; t < Threads; ++t) {
+        for (int m = 0; m < MergesEach; ++m)
+            makeFile(QStringLiteral("staged/%1-%2").arg(t).arg(m), "x");
+    }
+    FolderCache cache;
+    std::vector<std::thread> threads;
+    std::atomic_int failures {0};
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int m = 0; m < MergesEach; ++m) {
+                try {
+                    // New folders common to all threads, in differing spellings, and one of each merge.
+                    mergeMoveFiles({{path(QStringLiteral("staged/%1-%2").arg(t).arg(m)),
+                                        QStringLiteral("%1/Shared/%2/%3-%4.txt")
+                                            .arg(t % 2 ? "FILES" : "files")
+                                            .arg(m % 5)
+                                            .arg(t)
+                                            .arg(m)},
+                                       {QString(), QStringLiteral("files/own%1-%2").arg(t).arg(m)}},
+                        path("target"), &cache);
+                } catch (const Error &) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    const QStringList top = QDir(path("target")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(top.size(), 1) << qPrintable(top.join(QLatin1Char(' ')));
+    qsizetype files = 0;
+    for (int folder = 0; folder < 5; ++folder)
+        files += QDir(path(QStringLiteral("target/%1/Shared/%2").arg(top.first()).arg(folder)))
+                     .entryList(QDir::Files)
+                     .size();
+    EXPECT_EQ(files, Threads * MergesEach);
+    EXPECT_EQ(QDir(path("target/" + top.first())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+        1 + Threads * MergesEach);
 }
 
 } // namespace
