@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <curl/curl.h>
+
 #include <stdexcept>
 #include <unistd.h>
 
@@ -195,10 +197,42 @@ QString NginxTestServer::certificateFile() const
     return m_dir.filePath(QStringLiteral("certificate.pem"));
 }
 
+// nginx writes a request's line just after it has sent the reply, so a client can hold its file
+// before the line is there. Its one worker finishes each request before it takes the next: once
+// a later request's own line is written, so is every earlier one. That later request is a probe
+// of its own, left out of what is returned.
 QString NginxTestServer::accessLog() const
 {
-    QFile log(m_dir.filePath(QStringLiteral("logs/access.log")));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    const QString probe = QStringLiteral("/.varnok-log-probe-%1").arg(++m_probes);
+    if (CURL *curl = curl_easy_init()) {
+        const QByteArray url = httpsUrl(probe).toUtf8();
+        const QByteArray authority = certificateFile().toLocal8Bit();
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_CAINFO, authority.constData());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+        curl_easy_setopt(
+            curl, CURLOPT_WRITEFUNCTION, +[](char *, size_t size, size_t count, void *) {
+                return size * count; // the 404 page is not wanted
+            });
+        curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+    }
+    QFile file(m_dir.filePath(QStringLiteral("logs/access.log")));
+    QString log;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (file.open(QIODevice::ReadOnly)) {
+            log = QString::fromUtf8(file.readAll());
+            file.close();
+        }
+        if (log.contains(probe + QLatin1Char(' ')))
+            break;
+        QThread::msleep(5);
+    } while (clock.elapsed() < 30000);
+    QStringList lines = log.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) { return line.contains(QLatin1String("/.varnok-log-probe-")); });
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace support

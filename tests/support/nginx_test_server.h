@@ -36,7 +36,7 @@ public:
     // The server's certificate (PEM), for a caFile=, and its key as pinnedPublicKey= takes it.
     QString certificateFile() const;
     QString pinnedPublicKey() const { return m_pin; }
-    // Every request so far, one line each: "<status> <method> <path> <protocol>".
+    // Every request answered so far, one line each: "<status> <method> <path> <protocol>".
     QString accessLog() const;
 
 private:
@@ -45,6 +45,7 @@ private:
     quint16 m_httpsPort = 0;
     quint16 m_httpPort = 0;
     QString m_pin;
+    mutable int m_probes = 0; // requests accessLog() made
 };
 
 } // namespace support
