@@ -26,19 +26,11 @@ cmake -S "$root" -B "$build" -G Ninja -DVARNOK_BENCH=ON >/dev/null
 cmake --build "$build" --target sync_bench varnok varnok-sign
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnok-mirror-bench.XXXXXX")
-cleanup() { rm -rf "$scratch"; }
+# Many loopback transfers: see bench/loopback_ports.sh.
+source "$root/bench/loopback_ports.sh"
+cleanup() { restore_loopback_ports; rm -rf "$scratch"; }
 trap cleanup EXIT
-
-# As in run_sync_bench.sh: the FTP start's data connections leave thousands of sockets in
-# TIME_WAIT, which each run waits out before it starts. Where it may (as root), the run widens the
-# port range and caps TIME_WAIT for its span and restores both at the end.
-ports=/proc/sys/net/ipv4/ip_local_port_range tw=/proc/sys/net/ipv4/tcp_max_tw_buckets
-saved_ports=$(cat "$ports") saved_tw=$(cat "$tw")
-if (echo "1024 65535" > "$ports" && echo 16384 > "$tw") 2>/dev/null; then
-  cleanup() { echo "$saved_ports" > "$ports"; echo "$saved_tw" > "$tw"; rm -rf "$scratch"; }
-else
-  echo "$saved_ports" > "$ports" 2>/dev/null || true
-fi
+widen_loopback_ports
 bench() { QT_QPA_PLATFORM=offscreen "$build/bench/sync_bench" "$@"; }
 status=0
 if (($# > 0)); then

@@ -28,23 +28,11 @@ cmake -S "$root" -B "$build" -G Ninja -DVARNOK_BENCH=ON >/dev/null
 cmake --build "$build" --target sync_bench varnok
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnok-sync-bench.XXXXXX")
-cleanup() { rm -rf "$scratch"; }
+# Many loopback transfers: see bench/loopback_ports.sh.
+source "$root/bench/loopback_ports.sh"
+cleanup() { restore_loopback_ports; rm -rf "$scratch"; }
 trap cleanup EXIT
-
-# On loopback the server's finished data connections wait out TIME_WAIT on this machine, in the
-# port range the client connects from too. Tens of thousands of transfers fill that range, and
-# then both sides spend their time searching for free ports, which a server across the network
-# does not cost its clients. Where it may (as root), the run widens the range and caps TIME_WAIT
-# for its span and restores both at the end; otherwise the figures include that search.
-ports=/proc/sys/net/ipv4/ip_local_port_range tw=/proc/sys/net/ipv4/tcp_max_tw_buckets
-saved_ports=$(cat "$ports") saved_tw=$(cat "$tw")
-if (echo "1024 65535" > "$ports" && echo 16384 > "$tw") 2>/dev/null; then
-  cleanup() { echo "$saved_ports" > "$ports"; echo "$saved_tw" > "$tw"; rm -rf "$scratch"; }
-else
-  echo "$saved_ports" > "$ports" 2>/dev/null || true
-  echo "note: the loopback port range stays as it is ($(cat "$ports")); large first starts" \
-       "then measure the kernel's search for free ports as much as the transfers" >&2
-fi
+widen_loopback_ports
 bench() { QT_QPA_PLATFORM=offscreen "$build/bench/sync_bench" "$@"; }
 # First what the player waits for (the whole program, launch to "Library optimized"), then the
 # library work alone, in process.

@@ -1,5 +1,6 @@
 // vsftpd and ProFTPD for FtpTestServer: each runs in the foreground from the build folder with a
 // configuration of its own on a free loopback port, and ends with the test process.
+#include "support/daemon_support.h"
 #include "support/ftp_test_server.h"
 #include "support/loopback.h"
 
@@ -18,34 +19,11 @@ namespace support {
 
 namespace {
 
-// The account the daemons serve as: Debian's "daemon", whose home exists on every system
-// (vsftpd changes into it before its root).
-constexpr uid_t ServingUid = 1;
-constexpr gid_t ServingGid = 1;
-const QString ServingName = QStringLiteral("daemon");
-
 QString daemonBinary(FtpServerKind kind)
 {
     return QStringLiteral(VARNOK_FTP_SERVERS_DIR)
         + (kind == FtpServerKind::Vsftpd ? QStringLiteral("/vsftpd/usr/sbin/vsftpd")
                                          : QStringLiteral("/proftpd-core/usr/sbin/proftpd"));
-}
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        throw std::runtime_error((program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).toStdString()
-            + " failed: " + process.readAllStandardError().toStdString());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void writeFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
-        throw std::runtime_error("cannot write " + path.toStdString());
 }
 
 } // namespace
@@ -79,13 +57,7 @@ void FtpTestServer::adoptTree() const
     if (m_options.kind == FtpServerKind::Pyftpdlib)
         return;
     // The root itself stays root's: vsftpd refuses a root its user could write to.
-    QDirIterator it(
-        root(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QByteArray path = QFile::encodeName(it.next());
-        if (lchown(path.constData(), ServingUid, ServingGid) != 0)
-            throw std::runtime_error("cannot hand " + path.toStdString() + " to the FTP server");
-    }
+    handToServingAccount(root(), false);
 }
 
 void FtpTestServer::startDaemon()
@@ -109,12 +81,7 @@ void FtpTestServer::startDaemon()
     QDir(m_dir.path()).mkdir(QStringLiteral("empty"));
     adoptTree();
     if (m_options.tls) {
-        run(QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
-                m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), certificateFile()});
+        makeLoopbackCertificate(m_dir.filePath(QStringLiteral("key.pem")), certificateFile());
     }
 
     // A port found free may be taken before the daemon binds it: then it ends, and another try
@@ -183,14 +150,14 @@ QStringList FtpTestServer::writeDaemonConfiguration(quint16 port)
     } else {
         // A virtual user of its own, serving as the unprivileged account, kept in its home.
         const QString hash
-            = run(QStringLiteral("openssl"), {QStringLiteral("passwd"), QStringLiteral("-6"), m_options.password});
-        writeFile(m_dir.filePath(QStringLiteral("passwd")),
+            = runTool(QStringLiteral("openssl"), {QStringLiteral("passwd"), QStringLiteral("-6"), m_options.password});
+        writeTextFile(m_dir.filePath(QStringLiteral("passwd")),
             QStringLiteral("%1:%2:%3:%4::%5:/bin/false\n")
                 .arg(m_options.user, hash)
                 .arg(ServingUid)
                 .arg(ServingGid)
                 .arg(root()));
-        writeFile(
+        writeTextFile(
             m_dir.filePath(QStringLiteral("group")), QStringLiteral("%1:x:%2:\n").arg(ServingName).arg(ServingGid));
         QFile::setPermissions(
             m_dir.filePath(QStringLiteral("passwd")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -214,7 +181,7 @@ QStringList FtpTestServer::writeDaemonConfiguration(quint16 port)
             lines << QStringLiteral("MaxConnectionsPerHost %1").arg(m_options.maxConsPerIp);
     }
     const QString configuration = m_dir.filePath(QStringLiteral("daemon.conf"));
-    writeFile(configuration, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    writeTextFile(configuration, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     if (m_options.kind == FtpServerKind::Vsftpd)
         return {daemonBinary(m_options.kind), configuration};
     return {

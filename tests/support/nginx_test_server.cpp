@@ -1,5 +1,6 @@
 #include "support/nginx_test_server.h"
 
+#include "support/daemon_support.h"
 #include "support/loopback.h"
 
 #include <QDir>
@@ -19,10 +20,6 @@ namespace support {
 
 namespace {
 
-// The account nginx serves as when the tests run as root: Debian's "daemon".
-constexpr uid_t ServingUid = 1;
-constexpr gid_t ServingGid = 1;
-
 QString nginxBinary()
 {
     for (const QString &candidate : {QStringLiteral("/usr/sbin/nginx"), QStandardPaths::findExecutable("nginx")}) {
@@ -30,37 +27,6 @@ QString nginxBinary()
             return candidate;
     }
     return {};
-}
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        throw std::runtime_error((program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).toStdString()
-            + " failed: " + process.readAllStandardError().toStdString());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void writeFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-// What nginx, as the serving account, must reach: the folder and everything in it.
-void handOver(const QString &folder)
-{
-    const auto hand = [](const QString &path) {
-        if (lchown(QFile::encodeName(path).constData(), ServingUid, ServingGid) != 0)
-            throw std::runtime_error("cannot hand " + path.toStdString() + " to nginx");
-    };
-    hand(folder);
-    QDirIterator it(
-        folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        hand(it.next());
 }
 
 } // namespace
@@ -78,17 +44,12 @@ NginxTestServer::NginxTestServer(Options options)
     for (const char *sub : {"served", "temp", "logs"})
         dir.mkpath(QLatin1String(sub));
     if (!options.tree.isEmpty())
-        run(QStringLiteral("cp"), {QStringLiteral("-a"), options.tree + QStringLiteral("/."), root()});
+        runTool(QStringLiteral("cp"), {QStringLiteral("-a"), options.tree + QStringLiteral("/."), root()});
 
     const QString key = dir.filePath(QStringLiteral("key.pem"));
-    run(QStringLiteral("openssl"),
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-            QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
-            QStringLiteral("-out"), certificateFile()});
+    makeLoopbackCertificate(key, certificateFile());
     m_pin = QStringLiteral("sha256//")
-        + run(QStringLiteral("/bin/sh"),
+        + runTool(QStringLiteral("/bin/sh"),
             {QStringLiteral("-c"),
                 QStringLiteral("openssl x509 -in \"$1\" -pubkey -noout | openssl pkey -pubin -outform der | "
                                "openssl dgst -sha256 -binary | base64"),
@@ -113,7 +74,7 @@ NginxTestServer::NginxTestServer(Options options)
         QString servers = server.arg(httpsPort).arg(QStringLiteral(" ssl http2"), tls, root());
         if (httpPort)
             servers += server.arg(httpPort).arg(QString(), QString(), root());
-        writeFile(dir.filePath(QStringLiteral("nginx.conf")),
+        writeTextFile(dir.filePath(QStringLiteral("nginx.conf")),
             QStringLiteral("worker_processes 1;\npid %1;\nerror_log %2 warn;\nevents { worker_connections 512; }\n"
                            "http {\n    default_type application/octet-stream;\n"
                            "    log_format plain '$status $request';\n    access_log %3 plain;\n"
@@ -123,7 +84,7 @@ NginxTestServer::NginxTestServer(Options options)
                 .arg(dir.filePath(QStringLiteral("nginx.pid")), dir.filePath(QStringLiteral("logs/error.log")),
                     dir.filePath(QStringLiteral("logs/access.log")), dir.filePath(QStringLiteral("temp")), servers));
         if (asRoot)
-            handOver(m_dir.path());
+            handToServingAccount(m_dir.path(), true); // what nginx must reach
 
         QStringList command {nginxBinary(), QStringLiteral("-p"), m_dir.path() + QLatin1Char('/'), QStringLiteral("-c"),
             dir.filePath(QStringLiteral("nginx.conf")), QStringLiteral("-e"),
