@@ -329,6 +329,7 @@ void Startup::ContinueStartup()
     call(m_hooks.startNoobform);
     m_view.disableStartGame();
     QTimer::singleShot(startTimerMs, this, &Startup::thirdStage);
+    call(m_hooks.prefetchNewMods);
 
     if (c.settings.values().preloadPictures) {
         call(m_hooks.predownloadPictures);

@@ -6,6 +6,8 @@
 #include "library/library_state.h"
 #include "library/mod_record.h"
 #include "library/shared_downloads.h"
+#include "net/ftp_connection.h"
+#include "net/mirror_set.h"
 #include "net/server_folder_sizes.h"
 #include "support/archive.h"
 #include "support/error.h"
@@ -21,6 +23,11 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 namespace library {
 
 namespace {
@@ -28,6 +35,7 @@ namespace {
 const QString MissedModsFile = QStringLiteral("MissedMods.txt");
 const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
 constexpr int ExtractionThreads = 3; // for the new-mod search
+constexpr bool FromMirrorsOnly = true;
 
 // The records of catalogue lines; a line that is no mod record takes part in nothing, and of
 // several lines with one number only the first.
@@ -98,6 +106,73 @@ QString errorText(const std::exception &error)
 
 } // namespace
 
+// The new-mod search's downloads, begun while the start timer runs, on a connection of their own
+// beside the pass. Each mod's archive lands in the library's staging folder (which takes along
+// whatever the search does not use) and is unpacked there, ready to be put in place: kept until
+// the search takes over, then handed to it as each one is ready.
+struct Synchronisation::EarlyFetch
+{
+    struct Mod
+    {
+        QString number;
+        QString archive;
+        qint64 archiveSize;
+        support::StagedExtraction entries;
+    };
+    using Taker = std::function<void(std::shared_ptr<Mod>)>;
+
+    EarlyFetch(const net::FtpSettings &settings, FetchClaims &claims)
+        : connection(settings)
+        , claims(claims)
+    { }
+    ~EarlyFetch()
+    {
+        for (const QString &path : std::as_const(promised))
+            claims.settle(path);
+    }
+
+    void add(std::shared_ptr<Mod> mod)
+    {
+        const std::lock_guard lock(mutex);
+        if (taker)
+            taker(std::move(mod));
+        else
+            ready.append(std::move(mod));
+    }
+    // From now on taker gets every mod, first those that are ready.
+    void handOver(Taker to)
+    {
+        const std::lock_guard lock(mutex);
+        taker = std::move(to);
+        for (std::shared_ptr<Mod> &mod : ready)
+            taker(std::move(mod));
+        ready.clear();
+    }
+    void end()
+    {
+        const std::lock_guard lock(mutex);
+        running = false;
+        ended.notify_all();
+    }
+    void waitUntilEnded()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return !running; });
+    }
+
+    net::FtpConnection connection;
+    FetchClaims &claims;
+    QStringList promised; // the information files its archives bring
+    std::atomic_bool stop {false};
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool running = true;
+    QList<std::shared_ptr<Mod>> ready;
+    Taker taker;
+};
+
 Synchronisation::Synchronisation(
     core::AppContext &context, LibraryState &state, SyncView &view, SyncHooks hooks, QObject *parent)
     : QObject(parent)
@@ -107,6 +182,11 @@ Synchronisation::Synchronisation(
     , m_hooks(std::move(hooks))
 {
     context.activities.add(this, [this] { return m_state.SyncRunning || busy(); });
+}
+
+Synchronisation::~Synchronisation()
+{
+    endEarlyFetch(); // it works on this object
 }
 
 QString Synchronisation::libraryPath(const QString &relative) const
@@ -197,14 +277,105 @@ void Synchronisation::connectAtRoot(net::FtpConnection &ftp)
     ftp.changeDirectory(m_context.ServerRoot);
 }
 
+void Synchronisation::prefetchNewMods()
+{
+    core::AppContext &c = m_context;
+    if (busy() || m_early || m_state.ServerCatalogueDamaged || !c.settings.values().preloadMods)
+        return;
+    c.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::Sync);
+    net::FtpSettings settings = c.connections.connection(net::ConnectionId::Sync).settings();
+    // Only what needs nothing of the FTP server: the start's activities have its connections,
+    // and a server that allows few must not see more logins at once.
+    if (!settings.mirrors || !settings.mirrors->usable() || !settings.guard || !settings.guard->index())
+        return;
+    settings.extraConnection = true;
+    openLibrary();
+    m_early = std::make_unique<EarlyFetch>(settings, m_state.Fetching);
+    support::startWorker(
+        QStringLiteral("prefetchNewMods"), [this, &early = *m_early, catalogue = m_state.ServerCatalogue] {
+            try {
+                fetchEarly(early, catalogue);
+            } catch (const std::exception &e) {
+                // The search fetches what is missing, and reports what fails then.
+            }
+            early.connection.disconnect();
+            early.end();
+        });
+}
+
+// As the search does it, without putting anything in place; a mod that fails is left to it.
+void Synchronisation::fetchEarly(EarlyFetch &early, const QStringList &serverCatalogue)
+{
+    core::AppContext &c = m_context;
+    net::FtpConnection &ftp = early.connection;
+    ftp.connectWhenNeeded(c.ServerRoot); // the accepted index answers every size question
+    net::ServerFolderSizes sizes(
+        ftp, m_state.ServerListing.take(ftp, [&c](const QString &line) { c.log.LogLine(line); }));
+    const QList<NewMod> work = newModsToFetch(sizes, serverCatalogue);
+    const LibraryFolder images(c.DataDir, QStringLiteral("IMG"));
+    for (const NewMod &mod : work)
+        early.promised.append(mod.informationFile);
+    m_state.Fetching.promise(early.promised);
+
+    support::SerialWorker unpacking(ExtractionThreads);
+    shareAmongConnections(ftp, c.ServerRoot, work.size(), early.stop, [&](net::FtpConnection &connection, qsizetype i) {
+        if (c.flags.ProgramEnding)
+            return AfterItem::StopAll;
+        const NewMod &mod = work.at(i);
+        const QString archive = m_library->scratchFile();
+        try {
+            if (!fetchNewMod(connection, mod, archive, images, FromMirrorsOnly)) {
+                early.stop = true; // else the helpers would log in to the server next
+                return AfterItem::StopAll;
+            }
+        } catch (const support::Error &) {
+            QFile::remove(archive);
+            return AfterItem::Next;
+        }
+        unpacking.post([&, i, archive] {
+            const NewMod &mod = work.at(i);
+            try {
+                early.add(std::make_shared<EarlyFetch::Mod>(EarlyFetch::Mod {
+                    mod.number, archive, mod.archiveSize, StageModArchive(archive, *m_library, mod.number)}));
+            } catch (const support::Error &) {
+                QFile::remove(archive);
+            }
+        });
+        return AfterItem::Next;
+    });
+    unpacking.finish();
+}
+
+void Synchronisation::endEarlyFetch()
+{
+    if (!m_early)
+        return;
+    m_early->stop = true;
+    m_early->waitUntilEnded();
+}
+
+// The extractions of a start share one target; a killed program's staging folders go first.
+void Synchronisation::openLibrary()
+{
+    if (m_library)
+        return;
+    if (const int removed = support::removeStaleStaging(m_context.DataDir); removed > 0)
+        m_context.log.LogLine(QStringLiteral("INFO: Removed %1 unfinished extraction(s)").arg(removed));
+    m_library = std::make_unique<support::ExtractionTarget>(m_context.DataDir);
+}
+
 // ---- the ModUpdate thread ----
 
 void Synchronisation::ModUpdate(const QStringList &serverCatalogue, const QStringList &localCatalogue)
 {
     try {
         updatePass(serverCatalogue, localCatalogue);
-        m_library.reset(); // its staging folder goes
+        endEarlyFetch();
+        m_early.reset(); // what the search did not take goes with the staging folder
+        m_library.reset();
     } catch (const std::exception &e) {
+        endEarlyFetch();
+        m_early.reset();
         m_library.reset();
         // A session the failure left half-way is not reused.
         m_context.connections.connection(net::ConnectionId::Sync).disconnect();
@@ -237,7 +408,7 @@ void Synchronisation::updatePass(const QStringList &serverCatalogue, QStringList
 {
     core::AppContext &c = m_context;
     m_state.ModsWereUpdated = false;
-    m_library = std::make_unique<support::ExtractionTarget>(c.DataDir);
+    openLibrary(); // unless the early downloads opened it
     support::runOnUiThread([&] {
         m_view.setUpdateProgressMaximum(int(2 * localCatalogue.size()));
         c.connections.copyAccountFrom(net::ConnectionId::Main, net::ConnectionId::Sync);
@@ -366,13 +537,11 @@ bool Synchronisation::confirmMassUninstall(
     return uninstall;
 }
 
-// A killed program may have left extraction staging folders, half-written downloads and
-// archives that were never extracted (their file list, placed last, is missing).
+// A killed program may have left half-written downloads and archives that were never extracted
+// (their file list, placed last, is missing); its staging folders went with openLibrary.
 void Synchronisation::finishInterruptedWork()
 {
     core::AppContext &c = m_context;
-    if (const int removed = support::removeStaleStaging(c.DataDir); removed > 0)
-        c.log.LogLine(QStringLiteral("INFO: Removed %1 unfinished extraction(s)").arg(removed));
     const QDir archives(libraryPath(QStringLiteral("ZIP")));
     for (const QString &leftover :
         archives.entryList({QStringLiteral("*.zip.new"), QStringLiteral(".*.varnok-part")}, QDir::Files | QDir::Hidden))
@@ -552,40 +721,90 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
         c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number + QStringLiteral(": ") + e.text());
     };
     support::SerialWorker extraction(ExtractionThreads);
+    // Puts a mod's archive and files in place; fetched early, its files are unpacked already.
+    const auto extract = [&](qsizetype i, const std::shared_ptr<EarlyFetch::Mod> &early) {
+        extraction.post([&, i, early] {
+            const NewMod &mod = work.at(i);
+            const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
+            // Its information file is in place (or will not come) once this ends.
+            const auto settle = qScopeGuard([&] { m_state.Fetching.settle(mod.informationFile); });
+            if (c.flags.ProgramEnding)
+                return;
+            try {
+                if (!early) {
+                    ExtractModArchive(archive, *m_library, mod.number);
+                    return;
+                }
+                if (!QFile::rename(early->archive, archive))
+                    throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(early->archive, archive));
+                early->entries.commit();
+            } catch (const support::Error &e) {
+                fail(mod, archive, e);
+            }
+        });
+    };
+
+    // The mods fetched early are put in place as they come; the rest come from the server.
+    QHash<QString, qsizetype> indexOf;
+    for (qsizetype i = 0; i < work.size(); ++i)
+        indexOf.insert(work.at(i).number, i);
+    std::vector<char> fetchedEarly(work.size()); // written by the early downloads' threads
+    if (m_early) {
+        m_early->handOver([&](std::shared_ptr<EarlyFetch::Mod> mod) {
+            const qsizetype i = indexOf.value(mod->number, -1);
+            if (i < 0 || mod->archiveSize != work.at(i).archiveSize)
+                return; // the pass replaced it, or it changed
+            fetchedEarly[i] = true;
+            extract(i, mod);
+        });
+        m_early->waitUntilEnded();
+    }
+    QList<qsizetype> fromServer;
+    for (qsizetype i = 0; i < work.size(); ++i) {
+        if (!fetchedEarly[i])
+            fromServer.append(i);
+    }
     shareAmongConnections(
-        ftp, c.ServerRoot, work.size(), c.flags.ProgramEnding, [&](net::FtpConnection &connection, qsizetype i) {
+        ftp, c.ServerRoot, fromServer.size(), c.flags.ProgramEnding, [&](net::FtpConnection &connection, qsizetype k) {
+            const qsizetype i = fromServer.at(k);
             const NewMod &mod = work.at(i);
             const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
             try {
-                connection.get(mod.number + QStringLiteral(".zip"), archive, net::Download::file(mod.archiveSize));
-                for (const auto &[picture, size] : mod.pictures) {
-                    // The preview update beside this search may be fetching it or have fetched it.
-                    const QString local = images.path(picture);
-                    const FetchClaims::Claim claim(m_state.Fetching, local);
-                    if (const QFileInfo info(local); claim.held() && !sameSize(info.exists() ? info.size() : -1, size))
-                        connection.get(picture, local, net::Download::file(size));
-                }
+                fetchNewMod(connection, mod, archive, images, !FromMirrorsOnly);
             } catch (const support::Error &e) {
                 m_state.Fetching.settle(mod.informationFile);
                 fail(mod, archive, e);
                 return AfterItem::Next;
             }
-            extraction.post([&, i, archive] {
-                const NewMod &mod = work.at(i);
-                // Its information file is in place (or will not come) once this ends.
-                const auto settle = qScopeGuard([&] { m_state.Fetching.settle(mod.informationFile); });
-                if (c.flags.ProgramEnding)
-                    return;
-                try {
-                    ExtractModArchive(archive, *m_library, mod.number);
-                } catch (const support::Error &e) {
-                    fail(mod, archive, e);
-                }
-            });
+            extract(i, nullptr);
             return AfterItem::Next;
         });
     extraction.finish();
     return !failed && !c.flags.ProgramEnding;
+}
+
+// A new mod's archive (to archive) and the pictures the library lacks, which the preview update
+// beside the search may be fetching or have fetched. False when a file must come from a mirror
+// and none serves it.
+bool Synchronisation::fetchNewMod(net::FtpConnection &connection, const NewMod &mod, const QString &archive,
+    const LibraryFolder &images, bool fromMirrorsOnly)
+{
+    const auto get = [&](const QString &name, const QString &local, qint64 size) {
+        if (fromMirrorsOnly)
+            return connection.getFromMirrors(name, local, net::Download::file(size));
+        connection.get(name, local, net::Download::file(size));
+        return true;
+    };
+    if (!get(mod.number + QStringLiteral(".zip"), archive, mod.archiveSize))
+        return false;
+    for (const auto &[picture, size] : mod.pictures) {
+        const QString local = images.path(picture);
+        const FetchClaims::Claim claim(m_state.Fetching, local);
+        if (const QFileInfo info(local);
+            claim.held() && !sameSize(info.exists() ? info.size() : -1, size) && !get(picture, local, size))
+            return false;
+    }
+    return true;
 }
 
 void Synchronisation::finishPass()

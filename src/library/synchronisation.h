@@ -10,6 +10,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace core {
 struct AppContext;
@@ -21,6 +22,7 @@ class FtpConnection;
 
 namespace library {
 
+class LibraryFolder;
 struct LibraryState;
 struct ModRecord;
 
@@ -98,6 +100,16 @@ class Synchronisation : public QObject
 public:
     Synchronisation(core::AppContext &context, LibraryState &state, SyncView &view, SyncHooks hooks = {},
         QObject *parent = nullptr);
+    ~Synchronisation() override;
+
+    // Once the main window is prepared (UI thread), while its start timer runs: the new-mod
+    // search begins where a mirror serves the signed catalogue. The archives of the normal mods
+    // the library lacks are fetched with their pictures, beside the pass, and unpacked out of
+    // sight, so that the search only puts them in place: the library's mods change no earlier
+    // than they would. Nothing happens without a mirror and an accepted index (the FTP server's
+    // connections belong to the start's activities), with a damaged catalogue or when mods are
+    // not preloaded.
+    void prefetchNewMods();
 
     // The main window's start timer (UI thread): runs the start-up maintenance lists, logs
     // "INFO: Mod update start", starts the presets timer and the ModUpdate thread. False (and
@@ -143,6 +155,12 @@ private:
     };
     QList<NewMod> newModsToFetch(net::ServerFolderSizes &sizes, const QStringList &localCatalogue) const;
     bool fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> &work);
+    bool fetchNewMod(net::FtpConnection &connection, const NewMod &mod, const QString &archive,
+        const LibraryFolder &images, bool fromMirrorsOnly);
+    struct EarlyFetch;
+    void fetchEarly(EarlyFetch &early, const QStringList &serverCatalogue);
+    void endEarlyFetch(); // waits until it has ended
+    void openLibrary();
     void fetchPreviews(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QString &modNumber);
     void reapplyOptions(const QString &modNumber, const QString &category);
     QString libraryPath(const QString &relative) const; // DataDir + relative, resolved as on Windows
@@ -153,8 +171,10 @@ private:
     SyncView &m_view;
     SyncHooks m_hooks;
     std::atomic_int m_active {0}; // running activities
-    // The library as the pass's extractions see it (its thread, one extraction at a time).
+    // The library as the start's extractions see it: those fetched early, then the pass's.
     std::unique_ptr<support::ExtractionTarget> m_library;
+    // The new-mod search's work done while the start timer ran, until the search took it.
+    std::unique_ptr<EarlyFetch> m_early;
     // Mods the library check leaves alone (the pass's thread): those the player kept although
     // they left the catalogue, and those whose new archive was refused.
     QSet<QString> m_untouchedNumbers;

@@ -468,11 +468,9 @@ QString FtpConnection::sizeRefusal(const QString &path, const Download &bounds, 
 
 void FtpConnection::get(const QString &name, const QString &localPath, const Download &bounds)
 {
-    if (!bounds.writtenByPlayers && holds(name, localPath))
+    if (getFromMirrors(name, localPath, bounds))
         return;
     const QString path = absolutePath(name);
-    if (getFromMirror(path, localPath, bounds))
-        return;
     PartFile part(localPath);
     detail::FtpRequest request;
     request.url = url(path, false);
@@ -499,6 +497,11 @@ void FtpConnection::get(const QString &name, const QString &localPath, const Dow
         !refusal.isEmpty())
         throw Error(refusal);
     part.place();
+}
+
+bool FtpConnection::getFromMirrors(const QString &name, const QString &localPath, const Download &bounds)
+{
+    return (!bounds.writtenByPlayers && holds(name, localPath)) || getFromMirror(absolutePath(name), localPath, bounds);
 }
 
 // Files the players write themselves change on the FTP server only.

@@ -168,6 +168,9 @@ public:
     // With mirrors, a file below their folder comes from the first that serves it whole (and
     // matching the index), without a word to the FTP server; from the server when none does.
     void get(const QString &name, const QString &localPath, const Download &bounds);
+    // As get(), from the mirrors only: false, with nothing asked of the FTP server, when none
+    // serves the file (any more).
+    bool getFromMirrors(const QString &name, const QString &localPath, const Download &bounds);
     // Checks the size the server stored where it tells it: a short copy is sent once more,
     // then fails.
     void put(const QString &localPath, const QString &name);

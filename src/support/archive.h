@@ -44,6 +44,9 @@ public:
     ExtractionTarget &operator=(const ExtractionTarget &) = delete;
 
     const QString &path() const { return m_path; }
+    // A fresh name in the staging folder, for a file that is extracted into this target later
+    // (a downloaded archive): it goes with the staging folder.
+    QString scratchFile() { return stagingFile(); }
 
 private:
     friend class StagedExtraction;

@@ -168,6 +168,7 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
     };
     hooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
     // The third stage: the start-up lists, then the library synchronisation.
+    hooks.prefetchNewMods = [&sync] { sync.prefetchNewMods(); };
     hooks.startupMaintenance = [&sync] { sync.start(); };
     return hooks;
 }
