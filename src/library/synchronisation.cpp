@@ -104,6 +104,13 @@ QString errorText(const std::exception &error)
     return QString::fromStdString(error.what());
 }
 
+// With an accepted index (it answers every size question) and a mirror that serves the files,
+// the FTP server is needed only once a mirror fails.
+bool servedByMirror(const net::FtpSettings &settings)
+{
+    return settings.mirrors && settings.mirrors->usable() && settings.guard && settings.guard->index();
+}
+
 } // namespace
 
 // The new-mod search's downloads, begun while the start timer runs, on a connection of their own
@@ -265,6 +272,11 @@ void Synchronisation::startActivity(const QString &name, std::function<void()> w
 
 void Synchronisation::connectAtRoot(net::FtpConnection &ftp)
 {
+    if (servedByMirror(ftp.settings())) {
+        if (!ftp.isConnected() || ftp.currentDirectory() != m_context.ServerRoot)
+            ftp.connectWhenNeeded(m_context.ServerRoot); // logs in when a request needs the server
+        return;
+    }
     if (ftp.isConnected()) {
         try {
             ftp.changeDirectory(m_context.ServerRoot);
@@ -286,7 +298,7 @@ void Synchronisation::prefetchNewMods()
     net::FtpSettings settings = c.connections.connection(net::ConnectionId::Sync).settings();
     // Only what needs nothing of the FTP server: the start's activities have its connections,
     // and a server that allows few must not see more logins at once.
-    if (!settings.mirrors || !settings.mirrors->usable() || !settings.guard || !settings.guard->index())
+    if (!servedByMirror(settings))
         return;
     settings.extraConnection = true;
     openLibrary();
@@ -295,7 +307,7 @@ void Synchronisation::prefetchNewMods()
         QStringLiteral("prefetchNewMods"), [this, &early = *m_early, catalogue = m_state.ServerCatalogue] {
             try {
                 fetchEarly(early, catalogue);
-            } catch (const std::exception &e) {
+            } catch (const std::exception &) {
                 // The search fetches what is missing, and reports what fails then.
             }
             early.connection.disconnect();
@@ -308,7 +320,7 @@ void Synchronisation::fetchEarly(EarlyFetch &early, const QStringList &serverCat
 {
     core::AppContext &c = m_context;
     net::FtpConnection &ftp = early.connection;
-    ftp.connectWhenNeeded(c.ServerRoot); // the accepted index answers every size question
+    connectAtRoot(ftp);
     net::ServerFolderSizes sizes(
         ftp, m_state.ServerListing.take(ftp, [&c](const QString &line) { c.log.LogLine(line); }));
     const QList<NewMod> work = newModsToFetch(sizes, serverCatalogue);

@@ -47,7 +47,8 @@ protected:
 } // namespace
 
 // The index, the catalogue and every archive come from the mirror; the FTP server still lists
-// and takes the statistics, but sends no mod archive.
+// and takes the statistics, but sends no mod archive. Each archive is fetched once, whether it
+// came while the start timer ran or with the new-mod search.
 TEST_F(MirroredCatalogue, AFirstStartTakesEveryModFromTheMirror)
 {
     useMirror(mirror->httpsUrl(), mirror->certificateFile());
@@ -65,6 +66,9 @@ TEST_F(MirroredCatalogue, AFirstStartTakesEveryModFromTheMirror)
         EXPECT_EQ(mirror->accessLog().count("200 GET /" + archive + " "), 1) << archive.toStdString();
     }
     EXPECT_EQ(archivesFromServer(), 0) << server->log().toStdString();
+    // The pass, its incompatibility update and its library check need no session on the server
+    // (the start's other activities log in five times).
+    EXPECT_LE(server->log().count("<- USER"), 5) << server->log().toStdString();
     EXPECT_EQ(server->log().count("RETR /Brelan4/Varnok/Index.txt"), 0);
     EXPECT_EQ(mirror->accessLog().count("200 GET /Index.txt "), 1) << mirror->accessLog().toStdString();
     // Over https the files share one HTTP/2 connection.
