@@ -70,4 +70,20 @@ private:
 void mergeMoveFiles(
     const QList<std::pair<QString, QString>> &files, const QString &targetDir, FolderCache *cache = nullptr);
 
+// A file or folder of a staged tree, at the same path below the staged root and the target.
+struct StagedEntry
+{
+    QString path; // relative, "/" separators
+    bool isDir = false;
+    bool last = false; // placed after every entry that is not
+};
+
+// As mergeMoveFiles, for a tree staged below stagedRoot (on the target's file system) exactly as
+// it should land: the entries are all that it holds. A folder that the target has in no letter
+// case arrives in one rename with everything below it, unless it holds an entry placed last,
+// which then arrives by its own rename after all others. The staged root keeps the folders that
+// did not move, empty.
+void mergeMoveStaged(const QString &stagedRoot, const QList<StagedEntry> &entries, const QString &targetDir,
+    FolderCache *cache = nullptr);
+
 } // namespace support
