@@ -357,7 +357,7 @@ void StagedExtraction::commit()
 {
     mergeMoveStaged(m_root, m_entries, m_target->path(), m_target->m_folders.get());
     // What is left of the tree is the folders that did not move, empty: they go with the
-    // target's staging folder. Removing them here cost more than the commit itself.
+    // target's staging folder.
     m_root.clear();
     m_entries.clear();
 }

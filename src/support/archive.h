@@ -34,7 +34,9 @@ using EntryFilter = std::function<bool(const QString &entryName)>;
 // ".varnok-extract-*" inside it (created with the first extraction, removed with this object)
 // and a cache of the tree's folders. An activity that extracts thousands of archives into the
 // library would otherwise create and remove a staging folder for each and read the tree's
-// folders again every time. Extractions into it may run on several threads at once.
+// folders again every time. Extractions into it may run on several threads at once. The
+// folders a committed extraction leaves in the staging folder (emptied parents of what moved)
+// go with it: removing them at each commit cost more than the commit itself.
 class ExtractionTarget
 {
 public:
@@ -80,8 +82,8 @@ public:
     StagedExtraction(StagedExtraction &&) noexcept;
     StagedExtraction &operator=(StagedExtraction &&) noexcept;
 
-    // Moves the entries whose path (relative, "/" separators) matches behind all others, so
-    // their presence tells that a commit ended.
+    // Places the entries whose path (relative, "/" separators, as staged) matches after all
+    // others, each by its own rename, so their presence tells that a commit ended.
     void placeLast(const std::function<bool(const QString &relativePath)> &matches);
     void commit();
 

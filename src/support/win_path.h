@@ -44,8 +44,8 @@ void mergeMove(const QString &sourceDir, const QString &targetDir);
 // cache record what they create. A name the cache holds that has gone from the disk since (a
 // library copy deleted between two merges) is dropped when met; names created by others
 // meanwhile are not seen, so one cache serves one activity that owns the tree for its span.
-// Merges given one cache may run on several threads: each holds the cache while it plans and
-// creates its folders, and moves its files after, beside the others.
+// Merges given one cache may run on several threads: each holds the cache while it plans,
+// creates its folders and moves staged folders in, and moves its files after, beside the others.
 class FolderCache
 {
 public:
