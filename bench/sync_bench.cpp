@@ -819,6 +819,7 @@ void extractionRow(const fs::path &scratch)
 {
     const fs::path root = scratch / "server";
     generateServer(root, bigCatalogue);
+    const auto archive = [&](int m) { return qs(root / "Brelan4/Varnok" / (std::to_string(m) + ".zip")); };
     const QString library = qs(scratch / "library");
     QDir().mkpath(library);
     const double cpuBefore = cpuSeconds();
@@ -826,14 +827,36 @@ void extractionRow(const fs::path &scratch)
     clock.start();
     {
         support::ExtractionTarget target(library);
-        for (int m = 1; m <= bigCatalogue; ++m) {
-            const QString n = QString::number(m);
-            library::ExtractModArchive(qs(root / "Brelan4/Varnok" / (n + ".zip").toStdString()), target, n);
-        }
+        for (int m = 1; m <= bigCatalogue; ++m)
+            library::ExtractModArchive(archive(m), target, QString::number(m));
     }
     const double seconds = clock.elapsed() / 1000.0, cpu = cpuSeconds() - cpuBefore;
     std::printf("Extraction of %d archives into one library: %.2f s, CPU %.2f s (%.0f us per archive)\n", bigCatalogue,
         seconds, cpu, cpu / bigCatalogue * 1e6);
+
+    // The same in two steps, as a start that stages ahead of time: only the commit (and the
+    // staging folder's removal) waits for the start timer.
+    const QString split = qs(scratch / "library-split");
+    QDir().mkpath(split);
+    double staging = 0, commit = 0;
+    {
+        support::ExtractionTarget target(split);
+        std::vector<support::StagedExtraction> staged;
+        staged.reserve(bigCatalogue);
+        clock.restart();
+        for (int m = 1; m <= bigCatalogue; ++m)
+            staged.push_back(library::StageModArchive(archive(m), target, QString::number(m)));
+        staging = clock.nsecsElapsed() / 1e9;
+        clock.restart();
+        for (support::StagedExtraction &extraction : staged)
+            extraction.commit();
+        commit = clock.nsecsElapsed() / 1e9;
+        clock.restart();
+        staged.clear();
+    }
+    const double cleanUp = clock.nsecsElapsed() / 1e9;
+    std::printf(
+        "  in two steps: staging %.3f s, commit %.3f s, staging folder removal %.3f s\n", staging, commit, cleanUp);
 }
 
 // The scale row: first starts at 200, 2,000 and 20,000 mods, no delay per command; each step of

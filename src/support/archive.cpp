@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -214,6 +215,56 @@ QString checkedEntryName(const QString &name)
 
 const QString StagingPrefix = QStringLiteral(".varnok-extract-");
 
+// Spells an archive's entries as they land on Windows, creating the staged tree's folders as
+// they are first met: a name that differs only in letter case from one met earlier in the same
+// folder takes the earlier spelling.
+class StagedSpelling
+{
+public:
+    explicit StagedSpelling(const QString &root)
+        : m_root(root)
+    { }
+
+    struct Spelled
+    {
+        QString path; // relative, "/" separators
+        bool isNew = false; // met for the first time (in any case)
+    };
+
+    Spelled spell(const Entry &entry, const QString &zipPath)
+    {
+        const QStringList parts = entry.relativePath.split(QLatin1Char('/'));
+        QString folded, spelled;
+        bool isNew = false;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const bool isDir = entry.isDir || i + 1 < parts.size();
+            folded += QLatin1Char('/') + parts[i].toCaseFolded();
+            auto known = m_known.constFind(folded);
+            if (known == m_known.constEnd()) {
+                const QString path = i ? spelled + QLatin1Char('/') + parts[i] : parts[i];
+                if (isDir && !QDir().mkdir(m_root + QLatin1Char('/') + path))
+                    throw Error(QStringLiteral("Cannot create folder %1").arg(m_root + QLatin1Char('/') + path));
+                known = m_known.insert(folded, {path, isDir});
+                isNew = true;
+            } else if (known->isDir != isDir) {
+                throw Error(QStringLiteral("Refused archive %1: %2 is both a file and a folder")
+                                .arg(zipPath, entry.relativePath));
+            }
+            spelled = known->path;
+        }
+        return {spelled, isNew};
+    }
+
+private:
+    struct Known
+    {
+        QString path;
+        bool isDir = false;
+    };
+    QString m_root;
+    QHash<QString, Known> m_known; // case-folded path -> its first spelling
+};
+
 } // namespace
 
 ExtractionTarget::ExtractionTarget(const QString &targetDir)
@@ -223,21 +274,26 @@ ExtractionTarget::ExtractionTarget(const QString &targetDir)
 
 ExtractionTarget::~ExtractionTarget() = default;
 
-QString ExtractionTarget::stagingFile()
+QString ExtractionTarget::stagingFolder()
 {
-    const std::lock_guard lock(m_mutex);
-    if (!m_staging) {
-        if (!QDir().mkpath(m_path))
-            throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));
-        // Inside the target, so moving into place is a rename on the same file system.
-        auto staging = std::make_unique<QTemporaryDir>(QDir(m_path).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
-        if (!staging->isValid())
-            throw Error(QStringLiteral("Cannot extract into %1: %2").arg(m_path, staging->errorString()));
-        m_staging = std::move(staging);
+    QString folder;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_staging) {
+            if (!QDir().mkpath(m_path))
+                throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));
+            // Inside the target, so moving into place is a rename on the same file system.
+            auto staging
+                = std::make_unique<QTemporaryDir>(QDir(m_path).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+            if (!staging->isValid())
+                throw Error(QStringLiteral("Cannot extract into %1: %2").arg(m_path, staging->errorString()));
+            m_staging = std::move(staging);
+        }
+        folder = m_staging->filePath(QString::number(++m_stagedTrees));
     }
-    // Flat names: a staging copy of the archive's folders would cost a creation and a removal
-    // per folder, and on file systems mounted with "discard" each removal waits for the disk.
-    return m_staging->filePath(QString::number(++m_stagedFiles));
+    if (!QDir().mkdir(folder))
+        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
+    return folder;
 }
 
 StagedExtraction::StagedExtraction(
@@ -259,12 +315,15 @@ void StagedExtraction::stage(const QString &zipPath, const EntryFilter &filter, 
 {
     ZipArchive archive = openArchive(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
     const QList<Entry> entries = checkedEntries(archive.get(), zipPath, filter, limits);
+    m_root = m_target->stagingFolder();
     try {
+        StagedSpelling spelling(m_root);
         for (const Entry &entry : entries) {
-            const QString staged = entry.isDir ? QString() : m_target->stagingFile();
-            m_placements.append({staged, entry.relativePath});
+            const StagedSpelling::Spelled spelled = spelling.spell(entry, zipPath);
+            if (spelled.isNew)
+                m_entries.append({spelled.path, entry.isDir});
             if (!entry.isDir)
-                extractEntry(archive.get(), entry, staged, zipPath);
+                extractEntry(archive.get(), entry, m_root + QLatin1Char('/') + spelled.path, zipPath);
         }
     } catch (...) {
         removeStaged();
@@ -282,23 +341,25 @@ StagedExtraction &StagedExtraction::operator=(StagedExtraction &&) noexcept = de
 
 void StagedExtraction::removeStaged()
 {
-    for (const auto &[staged, entry] : std::as_const(m_placements)) {
-        if (!staged.isEmpty())
-            QFile::remove(staged);
-    }
-    m_placements.clear();
+    if (!m_root.isEmpty())
+        QDir(m_root).removeRecursively();
+    m_root.clear();
+    m_entries.clear();
 }
 
 void StagedExtraction::placeLast(const std::function<bool(const QString &relativePath)> &matches)
 {
-    std::stable_partition(m_placements.begin(), m_placements.end(),
-        [&](const std::pair<QString, QString> &placement) { return !matches(placement.second); });
+    for (StagedEntry &entry : m_entries)
+        entry.last = entry.last || matches(entry.path);
 }
 
 void StagedExtraction::commit()
 {
-    mergeMoveFiles(m_placements, m_target->path(), m_target->m_folders.get());
-    m_placements.clear();
+    mergeMoveStaged(m_root, m_entries, m_target->path(), m_target->m_folders.get());
+    // What is left of the tree is the folders that did not move, empty: they go with the
+    // target's staging folder.
+    m_root.clear();
+    m_entries.clear();
 }
 
 void extractArchive(const QString &zipPath, const QString &targetDir)

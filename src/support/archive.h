@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/win_path.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,6 @@
 class QTemporaryDir;
 
 namespace support {
-
-class FolderCache;
 
 // ZIP archives. Archives from the server are untrusted: every entry name must be a safe
 // relative path (see safe_path.h; "\" counts as a separator) and links are refused, for the
@@ -34,7 +34,9 @@ using EntryFilter = std::function<bool(const QString &entryName)>;
 // ".varnok-extract-*" inside it (created with the first extraction, removed with this object)
 // and a cache of the tree's folders. An activity that extracts thousands of archives into the
 // library would otherwise create and remove a staging folder for each and read the tree's
-// folders again every time. Extractions into it may run on several threads at once.
+// folders again every time. Extractions into it may run on several threads at once. The
+// folders a committed extraction leaves in the staging folder (emptied parents of what moved)
+// go with it: removing them at each commit cost more than the commit itself.
 class ExtractionTarget
 {
 public:
@@ -50,22 +52,26 @@ public:
 
 private:
     friend class StagedExtraction;
-    // A name for one more staged file (the staging folder is created when needed).
-    QString stagingFile();
+    // A new, empty folder for one more staged tree (the staging folder is created when needed).
+    QString stagingFolder();
 
     QString m_path;
-    std::mutex m_mutex; // held while a staged file is named
+    std::mutex m_mutex; // held while a staged tree is named
     std::unique_ptr<FolderCache> m_folders;
     std::unique_ptr<QTemporaryDir> m_staging;
-    quint64 m_stagedFiles = 0;
+    quint64 m_stagedTrees = 0;
 };
 
 // An extraction in two steps: the constructor checks every entry (names, kinds, filter, sizes)
-// and extracts them, verified against their CRC and size, into the target's staging folder
-// (the target folder is created when missing); commit() moves them into place, merging into
-// existing folders whose names differ only in letter case and replacing existing files (see
-// win_path.h). A damaged or refused archive throws from the constructor and changes nothing in
-// the target; staged files that were not committed go with the object.
+// and extracts them, verified against their CRC and size, into a tree of its own in the
+// target's staging folder (the target folder is created when missing), spelled as the archive
+// lands on Windows: a name that differs only in letter case from one met earlier in the same
+// folder takes the earlier spelling, so "New/a" and "NEW/b" share one folder and a later file
+// replaces an earlier one. commit() moves the tree into place, merging into existing folders
+// whose names differ only in letter case and replacing existing files; a folder the target
+// lacks arrives in one rename (see mergeMoveStaged). A damaged or refused archive (also one
+// holding a file and a folder of one name) throws from the constructor and changes nothing in
+// the target; a tree that was not committed goes with the object.
 class StagedExtraction
 {
 public:
@@ -79,8 +85,8 @@ public:
     StagedExtraction(StagedExtraction &&) noexcept;
     StagedExtraction &operator=(StagedExtraction &&) noexcept;
 
-    // Moves the entries whose path (relative, "/" separators) matches behind all others, so
-    // their presence tells that a commit ended.
+    // Places the entries whose path (relative, "/" separators, as staged) matches after all
+    // others, each by its own rename, so their presence tells that a commit ended.
     void placeLast(const std::function<bool(const QString &relativePath)> &matches);
     void commit();
 
@@ -90,7 +96,8 @@ private:
 
     std::unique_ptr<ExtractionTarget> m_ownTarget;
     ExtractionTarget *m_target = nullptr;
-    QList<std::pair<QString, QString>> m_placements; // staged file (empty for a folder), entry path
+    QString m_root; // the staged tree
+    QList<StagedEntry> m_entries; // each staged file and folder entry once, in archive order
 };
 
 // Checks and extracts in one go.

@@ -83,14 +83,16 @@ struct Item
 {
     QString source;
     QStringList parts;
+    bool last = false; // placed after all items that are not
 };
 
-// One step of a merge: a folder to create or a file to place.
+// One step of a merge: a folder to create, a staged folder to move into place or a file to place.
 struct Placement
 {
+    enum Kind { CreateFolder, MoveFolder, PlaceFile };
     QString source;
     QString target;
-    bool isDir = false;
+    Kind kind = PlaceFile;
     bool replaces = false; // a file of that name (in some case) is already there
 };
 
@@ -126,21 +128,69 @@ FolderCache::~FolderCache() = default;
 
 namespace {
 
+// The relative paths of the folders that hold an item placed last (a last folder item counts
+// as holding itself): moving one of them whole would place that item early.
+QSet<QString> foldersHoldingLast(const QList<Item> &items)
+{
+    QSet<QString> folders;
+    for (const Item &item : items) {
+        if (!item.last)
+            continue;
+        QString relative;
+        const qsizetype folderParts = item.source.isEmpty() ? item.parts.size() : item.parts.size() - 1;
+        for (qsizetype i = 0; i < folderParts; ++i) {
+            relative = i ? relative + QLatin1Char('/') + item.parts[i] : item.parts[i];
+            folders.insert(relative);
+        }
+    }
+    return folders;
+}
+
+// Records what a staged folder moved to target holds: the parts of item from first on. Its
+// folders get indexes of their own, so none from before (a copy deleted since) is taken for them.
+void indexMovedItem(QHash<QString, FolderIndex> &indexes, QString dir, const Item &item, qsizetype first)
+{
+    for (qsizetype i = first; i < item.parts.size(); ++i) {
+        const QString &name = item.parts[i];
+        const bool isDir = item.source.isEmpty() || i + 1 < item.parts.size();
+        const QString path = childPath(dir, name);
+        FolderIndex &folder = indexes[dir];
+        if (isDir && !folder.find(name))
+            indexes.insert(path, FolderIndex());
+        indexes[dir].add(name, isDir);
+        dir = path;
+    }
+}
+
 // Plans the whole merge before anything is touched, so a conflict changes nothing. Folder
 // indexes are shared between items: two source folders that differ only in case ("New",
 // "NEW") land in one target folder, as they would on Windows. Indexes of a cache may be older
-// than the disk: each name they match is checked once per merge.
-QList<Placement> planMerge(const QString &targetDir, const QList<Item> &items, FolderCache *cache)
+// than the disk: each name they match is checked once per merge. With a staged root (items
+// staged below it at their own relative paths, nothing else there), a folder the target has in
+// no case moves whole, with everything below it, unless it holds an item placed last.
+QList<Placement> planMerge(
+    const QString &targetDir, const QList<Item> &items, FolderCache *cache, const QString &stagedRoot = {})
 {
     FolderCache::Folders local;
     QHash<QString, FolderIndex> &indexes = cache ? cache->folders().indexes : local.indexes;
     QSet<QString> confirmed;
     QList<Placement> plan;
+    const QSet<QString> holdingLast = stagedRoot.isEmpty() ? QSet<QString>() : foldersHoldingLast(items);
+    QHash<QString, QString> moved; // relative path of a staged folder moved whole -> its target
     for (const Item &item : items) {
         QString dir = targetDir;
+        QString relative;
         for (qsizetype i = 0; i < item.parts.size(); ++i) {
             const QString &name = item.parts[i];
             const bool isDir = item.source.isEmpty() || i + 1 < item.parts.size();
+            if (!stagedRoot.isEmpty()) {
+                relative = i ? relative + QLatin1Char('/') + name : name;
+                const auto carried = moved.constFind(relative);
+                if (carried != moved.constEnd()) {
+                    indexMovedItem(indexes, *carried, item, i + 1);
+                    break;
+                }
+            }
             auto folder = indexes.find(dir);
             if (folder == indexes.end())
                 folder = indexes.insert(dir, FolderIndex(dir));
@@ -163,15 +213,22 @@ QList<Placement> planMerge(const QString &targetDir, const QList<Item> &items, F
             if (!match) {
                 folder->add(name, isDir);
                 confirmed.insert(target);
+                if (isDir && !stagedRoot.isEmpty() && !holdingLast.contains(relative)) {
+                    plan.append({childPath(stagedRoot, relative), target, Placement::MoveFolder});
+                    moved.insert(relative, target);
+                    indexes.insert(target, FolderIndex());
+                    indexMovedItem(indexes, target, item, i + 1);
+                    break;
+                }
                 if (isDir) {
-                    plan.append({QString(), target, true});
+                    plan.append({QString(), target, Placement::CreateFolder});
                     // A folder the merge creates starts empty: nothing to read (folder is
                     // not used after this insertion).
                     indexes.insert(target, FolderIndex());
                 }
             }
             if (!isDir)
-                plan.append({item.source, target, false, match.has_value()});
+                plan.append({item.source, target, Placement::PlaceFile, match.has_value()});
             dir = target;
         }
     }
@@ -225,24 +282,28 @@ void moveFile(const QString &source, const QString &target)
             QStringLiteral("Cannot move %1 to %2: %3").arg(source, target, QString::fromStdString(error.message())));
 }
 
-void merge(const QList<Item> &items, const QString &targetDir, bool move, FolderCache *cache = nullptr)
+void merge(const QList<Item> &items, const QString &targetDir, bool move, FolderCache *cache = nullptr,
+    const QString &stagedRoot = {})
 {
     // A merge beside others on the same cache holds it until its folders exist: another one's
-    // plan counts on the folders the cache names.
+    // plan counts on the folders the cache names. Staged folders move in then too: a rename is
+    // quick, and the cache already describes the folder where it lands.
     std::unique_lock<std::mutex> planning;
     if (cache)
         planning = std::unique_lock(cache->mutex());
-    const QList<Placement> plan = planMerge(QDir(targetDir).absolutePath(), items, cache);
+    const QList<Placement> plan = planMerge(QDir(targetDir).absolutePath(), items, cache, stagedRoot);
     if (!QDir().mkpath(targetDir))
         throw Error(QStringLiteral("Cannot create folder %1").arg(targetDir));
     for (const Placement &step : plan) {
-        if (step.isDir && !QDir().mkdir(step.target) && !QFileInfo(step.target).isDir())
+        if (step.kind == Placement::CreateFolder && !QDir().mkdir(step.target) && !QFileInfo(step.target).isDir())
             throw Error(QStringLiteral("Cannot create folder %1").arg(step.target));
+        if (step.kind == Placement::MoveFolder)
+            moveFile(step.source, step.target);
     }
     if (planning.owns_lock())
         planning.unlock();
     for (const Placement &step : plan) {
-        if (step.isDir)
+        if (step.kind != Placement::PlaceFile)
             continue;
         if (move)
             moveFile(step.source, step.target);
@@ -318,6 +379,22 @@ void mergeMoveFiles(const QList<std::pair<QString, QString>> &files, const QStri
         items.append({source, *parts});
     }
     merge(items, targetDir, true, cache);
+}
+
+void mergeMoveStaged(
+    const QString &stagedRoot, const QList<StagedEntry> &entries, const QString &targetDir, FolderCache *cache)
+{
+    const QString root = QDir(stagedRoot).absolutePath();
+    QList<Item> items;
+    QList<Item> last;
+    for (const StagedEntry &entry : entries) {
+        const std::optional<QStringList> parts = safeParts(entry.path);
+        if (!parts)
+            throw Error(QStringLiteral("Refused unsafe path: %1").arg(entry.path));
+        const QString source = entry.isDir ? QString() : childPath(root, parts->join(QLatin1Char('/')));
+        (entry.last ? last : items).append({source, *parts, entry.last});
+    }
+    merge(items + last, targetDir, true, cache, root);
 }
 
 } // namespace support

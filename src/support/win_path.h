@@ -44,8 +44,8 @@ void mergeMove(const QString &sourceDir, const QString &targetDir);
 // cache record what they create. A name the cache holds that has gone from the disk since (a
 // library copy deleted between two merges) is dropped when met; names created by others
 // meanwhile are not seen, so one cache serves one activity that owns the tree for its span.
-// Merges given one cache may run on several threads: each holds the cache while it plans and
-// creates its folders, and moves its files after, beside the others.
+// Merges given one cache may run on several threads: each holds the cache while it plans,
+// creates its folders and moves staged folders in, and moves its files after, beside the others.
 class FolderCache
 {
 public:
@@ -69,5 +69,21 @@ private:
 // when the cache does not know them yet.
 void mergeMoveFiles(
     const QList<std::pair<QString, QString>> &files, const QString &targetDir, FolderCache *cache = nullptr);
+
+// A file or folder of a staged tree, at the same path below the staged root and the target.
+struct StagedEntry
+{
+    QString path; // relative, "/" separators
+    bool isDir = false;
+    bool last = false; // placed after every entry that is not
+};
+
+// As mergeMoveFiles, for a tree staged below stagedRoot (on the target's file system) exactly as
+// it should land: the entries are all that it holds. A folder that the target has in no letter
+// case arrives in one rename with everything below it, unless it holds an entry placed last,
+// which then arrives by its own rename after all others. The staged root keeps the folders that
+// did not move, empty.
+void mergeMoveStaged(const QString &stagedRoot, const QList<StagedEntry> &entries, const QString &targetDir,
+    FolderCache *cache = nullptr);
 
 } // namespace support

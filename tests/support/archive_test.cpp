@@ -11,6 +11,9 @@
 
 #include <zip.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace support;
 
 namespace {
@@ -177,7 +180,10 @@ TEST_F(ArchiveTest, StagingLeavesNothingBehind)
     QDir().mkpath(path("out"));
     {
         StagedExtraction staged(zip, path("out"));
-        EXPECT_EQ(tree("out").size(), 3) << tree("out").join(' ').toStdString(); // the staging folder, 2 files
+        const QStringList staging = tree("out");
+        ASSERT_FALSE(staging.isEmpty());
+        EXPECT_TRUE(staging.first().startsWith(".varnok-extract-")) << staging.first().toStdString();
+        EXPECT_EQ(tree("out/" + staging.first()), QStringList({"1", "1/a.txt", "1/sub", "1/sub/b.txt"}));
     }
     EXPECT_EQ(tree("out"), QStringList());
 
@@ -188,28 +194,153 @@ TEST_F(ArchiveTest, StagingLeavesNothingBehind)
     EXPECT_EQ(tree("out"), QStringList({"kept", "kept/.varnok-extract-Ij56Kl", "kept/.varnok-extract-Ij56Kl/5"}));
 }
 
-TEST_F(ArchiveTest, ExtractsFilesAndFoldersWithBackslashNames)
+struct TreeCase
 {
-    const QString zip = path("a.zip");
-    writeRawZip(zip, {{"top.txt", "top"}, {"res_mods\\0.9\\x.xml", "xml"}, {"empty/"}, {"a/b/c.txt", "c", 0100644}});
-    extractArchive(zip, path("target"));
-    EXPECT_EQ(tree("target"),
-        QStringList({"a", "a/b", "a/b/c.txt", "empty", "res_mods", "res_mods/0.9", "res_mods/0.9/x.xml", "top.txt"}));
-    EXPECT_EQ(contents("target/res_mods/0.9/x.xml"), "xml");
-    EXPECT_EQ(contents("target/a/b/c.txt"), "c");
+    const char *name;
+    QList<std::pair<QString, QByteArray>> existing; // files in the target before
+    QList<RawEntry> archive;
+    QStringList tree; // the target after
+    QList<std::pair<QString, QByteArray>> contents;
+};
+
+void PrintTo(const TreeCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
 
-TEST_F(ArchiveTest, MergesIntoFoldersThatDifferOnlyInCase)
+class ExtractedTreeTest : public ArchiveTest, public ::testing::WithParamInterface<TreeCase>
 {
-    makeFile("target/res_mods/old.txt", "old");
-    makeFile("target/res_mods/A.TXT", "before");
-    const QString zip = path("a.zip");
-    writeRawZip(zip, {{"Res_Mods/a.txt", "after"}, {"Res_Mods/new.txt", "new"}});
+};
 
-    extractArchive(zip, path("target"));
+// The target ends up as Windows would have it, whether the extraction has a target of its own
+// or shares one (and its folder cache) with others.
+TEST_P(ExtractedTreeTest, LandsAsOnWindows)
+{
+    writeRawZip(path("a.zip"), GetParam().archive);
+    for (const QString target : {"own", "shared"}) {
+        for (const auto &[file, content] : GetParam().existing)
+            makeFile(target + "/" + file, content);
+    }
+    extractArchive(path("a.zip"), path("own"));
+    {
+        ExtractionTarget shared(path("shared"));
+        StagedExtraction(path("a.zip"), shared).commit();
+    }
+    for (const QString target : {"own", "shared"}) {
+        EXPECT_EQ(tree(target), GetParam().tree) << target.toStdString();
+        for (const auto &[file, content] : GetParam().contents)
+            EXPECT_EQ(contents(target + "/" + file), content) << target.toStdString() << " " << file.toStdString();
+    }
+}
 
-    EXPECT_EQ(tree("target"), QStringList({"res_mods", "res_mods/A.TXT", "res_mods/new.txt", "res_mods/old.txt"}));
-    EXPECT_EQ(contents("target/res_mods/A.TXT"), "after");
+INSTANTIATE_TEST_SUITE_P(Archives, ExtractedTreeTest,
+    ::testing::Values(
+        TreeCase {"IntoAnEmptyTarget", {},
+            {{"top.txt", "top"}, {"res_mods\\0.9\\x.xml", "xml"}, {"empty/"}, {"a/b/c.txt", "c", 0100644}},
+            {"a", "a/b", "a/b/c.txt", "empty", "res_mods", "res_mods/0.9", "res_mods/0.9/x.xml", "top.txt"},
+            {{"res_mods/0.9/x.xml", "xml"}, {"a/b/c.txt", "c"}}},
+        TreeCase {"IntoFoldersThatDifferOnlyInCase", {{"res_mods/old.txt", "old"}, {"res_mods/A.TXT", "before"}},
+            {{"Res_Mods/a.txt", "after"}, {"Res_Mods/new.txt", "new"}},
+            {"res_mods", "res_mods/A.TXT", "res_mods/new.txt", "res_mods/old.txt"}, {{"res_mods/A.TXT", "after"}}},
+        TreeCase {"NewFoldersBelowCaseVariants", {{"files/7/Res_Mods/old.dds", "old"}, {"Empty/keep", "k"}},
+            {{"Files/7/res_mods/x.dds", "x"}, {"Files/7/res_mods/gui/y.xml", "y"}, {"Files/8/z.txt", "z"}, {"empty/"},
+                {"empty/sub/"}},
+            {"Empty", "Empty/keep", "Empty/sub", "files", "files/7", "files/7/Res_Mods", "files/7/Res_Mods/gui",
+                "files/7/Res_Mods/gui/y.xml", "files/7/Res_Mods/old.dds", "files/7/Res_Mods/x.dds", "files/8",
+                "files/8/z.txt"},
+            {{"files/7/Res_Mods/x.dds", "x"}, {"files/7/Res_Mods/gui/y.xml", "y"}, {"files/8/z.txt", "z"}}},
+        TreeCase {"CaseVariantsInTheArchiveShareOneFolder", {},
+            {{"New/a", "a"}, {"NEW/b", "b"}, {"new/Sub/c", "c"}, {"NEW/SUB/d", "d"}},
+            {"New", "New/Sub", "New/Sub/c", "New/Sub/d", "New/a", "New/b"}, {{"New/b", "b"}, {"New/Sub/d", "d"}}},
+        TreeCase {"ALaterFileReplacesAnEarlierOneInAnotherCase", {},
+            {{"dir/A.txt", "first"}, {"DIR/a.TXT", "second"}, {"dir/"}}, {"dir", "dir/A.txt"},
+            {{"dir/A.txt", "second"}}}),
+    [](const ::testing::TestParamInfo<TreeCase> &info) { return std::string(info.param.name); });
+
+// A file where the other side has a folder changes nothing: within the archive it is refused
+// before anything is staged, against the target before anything is moved.
+TEST_F(ArchiveTest, AFileMeetingAFolderChangesNothing)
+{
+    makeFile("target/data", "a file where a folder is needed");
+    writeRawZip(path("target.zip"), {{"ok.txt"}, {"Data/x.txt"}});
+    writeRawZip(path("self.zip"), {{"ok.txt"}, {"a"}, {"A/b.txt"}});
+    const auto staging = [&] {
+        return QDir(path("target")).entryList({".varnok-extract-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    {
+        ExtractionTarget target(path("target"));
+        EXPECT_THROW(StagedExtraction(path("target.zip"), target).commit(), Error);
+        EXPECT_THROW(StagedExtraction(path("self.zip"), target), Error);
+        ASSERT_EQ(staging().size(), 1);
+        EXPECT_EQ(tree("target/" + staging().first()), QStringList());
+    }
+    EXPECT_EQ(tree("target"), QStringList {"data"});
+}
+
+// What arrives in some folders, in the order it arrives: "moved <path>" or "created <path>".
+class Arrivals
+{
+public:
+    Arrivals()
+        : m_fd(inotify_init1(IN_NONBLOCK))
+    { }
+    ~Arrivals() { close(m_fd); }
+
+    void watch(const QString &root, const QString &folder)
+    {
+        const int wd
+            = inotify_add_watch(m_fd, QDir(root).filePath(folder).toUtf8().constData(), IN_MOVED_TO | IN_CREATE);
+        ASSERT_GE(wd, 0);
+        m_folders[wd] = folder.isEmpty() ? folder : folder + "/";
+    }
+
+    QStringList read()
+    {
+        QStringList arrived;
+        alignas(inotify_event) char buffer[1 << 16];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                arrived.append(QString((event->mask & IN_MOVED_TO) ? "moved " : "created ") + m_folders[event->wd]
+                    + QString::fromUtf8(event->name));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return arrived;
+    }
+
+private:
+    int m_fd;
+    QHash<int, QString> m_folders;
+};
+
+// Entries matched by placeLast arrive after all others, never carried early by a folder that
+// moves whole: a folder holding one is created and filled entry by entry. Folders the target
+// lacks arrive in one rename each.
+TEST_F(ArchiveTest, EntriesPlacedLastArriveAfterAllOthers)
+{
+    makeFile("target/Files/7/res_mods/old.dds", "old");
+    makeFile("target/INF_FILES/6.inf", "6");
+    writeRawZip(path("a.zip"),
+        {{"INF_FILES/7.inf", "list"}, {"Lists/7.txt", "7"}, {"Files/7/res_mods/x.dds"},
+            {"Files/7/res_mods/gui/a/y.dds"}, {"Readme.txt"}, {"Files/8/z.dds"}});
+    Arrivals arrivals;
+    {
+        StagedExtraction staged(path("a.zip"), path("target"));
+        staged.placeLast(
+            [](const QString &entry) { return entry.startsWith("INF_FILES/") || entry.startsWith("Lists/"); });
+        for (const QString folder : {"", "Files", "Files/7/res_mods", "INF_FILES"})
+            arrivals.watch(path("target"), folder);
+        staged.commit();
+    }
+    EXPECT_EQ(arrivals.read(),
+        QStringList({"moved Files/7/res_mods/gui", "moved Files/8", "created Lists", "moved Files/7/res_mods/x.dds",
+            "moved Readme.txt", "moved INF_FILES/7.inf"}));
+    EXPECT_EQ(tree("target"),
+        QStringList({"Files", "Files/7", "Files/7/res_mods", "Files/7/res_mods/gui", "Files/7/res_mods/gui/a",
+            "Files/7/res_mods/gui/a/y.dds", "Files/7/res_mods/old.dds", "Files/7/res_mods/x.dds", "Files/8",
+            "Files/8/z.dds", "INF_FILES", "INF_FILES/6.inf", "INF_FILES/7.inf", "Lists", "Lists/7.txt", "Readme.txt"}));
+    EXPECT_EQ(contents("target/INF_FILES/7.inf"), "list");
 }
 
 // An archive holding good.txt and a bad.txt whose compressed data is damaged.
@@ -249,8 +380,9 @@ TEST_F(ArchiveTest, DamagedArchiveThrowsAndChangesNothing)
     EXPECT_EQ(contents("target/bad.txt"), "old");
 }
 
-// Extractions into one shared target stage in one folder; what a refused or uncommitted one
-// staged goes at once, and the folder goes with the target.
+// Extractions into one shared target stage in one folder, each in a tree of its own; what a
+// refused or uncommitted one staged goes at once, the emptied trees of committed ones go with
+// the folder, and the folder with the target.
 TEST_F(ArchiveTest, ExtractionsIntoASharedTargetShareOneStagingFolder)
 {
     writeRawZip(path("a.zip"), {{"a.txt", "a"}, {"sub/a2.txt", "a2"}});
@@ -267,13 +399,14 @@ TEST_F(ArchiveTest, ExtractionsIntoASharedTargetShareOneStagingFolder)
     {
         ExtractionTarget target(path("out"));
         StagedExtraction(path("a.zip"), target).commit();
+        EXPECT_EQ(staged(), QStringList {"1"});
         EXPECT_THROW(StagedExtraction(path("damaged.zip"), target), Error);
-        EXPECT_EQ(staged(), QStringList());
+        EXPECT_EQ(staged(), QStringList {"1"});
         {
             StagedExtraction uncommitted(path("b.zip"), target);
-            EXPECT_EQ(staged().size(), 1);
+            EXPECT_EQ(staged(), QStringList({"1", "3", "3/b.txt"}));
         }
-        EXPECT_EQ(staged(), QStringList());
+        EXPECT_EQ(staged(), QStringList {"1"});
         StagedExtraction(path("b.zip"), target).commit();
     }
     EXPECT_EQ(staging(), QStringList());

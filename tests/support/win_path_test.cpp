@@ -208,14 +208,71 @@ TEST_F(WinPathTest, MergesSharingAFolderCacheSeeWhatChangedBetweenThem)
     EXPECT_EQ(contents("target/Files/ONE/c.txt"), "c");
 }
 
+// A staged folder that moved whole is known to the cache as it is: later merges find it and
+// what it holds in their spelling, also where the cache knew an older folder of that name.
+TEST_F(WinPathTest, StagedFolderMovesKeepTheFolderCacheTrue)
+{
+    makeFile("target/Files/7/Res_Mods/gone.txt", "gone");
+    FolderCache cache;
+    makeFile("staged/f", "f");
+    mergeMoveFiles({{path("staged/f"), "files/7/res_mods/f.txt"}}, path("target"), &cache);
+    ASSERT_TRUE(QDir(path("target/Files/7")).removeRecursively()); // a library copy deleted meanwhile
+
+    makeFile("tree/Files/7/res_mods/gui/a.xml", "a");
+    makeFile("tree/Files/7/res_mods/b.txt", "b");
+    mergeMoveStaged(path("tree"), {{"Files/7/res_mods/gui/a.xml"}, {"Files/7/res_mods/b.txt"}}, path("target"), &cache);
+    EXPECT_EQ(tree("tree"), QStringList {"Files"}); // the folder the target has stays behind, empty
+
+    makeFile("staged/c", "c");
+    makeFile("staged/a", "a2");
+    mergeMoveFiles({{path("staged/c"), "FILES/7/RES_MODS/GUI/c.xml"}, {path("staged/a"), "files/7/res_mods/gui/A.XML"}},
+        path("target"), &cache);
+    EXPECT_EQ(tree("target"),
+        QStringList({"Files", "Files/7", "Files/7/res_mods", "Files/7/res_mods/b.txt", "Files/7/res_mods/gui",
+            "Files/7/res_mods/gui/a.xml", "Files/7/res_mods/gui/c.xml"}));
+    EXPECT_EQ(contents("target/Files/7/res_mods/gui/a.xml"), "a2");
+}
+
+// Only folders the target lacks in every case move whole; into the others the staged entries
+// are merged one by one, replacing files, and a file meeting a folder changes nothing.
+TEST_F(WinPathTest, MergeMoveStagedMovesOnlyFoldersTheTargetLacks)
+{
+    makeFile("target/mods/A.txt", "old");
+    makeFile("target/data", "a file");
+    makeFile("tree/Mods/a.txt", "new");
+    makeFile("tree/Mods/New/b.txt", "b");
+    QDir().mkpath(path("tree/Empty"));
+    makeFile("tree/Data/x.txt", "x");
+    EXPECT_THROW(
+        mergeMoveStaged(path("tree"), {{"Mods/a.txt"}, {"Mods/New/b.txt"}, {"Data/x.txt"}}, path("target")), Error);
+    EXPECT_EQ(tree("target"), QStringList({"data", "mods", "mods/A.txt"}));
+
+    mergeMoveStaged(path("tree"), {{"Mods/a.txt"}, {"Mods/New/b.txt"}, {"Empty", true}}, path("target"));
+    EXPECT_EQ(tree("target"), QStringList({"Empty", "data", "mods", "mods/A.txt", "mods/New", "mods/New/b.txt"}));
+    EXPECT_EQ(contents("target/mods/A.txt"), "new");
+    EXPECT_EQ(tree("tree"), QStringList({"Data", "Data/x.txt", "Mods"}));
+}
+
 // Merges on several threads share one cache: each finds the folders another one planned in
-// place (in the spelling the first one chose), whatever the order they run in.
+// place (in the spelling the first one chose), whatever the order they run in. Half of them
+// move staged trees, whose new folders arrive whole.
 TEST_F(WinPathTest, MergesOnSeveralThreadsShareOneFolderCache)
 {
     constexpr int Threads = 4, MergesEach = 50;
+    const auto shared = [](int t, int m) {
+        return QStringLiteral("%1/Shared/%2/%3-%4.txt").arg(t % 2 ? "FILES" : "files").arg(m % 5).arg(t).arg(m);
+    };
+    const auto own = [](int t, int m) { return QStringLiteral("files/own%1-%2").arg(t).arg(m); };
     for (int t = 0; t < Threads; ++t) {
-        for (int m = 0; m < MergesEach; ++m)
-            makeFile(QStringLiteral("staged/%1-%2").arg(t).arg(m), "x");
+        for (int m = 0; m < MergesEach; ++m) {
+            const QString staged = QStringLiteral("staged/%1-%2").arg(t).arg(m);
+            if (t < 2) {
+                makeFile(staged, "x");
+            } else {
+                makeFile(staged + "/" + shared(t, m), "x");
+                makeFile(staged + "/" + own(t, m) + "/f.txt", "f");
+            }
+        }
     }
     FolderCache cache;
     std::vector<std::thread> threads;
@@ -223,16 +280,13 @@ TEST_F(WinPathTest, MergesOnSeveralThreadsShareOneFolderCache)
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
             for (int m = 0; m < MergesEach; ++m) {
+                const QString staged = path(QStringLiteral("staged/%1-%2").arg(t).arg(m));
                 try {
                     // New folders common to all threads, in differing spellings, and one of each merge.
-                    mergeMoveFiles({{path(QStringLiteral("staged/%1-%2").arg(t).arg(m)),
-                                        QStringLiteral("%1/Shared/%2/%3-%4.txt")
-                                            .arg(t % 2 ? "FILES" : "files")
-                                            .arg(m % 5)
-                                            .arg(t)
-                                            .arg(m)},
-                                       {QString(), QStringLiteral("files/own%1-%2").arg(t).arg(m)}},
-                        path("target"), &cache);
+                    if (t < 2)
+                        mergeMoveFiles({{staged, shared(t, m)}, {QString(), own(t, m)}}, path("target"), &cache);
+                    else
+                        mergeMoveStaged(staged, {{shared(t, m)}, {own(t, m) + "/f.txt"}}, path("target"), &cache);
                 } catch (const Error &) {
                     ++failures;
                 }
@@ -252,6 +306,7 @@ TEST_F(WinPathTest, MergesOnSeveralThreadsShareOneFolderCache)
     EXPECT_EQ(files, Threads * MergesEach);
     EXPECT_EQ(QDir(path("target/" + top.first())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
         1 + Threads * MergesEach);
+    EXPECT_EQ(contents(QStringLiteral("target/%1/own3-7/f.txt").arg(top.first())), "f");
 }
 
 } // namespace
