@@ -34,7 +34,7 @@ namespace {
 
 const QString MissedModsFile = QStringLiteral("MissedMods.txt");
 const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
-constexpr int ExtractionThreads = 3; // for the new-mod search
+constexpr int ExtractionThreads = 6; // for the new-mod search
 constexpr bool FromMirrorsOnly = true;
 
 // The records of catalogue lines; a line that is no mod record takes part in nothing, and of
@@ -113,21 +113,10 @@ bool servedByMirror(const net::FtpSettings &settings)
 
 } // namespace
 
-// The new-mod search's downloads, begun while the start timer runs, on a connection of their own
-// beside the pass. Each mod's archive lands in the library's staging folder (which takes along
-// whatever the search does not use) and is unpacked there, ready to be put in place: kept until
-// the search takes over, then handed to it as each one is ready.
+// The new-mod search's work on the mods the pass cannot touch, begun while the start timer runs,
+// on a connection of its own beside the pass; the search waits for it and fetches what is left.
 struct Synchronisation::EarlyFetch
 {
-    struct Mod
-    {
-        QString number;
-        QString archive;
-        qint64 archiveSize;
-        support::StagedExtraction entries;
-    };
-    using Taker = std::function<void(std::shared_ptr<Mod>)>;
-
     EarlyFetch(const net::FtpSettings &settings, FetchClaims &claims)
         : connection(settings)
         , claims(claims)
@@ -138,23 +127,6 @@ struct Synchronisation::EarlyFetch
             claims.settle(path);
     }
 
-    void add(std::shared_ptr<Mod> mod)
-    {
-        const std::lock_guard lock(mutex);
-        if (taker)
-            taker(std::move(mod));
-        else
-            ready.append(std::move(mod));
-    }
-    // From now on taker gets every mod, first those that are ready.
-    void handOver(Taker to)
-    {
-        const std::lock_guard lock(mutex);
-        taker = std::move(to);
-        for (std::shared_ptr<Mod> &mod : ready)
-            taker(std::move(mod));
-        ready.clear();
-    }
     void end()
     {
         const std::lock_guard lock(mutex);
@@ -176,8 +148,6 @@ private:
     std::mutex mutex;
     std::condition_variable ended;
     bool running = true;
-    QList<std::shared_ptr<Mod>> ready;
-    Taker taker;
 };
 
 Synchronisation::Synchronisation(
@@ -303,10 +273,10 @@ void Synchronisation::prefetchNewMods()
     settings.extraConnection = true;
     openLibrary();
     m_early = std::make_unique<EarlyFetch>(settings, m_state.Fetching);
-    support::startWorker(
-        QStringLiteral("prefetchNewMods"), [this, &early = *m_early, catalogue = m_state.ServerCatalogue] {
+    support::startWorker(QStringLiteral("prefetchNewMods"),
+        [this, &early = *m_early, server = m_state.ServerCatalogue, local = m_state.LocalCatalogue] {
             try {
-                fetchEarly(early, catalogue);
+                fetchEarly(early, server, local);
             } catch (const std::exception &) {
                 // The search fetches what is missing, and reports what fails then.
             }
@@ -315,15 +285,48 @@ void Synchronisation::prefetchNewMods()
         });
 }
 
-// As the search does it, without putting anything in place; a mod that fails is left to it.
-void Synchronisation::fetchEarly(EarlyFetch &early, const QStringList &serverCatalogue)
+// The normal mods the library lacks that no step of the pass can touch: those the local catalogue
+// has not or has with the server's very line (the pass replaces a mod whose stamp changed and
+// removes one whose line moved), and that do not come back from the missed list.
+QList<Synchronisation::NewMod> Synchronisation::newModsBesideThePass(
+    net::ServerFolderSizes &sizes, const QStringList &serverCatalogue, const QStringList &localCatalogue) const
+{
+    QHash<QString, QSet<QString>> localLines; // by number
+    for (const QString &line : localCatalogue) {
+        if (const std::optional<ModRecord> record = ModRecord::parse(line))
+            localLines[record->ModNumber].insert(line);
+    }
+    const QString missedPath = libraryPath(MissedModsFile);
+    if (QFileInfo::exists(missedPath)) {
+        for (const QString &key : support::TextFile::read(missedPath).lines)
+            localLines[key.section(QLatin1Char(','), 0, 0)].insert(QString());
+    }
+    QHash<QString, QString> serverLines;
+    for (const QString &line : serverCatalogue) {
+        if (const std::optional<ModRecord> record = ModRecord::parse(line);
+            record && !serverLines.contains(record->ModNumber))
+            serverLines.insert(record->ModNumber, line);
+    }
+    QList<NewMod> work = newModsToFetch(sizes, serverCatalogue);
+    work.removeIf([&](const NewMod &mod) {
+        const auto local = localLines.constFind(mod.number);
+        return local != localLines.constEnd() && *local != QSet<QString> {serverLines.value(mod.number)};
+    });
+    return work;
+}
+
+// As the search does it, each mod put in place as soon as it has arrived whole; a mod that fails
+// is left to the search.
+void Synchronisation::fetchEarly(
+    EarlyFetch &early, const QStringList &serverCatalogue, const QStringList &localCatalogue)
 {
     core::AppContext &c = m_context;
     net::FtpConnection &ftp = early.connection;
     connectAtRoot(ftp);
     net::ServerFolderSizes sizes(
         ftp, m_state.ServerListing.take(ftp, [&c](const QString &line) { c.log.LogLine(line); }));
-    const QList<NewMod> work = newModsToFetch(sizes, serverCatalogue);
+    const QList<NewMod> work = newModsBesideThePass(sizes, serverCatalogue, localCatalogue);
+    const LibraryFolder archives(c.DataDir, QStringLiteral("ZIP"));
     const LibraryFolder images(c.DataDir, QStringLiteral("IMG"));
     for (const NewMod &mod : work)
         early.promised.append(mod.informationFile);
@@ -334,23 +337,30 @@ void Synchronisation::fetchEarly(EarlyFetch &early, const QStringList &serverCat
         if (c.flags.ProgramEnding)
             return AfterItem::StopAll;
         const NewMod &mod = work.at(i);
-        const QString archive = m_library->scratchFile();
+        const QString fetched = m_library->scratchFile();
         try {
-            if (!fetchNewMod(connection, mod, archive, images, FromMirrorsOnly)) {
+            if (!fetchNewMod(connection, mod, fetched, images, FromMirrorsOnly)) {
                 early.stop = true; // else the helpers would log in to the server next
                 return AfterItem::StopAll;
             }
         } catch (const support::Error &) {
-            QFile::remove(archive);
+            QFile::remove(fetched);
             return AfterItem::Next;
         }
-        unpacking.post([&, i, archive] {
+        unpacking.post([&, i, fetched] {
             const NewMod &mod = work.at(i);
+            const auto settle = qScopeGuard([&] { m_state.Fetching.settle(mod.informationFile); });
+            if (c.flags.ProgramEnding)
+                return;
+            // The archive arrives after its files: one without its file list still means an
+            // extraction that was cut short.
+            const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
             try {
-                early.add(std::make_shared<EarlyFetch::Mod>(EarlyFetch::Mod {
-                    mod.number, archive, mod.archiveSize, StageModArchive(archive, *m_library, mod.number)}));
+                ExtractModArchive(fetched, *m_library, mod.number);
+                if (!QFile::rename(fetched, archive))
+                    throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(fetched, archive));
             } catch (const support::Error &) {
-                QFile::remove(archive);
+                QFile::remove(fetched);
             }
         });
         return AfterItem::Next;
@@ -380,15 +390,16 @@ void Synchronisation::openLibrary()
 
 void Synchronisation::ModUpdate(const QStringList &serverCatalogue, const QStringList &localCatalogue)
 {
-    try {
-        updatePass(serverCatalogue, localCatalogue);
-        endEarlyFetch();
-        m_early.reset(); // what the search did not take goes with the staging folder
-        m_library.reset();
-    } catch (const std::exception &e) {
+    // The staging folder goes last, with what the search did not take: nobody waits for that.
+    const auto release = qScopeGuard([this] {
         endEarlyFetch();
         m_early.reset();
         m_library.reset();
+    });
+    try {
+        updatePass(serverCatalogue, localCatalogue);
+    } catch (const std::exception &e) {
+        endEarlyFetch();
         // A session the failure left half-way is not reused.
         m_context.connections.connection(net::ConnectionId::Sync).disconnect();
         passFailed(e);
@@ -654,6 +665,8 @@ void Synchronisation::SearchNewMods(
     core::AppContext &c = m_context;
     bool preload = false;
     support::runOnUiThread([&] { preload = c.settings.values().preloadMods; });
+    if (m_early)
+        m_early->waitUntilEnded(); // what it fetched is in place: the search leaves that alone
     const QList<NewMod> work = preload ? newModsToFetch(sizes, localCatalogue) : QList<NewMod>();
     // Each archive brings its mod's information file: the preview update beside this search
     // leaves those to it from the moment the search is announced.
@@ -733,52 +746,8 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
         c.log.LogLine(QStringLiteral("ERROR: DL NEW MODS: ") + mod.number + QStringLiteral(": ") + e.text());
     };
     support::SerialWorker extraction(ExtractionThreads);
-    // Puts a mod's archive and files in place; fetched early, its files are unpacked already.
-    const auto extract = [&](qsizetype i, const std::shared_ptr<EarlyFetch::Mod> &early) {
-        extraction.post([&, i, early] {
-            const NewMod &mod = work.at(i);
-            const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
-            // Its information file is in place (or will not come) once this ends.
-            const auto settle = qScopeGuard([&] { m_state.Fetching.settle(mod.informationFile); });
-            if (c.flags.ProgramEnding)
-                return;
-            try {
-                if (!early) {
-                    ExtractModArchive(archive, *m_library, mod.number);
-                    return;
-                }
-                if (!QFile::rename(early->archive, archive))
-                    throw support::Error(QStringLiteral("Cannot rename %1 to %2").arg(early->archive, archive));
-                early->entries.commit();
-            } catch (const support::Error &e) {
-                fail(mod, archive, e);
-            }
-        });
-    };
-
-    // The mods fetched early are put in place as they come; the rest come from the server.
-    QHash<QString, qsizetype> indexOf;
-    for (qsizetype i = 0; i < work.size(); ++i)
-        indexOf.insert(work.at(i).number, i);
-    std::vector<char> fetchedEarly(work.size()); // written by the early downloads' threads
-    if (m_early) {
-        m_early->handOver([&](std::shared_ptr<EarlyFetch::Mod> mod) {
-            const qsizetype i = indexOf.value(mod->number, -1);
-            if (i < 0 || mod->archiveSize != work.at(i).archiveSize)
-                return; // the pass replaced it, or it changed
-            fetchedEarly[i] = true;
-            extract(i, mod);
-        });
-        m_early->waitUntilEnded();
-    }
-    QList<qsizetype> fromServer;
-    for (qsizetype i = 0; i < work.size(); ++i) {
-        if (!fetchedEarly[i])
-            fromServer.append(i);
-    }
     shareAmongConnections(
-        ftp, c.ServerRoot, fromServer.size(), c.flags.ProgramEnding, [&](net::FtpConnection &connection, qsizetype k) {
-            const qsizetype i = fromServer.at(k);
+        ftp, c.ServerRoot, work.size(), c.flags.ProgramEnding, [&](net::FtpConnection &connection, qsizetype i) {
             const NewMod &mod = work.at(i);
             const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
             try {
@@ -788,7 +757,18 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
                 fail(mod, archive, e);
                 return AfterItem::Next;
             }
-            extract(i, nullptr);
+            extraction.post([&, i, archive] {
+                const NewMod &mod = work.at(i);
+                // Its information file is in place (or will not come) once this ends.
+                const auto settle = qScopeGuard([&] { m_state.Fetching.settle(mod.informationFile); });
+                if (c.flags.ProgramEnding)
+                    return;
+                try {
+                    ExtractModArchive(archive, *m_library, mod.number);
+                } catch (const support::Error &e) {
+                    fail(mod, archive, e);
+                }
+            });
             return AfterItem::Next;
         });
     extraction.finish();

@@ -102,13 +102,12 @@ public:
         QObject *parent = nullptr);
     ~Synchronisation() override;
 
-    // Once the main window is prepared (UI thread), while its start timer runs: the new-mod
-    // search begins where a mirror serves the signed catalogue. The archives of the normal mods
-    // the library lacks are fetched with their pictures, beside the pass, and unpacked out of
-    // sight, so that the search only puts them in place: the library's mods change no earlier
-    // than they would. Nothing happens without a mirror and an accepted index (the FTP server's
-    // connections belong to the start's activities), with a damaged catalogue or when mods are
-    // not preloaded.
+    // Once the main window is prepared (UI thread), while its start timer runs: where a mirror
+    // serves the signed catalogue, the new-mod search begins with the mods no step of the pass
+    // can touch (see newModsBesideThePass), beside the pass: each is fetched with its pictures and
+    // put in place as it arrives. The search waits for it and fetches what is left. Nothing
+    // happens without a mirror and an accepted index (the FTP server's connections belong to the
+    // start's activities), with a damaged catalogue or when mods are not preloaded.
     void prefetchNewMods();
 
     // The main window's start timer (UI thread): runs the start-up maintenance lists, logs
@@ -157,8 +156,10 @@ private:
     bool fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> &work);
     bool fetchNewMod(net::FtpConnection &connection, const NewMod &mod, const QString &archive,
         const LibraryFolder &images, bool fromMirrorsOnly);
+    QList<NewMod> newModsBesideThePass(
+        net::ServerFolderSizes &sizes, const QStringList &serverCatalogue, const QStringList &localCatalogue) const;
     struct EarlyFetch;
-    void fetchEarly(EarlyFetch &early, const QStringList &serverCatalogue);
+    void fetchEarly(EarlyFetch &early, const QStringList &serverCatalogue, const QStringList &localCatalogue);
     void endEarlyFetch(); // waits until it has ended
     void openLibrary();
     void fetchPreviews(net::FtpConnection &ftp, net::ServerFolderSizes &sizes, const QString &modNumber);
@@ -173,7 +174,7 @@ private:
     std::atomic_int m_active {0}; // running activities
     // The library as the start's extractions see it: those fetched early, then the pass's.
     std::unique_ptr<support::ExtractionTarget> m_library;
-    // The new-mod search's work done while the start timer ran, until the search took it.
+    // The new-mod search's early part, until the pass ends.
     std::unique_ptr<EarlyFetch> m_early;
     // Mods the library check leaves alone (the pass's thread): those the player kept although
     // they left the catalogue, and those whose new archive was refused.

@@ -26,7 +26,7 @@ bool eventually(const std::function<bool()> &done)
 }
 
 // A player verifying the catalogue, with 40 new mods on the server (the last one's archive
-// damaged) and a mirror of the server folder.
+// damaged) and, once serve() ran, a mirror of the server folder.
 struct MirroredSyncWorld : SyncWorld
 {
     std::unique_ptr<NginxTestServer> mirror;
@@ -41,6 +41,11 @@ struct MirroredSyncWorld : SyncWorld
             mods << n;
         }
         writeBytes(serverFolder() + "/339.zip", "no archive at all");
+    }
+
+    // The player accepts the index of the server folder as it is now, and a mirror serves a copy.
+    void serve()
+    {
         support::TextFile::write(serverFolder() + "/Modlist_Server.txt", catalogue, support::TextEncoding::Ansi);
         context->connections.downloadGuard().accept(context->ServerRoot, trust::indexOfTree(serverFolder()));
         mirror = std::make_unique<NginxTestServer>(NginxTestServer::Options {serverFolder(), true});
@@ -69,29 +74,29 @@ protected:
 
 } // namespace
 
-// Nothing arrives in the library before the search; the search then uses those downloads instead
-// of fetching again. The damaged archive is left to the search, which reports it once.
-TEST_F(EarlyFetch, NewModsFetchedWhileTheStartTimerRunsArriveWithTheSearch)
+// The new mods arrive while the start timer runs, each fetched once; the search fetches none
+// again. The damaged archive is left to the search, which reports it once.
+TEST_F(EarlyFetch, NewModsArriveWhileTheStartTimerRuns)
 {
     MirroredSyncWorld w;
+    w.serve();
+    const QStringList whole = w.mods.mid(0, w.mods.size() - 1);
     w.hooksBeforeStart = [&] {
         w.sync->prefetchNewMods();
         ASSERT_TRUE(eventually([&] {
-            return std::all_of(
-                w.mods.cbegin(), w.mods.cend(), [&](const QString &n) { return w.fromMirror(n + "-0.jpg") > 0; });
-        })) << w.mirror->accessLog().toStdString();
-        for (const QString &n : std::as_const(w.mods)) {
-            EXPECT_FALSE(QFileInfo::exists(w.data("ZIP/" + n + ".zip"))) << n.toStdString();
-            EXPECT_FALSE(QFileInfo::exists(w.data("Files/" + n))) << n.toStdString();
-        }
+            return std::all_of(whole.cbegin(), whole.cend(),
+                [&](const QString &n) { return QFileInfo::exists(w.data("ZIP/" + n + ".zip")); });
+        }));
+        // Each archive arrives after its files.
+        for (const QString &n : whole)
+            EXPECT_TRUE(QFileInfo::exists(w.data("INF_FILES/" + n + ".inf"))) << n.toStdString();
     };
 
     ASSERT_TRUE(w.runPass());
-    for (const QString &n : w.mods.mid(0, w.mods.size() - 1)) {
+    for (const QString &n : whole) {
         SCOPED_TRACE(n.toStdString());
         EXPECT_EQ(readBytes(w.data("ZIP/" + n + ".zip")), w.serverBytes(n + ".zip"));
         EXPECT_EQ(readBytes(w.data("Files/" + n + "/res_mods/1.24.0.0/" + n + ".txt")), n + " v1");
-        EXPECT_TRUE(QFileInfo::exists(w.data("INF_FILES/" + n + ".inf")));
         EXPECT_EQ(readBytes(w.data("IMG/" + n + "-0.jpg")), "picture " + n.toUtf8());
         EXPECT_EQ(w.fromMirror(n + ".zip"), 1);
         EXPECT_EQ(w.fromMirror(n + "-0.jpg"), 1);
@@ -105,10 +110,43 @@ TEST_F(EarlyFetch, NewModsFetchedWhileTheStartTimerRunsArriveWithTheSearch)
     EXPECT_TRUE(QDir(w.context->DataDir).entryList({".varnok-extract-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
-// A program that ends while those downloads run waits for them and leaves nothing half-done.
-TEST_F(EarlyFetch, AProgramEndingDuringTheDownloadsLeavesTheLibraryAsItWas)
+// Mods a step of the pass changes are left to it and to the search: one whose stamp changed, one
+// that comes back from the missed list, an installed one that moved to another category. Each
+// archive is still fetched once, and each mod ends as the pass leaves it.
+TEST_F(EarlyFetch, ModsThePassChangesAreLeftToIt)
 {
     MirroredSyncWorld w;
+    QStringList local = w.catalogue;
+    w.publish("400", "Maps", false, "2-2-2024 10:00:00", modFiles("400", "v2"));
+    local << "Mod 400,400,Maps,1-1-2024 10:00:00,Optional=NEIN";
+    w.publish("401", "Maps", false, "1-1-2024 10:00:00", modFiles("401", "v1"));
+    writeBytes(w.data("MissedMods.txt"), "401,Maps\r\n");
+    w.publish("402", "Sights", false, "1-1-2024 10:00:00", modFiles("402", "v1"));
+    local << "Mod 402,402,Maps,1-1-2024 10:00:00,Optional=NEIN";
+    writeBytes(w.data("INF_ACTIVE/402.inf"), "installed");
+    support::TextFile::write(w.data("Modlist_Local.txt"), local, support::TextEncoding::Ansi);
+    w.serve();
+    w.hooksBeforeStart = [&] { w.sync->prefetchNewMods(); };
+
+    ASSERT_TRUE(w.runPass());
+    for (const QString n : {"400", "401", "402"}) {
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_EQ(w.fromMirror(n + ".zip"), 1);
+        EXPECT_EQ(readBytes(w.data("ZIP/" + n + ".zip")), w.serverBytes(n + ".zip"));
+    }
+    EXPECT_EQ(readBytes(w.data("Files/400/res_mods/1.24.0.0/400.txt")), "400 v2");
+    EXPECT_FALSE(w.installed("402")); // it left its old category
+    EXPECT_TRUE(w.log().contains("INFO: Mod is back :)  401,Maps")) << w.log().join('\n').toStdString();
+    for (const QString &n : w.mods.mid(0, w.mods.size() - 1))
+        EXPECT_EQ(w.fromMirror(n + ".zip"), 1) << n.toStdString();
+}
+
+// A program that ends while those downloads run waits for what is under way and leaves no mod
+// half in place and nothing half-written.
+TEST_F(EarlyFetch, AProgramEndingDuringTheDownloadsLeavesNothingHalfDone)
+{
+    MirroredSyncWorld w;
+    w.serve();
     net::FtpConnection &main = w.context->connections.main();
     main.connect();
     main.changeDirectory(w.context->ServerRoot);
@@ -117,7 +155,14 @@ TEST_F(EarlyFetch, AProgramEndingDuringTheDownloadsLeavesTheLibraryAsItWas)
     ASSERT_TRUE(eventually([&] { return w.fromMirror("300.zip") > 0; }));
     w.context->flags.ProgramEnding = true;
     w.sync.reset();
-    EXPECT_TRUE(QDir(w.data("ZIP")).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(w.data("Files/300")));
+    for (const QString &n : std::as_const(w.mods)) {
+        if (QFileInfo::exists(w.data("ZIP/" + n + ".zip"))) {
+            EXPECT_EQ(readBytes(w.data("Files/" + n + "/res_mods/1.24.0.0/" + n + ".txt")), n + " v1");
+            EXPECT_TRUE(QFileInfo::exists(w.data("INF_FILES/" + n + ".inf"))) << n.toStdString();
+        }
+    }
+    for (const QString folder : {"ZIP", "IMG"})
+        EXPECT_EQ(QDir(w.data(folder)).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList())
+            << folder.toStdString();
     EXPECT_TRUE(QDir(w.context->DataDir).entryList({".varnok-extract-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
