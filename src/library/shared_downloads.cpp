@@ -68,15 +68,22 @@ net::ServerFolderSizes::Listings SharedListing::take(
 LibraryFolder::LibraryFolder(const QString &dataDir, const QString &name)
     : m_path(support::makePathCaseInsensitive(dataDir, name))
 {
-    const QFileInfoList files = QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &file : files) {
-        const QString folded = file.fileName().toCaseFolded();
+    const QStringList files = QDir(m_path).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &file : files) {
         // Code-unit order: among case variants the first one wins, as in every other lookup.
-        if (!m_sizes.contains(folded)) {
-            m_sizes.insert(folded, file.size());
-            m_spelling.insert(folded, file.fileName());
-        }
+        const QString folded = file.toCaseFolded();
+        if (!m_spelling.contains(folded))
+            m_spelling.insert(folded, file);
     }
+}
+
+qint64 LibraryFolder::size(const QString &name) const
+{
+    const auto found = m_spelling.constFind(name.toCaseFolded());
+    if (found == m_spelling.constEnd())
+        return -1;
+    const QFileInfo file(m_path + QLatin1Char('/') + *found);
+    return file.exists() ? file.size() : -1;
 }
 
 QString LibraryFolder::path(const QString &name) const
@@ -84,19 +91,11 @@ QString LibraryFolder::path(const QString &name) const
     return m_path + QLatin1Char('/') + m_spelling.value(name.toCaseFolded(), name);
 }
 
-void LibraryFolder::remember(const QString &name, qint64 size)
+void LibraryFolder::remember(const QString &name)
 {
     const QString folded = name.toCaseFolded();
-    m_sizes.insert(folded, size);
     if (!m_spelling.contains(folded))
         m_spelling.insert(folded, name);
-}
-
-void LibraryFolder::forget(const QString &name)
-{
-    const QString folded = name.toCaseFolded();
-    m_sizes.remove(folded);
-    m_spelling.remove(folded);
 }
 
 FetchClaims::Claim::Claim(FetchClaims &claims, const QString &localPath)

@@ -19,26 +19,26 @@ class FtpConnection;
 namespace library {
 
 // The files one library folder holds, looked up as Windows would: a name present in any letter
-// case counts as present. Read once, so thousands of questions cost no folder scans. Creates
-// the folder when it is missing.
+// case counts as present. The names are read once, so thousands of questions cost no folder
+// scans; a file's size is asked of the disk only when wanted (a first start's library holds
+// thousands of files, most of which nobody asks about). Creates the folder when it is missing.
 class LibraryFolder
 {
 public:
     LibraryFolder(const QString &dataDir, const QString &name);
 
-    bool has(const QString &name) const { return m_sizes.contains(name.toCaseFolded()); }
+    bool has(const QString &name) const { return m_spelling.contains(name.toCaseFolded()); }
     // -1 when absent.
-    qint64 size(const QString &name) const { return m_sizes.value(name.toCaseFolded(), -1); }
+    qint64 size(const QString &name) const;
     // Where the file is (or would be created): the spelling found on disk, else name as given.
     QString path(const QString &name) const;
     // Keep the index true to files its holder writes or deletes itself.
-    void remember(const QString &name, qint64 size);
-    void forget(const QString &name);
+    void remember(const QString &name);
+    void forget(const QString &name) { m_spelling.remove(name.toCaseFolded()); }
 
 private:
     QString m_path;
-    QHash<QString, qint64> m_sizes;
-    QHash<QString, QString> m_spelling;
+    QHash<QString, QString> m_spelling; // case-folded name -> the spelling on disk
 };
 
 // The library files some activity is fetching right now. On a first start the preview update

@@ -36,6 +36,7 @@ const QString MissedModsFile = QStringLiteral("MissedMods.txt");
 const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
 constexpr int ExtractionThreads = 6; // for the new-mod search
 constexpr bool FromMirrorsOnly = true;
+const QString EarlySuffix = QStringLiteral(".early"); // an archive fetched early, until its files are in place
 
 // The records of catalogue lines; a line that is no mod record takes part in nothing, and of
 // several lines with one number only the first.
@@ -337,7 +338,8 @@ void Synchronisation::fetchEarly(
         if (c.flags.ProgramEnding)
             return AfterItem::StopAll;
         const NewMod &mod = work.at(i);
-        const QString fetched = m_library->scratchFile();
+        // Beside its place, so that putting it there is a rename inside one folder.
+        const QString fetched = archives.path(mod.number + QStringLiteral(".zip")) + EarlySuffix;
         try {
             if (!fetchNewMod(connection, mod, fetched, images, FromMirrorsOnly)) {
                 early.stop = true; // else the helpers would log in to the server next
@@ -376,13 +378,19 @@ void Synchronisation::endEarlyFetch()
     m_early->waitUntilEnded();
 }
 
-// The extractions of a start share one target; a killed program's staging folders go first.
+// The extractions of a start share one target. A killed program's staging folders and
+// half-written archives go first, before this start's downloads begin.
 void Synchronisation::openLibrary()
 {
     if (m_library)
         return;
     if (const int removed = support::removeStaleStaging(m_context.DataDir); removed > 0)
         m_context.log.LogLine(QStringLiteral("INFO: Removed %1 unfinished extraction(s)").arg(removed));
+    const QDir archives(libraryPath(QStringLiteral("ZIP")));
+    for (const QString &leftover : archives.entryList(
+             {QStringLiteral("*.zip.new"), QStringLiteral("*.zip") + EarlySuffix, QStringLiteral(".*.varnok-part")},
+             QDir::Files | QDir::Hidden))
+        QFile::remove(archives.filePath(leftover));
     m_library = std::make_unique<support::ExtractionTarget>(m_context.DataDir);
 }
 
@@ -560,15 +568,12 @@ bool Synchronisation::confirmMassUninstall(
     return uninstall;
 }
 
-// A killed program may have left half-written downloads and archives that were never extracted
-// (their file list, placed last, is missing); its staging folders went with openLibrary.
+// A killed program may have left archives that were never extracted (their file list, placed
+// last, is missing); its staging folders and half-written downloads went with openLibrary.
 void Synchronisation::finishInterruptedWork()
 {
     core::AppContext &c = m_context;
     const QDir archives(libraryPath(QStringLiteral("ZIP")));
-    for (const QString &leftover :
-        archives.entryList({QStringLiteral("*.zip.new"), QStringLiteral(".*.varnok-part")}, QDir::Files | QDir::Hidden))
-        QFile::remove(archives.filePath(leftover));
 
     const LibraryFolder lists(c.DataDir, QStringLiteral("INF_FILES"));
     for (const QString &name : archives.entryList({QStringLiteral("*.zip")}, QDir::Files)) {
@@ -731,6 +736,8 @@ QList<Synchronisation::NewMod> Synchronisation::newModsToFetch(
 bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> &work)
 {
     core::AppContext &c = m_context;
+    if (work.isEmpty())
+        return !c.flags.ProgramEnding;
     const LibraryFolder archives(c.DataDir, QStringLiteral("ZIP"));
     const LibraryFolder images(c.DataDir, QStringLiteral("IMG"));
 

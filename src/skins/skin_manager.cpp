@@ -257,11 +257,11 @@ void SkinManager::showPreviews(
                 const bool present = serverSize > 0;
                 if (present)
                     ftp.get(folder + QLatin1Char('/') + name, local, net::Download::file(serverSize));
-                const qint64 size = present ? QFileInfo(local).size() : -1;
-                return [this, name, size, local, slot, hideWhenAbsent] {
-                    if (size >= 0)
-                        m_previewCache->remember(name, size);
-                    presentPreview(slot, size >= 0 ? local : QString(), hideWhenAbsent);
+                const bool arrived = present && QFileInfo::exists(local);
+                return [this, name, arrived, local, slot, hideWhenAbsent] {
+                    if (arrived)
+                        m_previewCache->remember(name);
+                    presentPreview(slot, arrived ? local : QString(), hideWhenAbsent);
                 };
             },
             [this, slot, hideWhenAbsent](const QString &error) {

@@ -274,29 +274,23 @@ ExtractionTarget::ExtractionTarget(const QString &targetDir)
 
 ExtractionTarget::~ExtractionTarget() = default;
 
-QString ExtractionTarget::stagingName()
-{
-    const std::lock_guard lock(m_mutex);
-    if (!m_staging) {
-        if (!QDir().mkpath(m_path))
-            throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));
-        // Inside the target, so moving into place is a rename on the same file system.
-        auto staging = std::make_unique<QTemporaryDir>(QDir(m_path).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
-        if (!staging->isValid())
-            throw Error(QStringLiteral("Cannot extract into %1: %2").arg(m_path, staging->errorString()));
-        m_staging = std::move(staging);
-    }
-    return m_staging->filePath(QString::number(++m_stagedNames));
-}
-
-QString ExtractionTarget::scratchFile()
-{
-    return stagingName();
-}
-
 QString ExtractionTarget::stagingFolder()
 {
-    const QString folder = stagingName();
+    QString folder;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_staging) {
+            if (!QDir().mkpath(m_path))
+                throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));
+            // Inside the target, so moving into place is a rename on the same file system.
+            auto staging
+                = std::make_unique<QTemporaryDir>(QDir(m_path).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+            if (!staging->isValid())
+                throw Error(QStringLiteral("Cannot extract into %1: %2").arg(m_path, staging->errorString()));
+            m_staging = std::move(staging);
+        }
+        folder = m_staging->filePath(QString::number(++m_stagedTrees));
+    }
     if (!QDir().mkdir(folder))
         throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
     return folder;

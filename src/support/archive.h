@@ -46,22 +46,17 @@ public:
     ExtractionTarget &operator=(const ExtractionTarget &) = delete;
 
     const QString &path() const { return m_path; }
-    // A fresh name in the staging folder, for a file that is extracted into this target later
-    // (a downloaded archive): it goes with the staging folder.
-    QString scratchFile();
 
 private:
     friend class StagedExtraction;
-    // A fresh name in the staging folder (created when needed).
-    QString stagingName();
-    // A new, empty folder for one more staged tree.
+    // A new, empty folder for one more staged tree (the staging folder is created when needed).
     QString stagingFolder();
 
     QString m_path;
-    std::mutex m_mutex; // held while a staged name is given
+    std::mutex m_mutex; // held while a staged tree is named
     std::unique_ptr<FolderCache> m_folders;
     std::unique_ptr<QTemporaryDir> m_staging;
-    quint64 m_stagedNames = 0;
+    quint64 m_stagedTrees = 0;
 };
 
 // An extraction in two steps: the constructor checks every entry (names, kinds, filter, sizes)
