@@ -79,7 +79,7 @@ struct StartupHooks
     std::function<void()> startNoobform;
     std::function<void()> predownloadPictures;
     std::function<void()> startInstalledStateScan;
-    std::function<void()> prefetchNewMods; // the library sync's downloads, while the start timer runs
+    std::function<void()> prefetchNewMods; // new mods the library sync will want, while the timer runs
     std::function<void()> startupMaintenance; // the third stage's lists and library sync
 };
 

@@ -34,7 +34,7 @@ namespace {
 
 const QString MissedModsFile = QStringLiteral("MissedMods.txt");
 const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
-constexpr int ExtractionThreads = 6; // for the new-mod search
+constexpr int ExtractionThreads = 6; // for the new-mod search and its early downloads
 constexpr bool FromMirrorsOnly = true;
 const QString EarlySuffix = QStringLiteral(".early"); // an archive fetched early, until its files are in place
 
@@ -398,7 +398,8 @@ void Synchronisation::openLibrary()
 
 void Synchronisation::ModUpdate(const QStringList &serverCatalogue, const QStringList &localCatalogue)
 {
-    // The staging folder goes last, with what the search did not take: nobody waits for that.
+    // The early downloads have ended by the search; the staging folder goes last, once the
+    // player has the library.
     const auto release = qScopeGuard([this] {
         endEarlyFetch();
         m_early.reset();
@@ -407,7 +408,6 @@ void Synchronisation::ModUpdate(const QStringList &serverCatalogue, const QStrin
     try {
         updatePass(serverCatalogue, localCatalogue);
     } catch (const std::exception &e) {
-        endEarlyFetch();
         // A session the failure left half-way is not reused.
         m_context.connections.connection(net::ConnectionId::Sync).disconnect();
         passFailed(e);

@@ -730,8 +730,8 @@ TEST(Synchronisation, AnEndlessListingCostsAnErrorLineNotThePass)
         << w.log().join('\n').toStdString();
 }
 
-// A program killed while extracting leaves a staging folder and an archive whose library copy
-// never arrived; the next start clears the one and extracts the other.
+// A program killed while extracting leaves a staging folder, an archive fetched early and one
+// whose library copy never arrived; the next start clears the first two and extracts the last.
 TEST(Synchronisation, TheNextStartFinishesAnExtractionThatWasCutShort)
 {
     SyncWorld w;
@@ -740,10 +740,12 @@ TEST(Synchronisation, TheNextStartFinishesAnExtractionThatWasCutShort)
     library::DeleteLibraryCopy(w.context->DataDir, "517");
     QFile::copy(w.serverFolder() + "/517.zip", w.data("ZIP/517.zip"));
     writeBytes(w.data(".varnok-extract-Ab12Cd/0"), "half an entry");
+    writeBytes(w.data("ZIP/518.zip.early"), "an archive fetched early, its files not yet in place");
     writeBytes(w.data("Files/517/res_mods/1.24.0.0/517.txt"), "517 v"); // moved before the kill
 
     ASSERT_TRUE(w.runPass());
     EXPECT_FALSE(QFileInfo::exists(w.data(".varnok-extract-Ab12Cd")));
+    EXPECT_FALSE(QFileInfo::exists(w.data("ZIP/518.zip.early")));
     EXPECT_EQ(readBytes(w.data("Files/517/res_mods/1.24.0.0/517.txt")), "517 v1");
     EXPECT_TRUE(QFileInfo::exists(w.data("INF_FILES/517.inf")));
     EXPECT_FALSE(w.passLog().contains("RETR /Brelan4/Varnok/517.zip")); // extracted, not fetched again

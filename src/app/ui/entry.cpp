@@ -167,8 +167,8 @@ StartupHooks libraryHooks(WindowSet &windows, core::AppContext &context, library
         windows.main->setCategories(state.CategoryList);
     };
     hooks.startInstalledStateScan = [&engine] { engine.startInstalledStateScan(); };
-    // The third stage: the start-up lists, then the library synchronisation.
     hooks.prefetchNewMods = [&sync] { sync.prefetchNewMods(); };
+    // The third stage: the start-up lists, then the library synchronisation.
     hooks.startupMaintenance = [&sync] { sync.start(); };
     return hooks;
 }
