@@ -34,7 +34,9 @@ namespace {
 
 const QString MissedModsFile = QStringLiteral("MissedMods.txt");
 const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
-constexpr int ExtractionThreads = 6; // for the new-mod search and its early downloads
+constexpr int ExtractionThreads = 3; // for the new-mod search
+// From a mirror the archives arrive faster than three threads unpack them.
+constexpr int EarlyExtractionThreads = 6;
 constexpr bool FromMirrorsOnly = true;
 const QString EarlySuffix = QStringLiteral(".early"); // an archive fetched early, until its files are in place
 
@@ -333,7 +335,7 @@ void Synchronisation::fetchEarly(
         early.promised.append(mod.informationFile);
     m_state.Fetching.promise(early.promised);
 
-    support::SerialWorker unpacking(ExtractionThreads);
+    support::SerialWorker unpacking(EarlyExtractionThreads);
     shareAmongConnections(ftp, c.ServerRoot, work.size(), early.stop, [&](net::FtpConnection &connection, qsizetype i) {
         if (c.flags.ProgramEnding)
             return AfterItem::StopAll;

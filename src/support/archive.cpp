@@ -215,19 +215,24 @@ QString checkedEntryName(const QString &name)
 
 const QString StagingPrefix = QStringLiteral(".varnok-extract-");
 
-// Spells an archive's entries as they land on Windows, creating the staged tree's folders as
-// they are first met: a name that differs only in letter case from one met earlier in the same
-// folder takes the earlier spelling.
+// Spells an archive's entries as they land on Windows and chooses where each is staged: a name
+// that differs only in letter case from one met earlier in the same folder takes the earlier
+// spelling. What lies below a first and second folder (c1/c2/rest) is staged in a folder of its
+// own for each c1/c2, at rest, so that at commit the whole folder can move to c1/c2 and leave
+// nothing behind; a file of one or two parts is staged under a fresh name, and a folder of one
+// or two parts is only created at commit. A library archive holds "Files/<n>/..." besides its
+// "INF_*/<n>.inf" lists: one folder and two files to stage.
 class StagedSpelling
 {
 public:
-    explicit StagedSpelling(const QString &root)
-        : m_root(root)
+    explicit StagedSpelling(std::function<QString()> freshName)
+        : m_freshName(std::move(freshName))
     { }
 
     struct Spelled
     {
         QString path; // relative, "/" separators
+        QString staged; // where a file is written; empty for a folder
         bool isNew = false; // met for the first time (in any case)
     };
 
@@ -235,34 +240,60 @@ public:
     {
         const QStringList parts = entry.relativePath.split(QLatin1Char('/'));
         QString folded, spelled;
+        QString root; // the staged folder standing for c1/c2, for entries below it
+        qsizetype rootLength = 0; // of spelled c1/c2 and its "/"
         bool isNew = false;
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const bool isDir = entry.isDir || i + 1 < parts.size();
             folded += QLatin1Char('/') + parts[i].toCaseFolded();
-            auto known = m_known.constFind(folded);
-            if (known == m_known.constEnd()) {
+            auto known = m_known.find(folded);
+            if (known == m_known.end()) {
                 const QString path = i ? spelled + QLatin1Char('/') + parts[i] : parts[i];
-                if (isDir && !QDir().mkdir(m_root + QLatin1Char('/') + path))
-                    throw Error(QStringLiteral("Cannot create folder %1").arg(m_root + QLatin1Char('/') + path));
-                known = m_known.insert(folded, {path, isDir});
+                known = m_known.insert(folded, {path, isDir, QString()});
                 isNew = true;
+                if (i >= 2 && isDir) {
+                    const QString folder = root + QLatin1Char('/') + path.mid(rootLength);
+                    if (!QDir().mkdir(folder))
+                        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
+                }
             } else if (known->isDir != isDir) {
                 throw Error(QStringLiteral("Refused archive %1: %2 is both a file and a folder")
                                 .arg(zipPath, entry.relativePath));
             }
             spelled = known->path;
+            if (i == 1 && parts.size() > 2) {
+                if (known->staged.isEmpty()) {
+                    known->staged = m_freshName();
+                    if (!QDir().mkdir(known->staged))
+                        throw Error(QStringLiteral("Cannot create folder %1").arg(known->staged));
+                    m_roots.append({spelled, known->staged});
+                }
+                root = known->staged;
+                rootLength = spelled.size() + 1;
+            }
         }
-        return {spelled, isNew};
+        if (entry.isDir)
+            return {spelled, QString(), isNew};
+        if (!root.isEmpty())
+            return {spelled, root + QLatin1Char('/') + spelled.mid(rootLength), isNew};
+        Known &file = m_known[folded];
+        if (file.staged.isEmpty())
+            file.staged = m_freshName();
+        return {spelled, file.staged, isNew};
     }
+
+    const QList<StagedFolder> &roots() const { return m_roots; }
 
 private:
     struct Known
     {
         QString path;
         bool isDir = false;
+        QString staged; // a file of one or two parts, or the folder staged for c1/c2
     };
-    QString m_root;
+    std::function<QString()> m_freshName;
     QHash<QString, Known> m_known; // case-folded path -> its first spelling
+    QList<StagedFolder> m_roots;
 };
 
 } // namespace
@@ -274,26 +305,19 @@ ExtractionTarget::ExtractionTarget(const QString &targetDir)
 
 ExtractionTarget::~ExtractionTarget() = default;
 
-QString ExtractionTarget::stagingFolder()
+QString ExtractionTarget::stagingName()
 {
-    QString folder;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_staging) {
-            if (!QDir().mkpath(m_path))
-                throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));
-            // Inside the target, so moving into place is a rename on the same file system.
-            auto staging
-                = std::make_unique<QTemporaryDir>(QDir(m_path).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
-            if (!staging->isValid())
-                throw Error(QStringLiteral("Cannot extract into %1: %2").arg(m_path, staging->errorString()));
-            m_staging = std::move(staging);
-        }
-        folder = m_staging->filePath(QString::number(++m_stagedTrees));
+    const std::lock_guard lock(m_mutex);
+    if (!m_staging) {
+        if (!QDir().mkpath(m_path))
+            throw Error(QStringLiteral("Cannot create folder %1").arg(m_path));
+        // Inside the target, so moving into place is a rename on the same file system.
+        auto staging = std::make_unique<QTemporaryDir>(QDir(m_path).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+        if (!staging->isValid())
+            throw Error(QStringLiteral("Cannot extract into %1: %2").arg(m_path, staging->errorString()));
+        m_staging = std::move(staging);
     }
-    if (!QDir().mkdir(folder))
-        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
-    return folder;
+    return m_staging->filePath(QString::number(++m_stagedNames));
 }
 
 StagedExtraction::StagedExtraction(
@@ -315,16 +339,19 @@ void StagedExtraction::stage(const QString &zipPath, const EntryFilter &filter, 
 {
     ZipArchive archive = openArchive(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
     const QList<Entry> entries = checkedEntries(archive.get(), zipPath, filter, limits);
-    m_root = m_target->stagingFolder();
     try {
-        StagedSpelling spelling(m_root);
+        StagedSpelling spelling([this] {
+            m_staged.append(m_target->stagingName());
+            return m_staged.constLast();
+        });
         for (const Entry &entry : entries) {
             const StagedSpelling::Spelled spelled = spelling.spell(entry, zipPath);
             if (spelled.isNew)
-                m_entries.append({spelled.path, entry.isDir});
+                m_entries.append({spelled.path, entry.isDir, false, spelled.staged});
             if (!entry.isDir)
-                extractEntry(archive.get(), entry, m_root + QLatin1Char('/') + spelled.path, zipPath);
+                extractEntry(archive.get(), entry, spelled.staged, zipPath);
         }
+        m_roots = spelling.roots();
     } catch (...) {
         removeStaged();
         throw;
@@ -341,9 +368,17 @@ StagedExtraction &StagedExtraction::operator=(StagedExtraction &&) noexcept = de
 
 void StagedExtraction::removeStaged()
 {
-    if (!m_root.isEmpty())
-        QDir(m_root).removeRecursively();
-    m_root.clear();
+    for (const QString &staged : std::as_const(m_staged)) {
+        if (!QFile::remove(staged))
+            QDir(staged).removeRecursively();
+    }
+    clearStaged();
+}
+
+void StagedExtraction::clearStaged()
+{
+    m_staged.clear();
+    m_roots.clear();
     m_entries.clear();
 }
 
@@ -355,11 +390,10 @@ void StagedExtraction::placeLast(const std::function<bool(const QString &relativ
 
 void StagedExtraction::commit()
 {
-    mergeMoveStaged(m_root, m_entries, m_target->path(), m_target->m_folders.get());
-    // What is left of the tree is the folders that did not move, empty: they go with the
-    // target's staging folder.
-    m_root.clear();
-    m_entries.clear();
+    mergeMoveStaged(m_entries, m_roots, m_target->path(), m_target->m_folders.get());
+    // What is left is the emptied folders of those merged into folders the target had: they go
+    // with the target's staging folder.
+    clearStaged();
 }
 
 void extractArchive(const QString &zipPath, const QString &targetDir)

@@ -34,9 +34,9 @@ using EntryFilter = std::function<bool(const QString &entryName)>;
 // ".varnok-extract-*" inside it (created with the first extraction, removed with this object)
 // and a cache of the tree's folders. An activity that extracts thousands of archives into the
 // library would otherwise create and remove a staging folder for each and read the tree's
-// folders again every time. Extractions into it may run on several threads at once. The
-// folders a committed extraction leaves in the staging folder (emptied parents of what moved)
-// go with it: removing them at each commit cost more than the commit itself.
+// folders again every time. Extractions into it may run on several threads at once. What a
+// committed extraction leaves in the staging folder (the emptied folders of one that merged into
+// folders the target had) goes with it.
 class ExtractionTarget
 {
 public:
@@ -49,26 +49,28 @@ public:
 
 private:
     friend class StagedExtraction;
-    // A new, empty folder for one more staged tree (the staging folder is created when needed).
-    QString stagingFolder();
+    // A fresh name in the staging folder (created when needed).
+    QString stagingName();
 
     QString m_path;
-    std::mutex m_mutex; // held while a staged tree is named
+    std::mutex m_mutex; // held while a staged name is given
     std::unique_ptr<FolderCache> m_folders;
     std::unique_ptr<QTemporaryDir> m_staging;
-    quint64 m_stagedTrees = 0;
+    quint64 m_stagedNames = 0;
 };
 
 // An extraction in two steps: the constructor checks every entry (names, kinds, filter, sizes)
-// and extracts them, verified against their CRC and size, into a tree of its own in the
-// target's staging folder (the target folder is created when missing), spelled as the archive
-// lands on Windows: a name that differs only in letter case from one met earlier in the same
-// folder takes the earlier spelling, so "New/a" and "NEW/b" share one folder and a later file
-// replaces an earlier one. commit() moves the tree into place, merging into existing folders
-// whose names differ only in letter case and replacing existing files; a folder the target
-// lacks arrives in one rename (see mergeMoveStaged). A damaged or refused archive (also one
+// and extracts them, verified against their CRC and size, into the target's staging folder
+// (the target folder is created when missing), spelled as the archive lands on Windows: a name
+// that differs only in letter case from one met earlier in the same folder takes the earlier
+// spelling, so "New/a" and "NEW/b" share one folder and a later file replaces an earlier one.
+// What lies below a second-level folder (c1/c2) is staged in a folder of its own that stands for
+// c1/c2; files of one or two parts are staged one by one. commit() moves them into place,
+// merging into existing folders whose names differ only in letter case and replacing existing
+// files; a c1/c2 the target lacks arrives in one rename, leaving nothing behind (see
+// mergeMoveStaged). A damaged or refused archive (also one
 // holding a file and a folder of one name) throws from the constructor and changes nothing in
-// the target; a tree that was not committed goes with the object.
+// the target; what was staged and not committed goes with the object.
 class StagedExtraction
 {
 public:
@@ -90,10 +92,12 @@ public:
 private:
     void stage(const QString &zipPath, const EntryFilter &filter, const ExpansionLimits &limits);
     void removeStaged();
+    void clearStaged();
 
     std::unique_ptr<ExtractionTarget> m_ownTarget;
     ExtractionTarget *m_target = nullptr;
-    QString m_root; // the staged tree
+    QStringList m_staged; // the names taken in the staging folder: staged files and folders
+    QList<StagedFolder> m_roots; // the staged folders that stand for whole target folders
     QList<StagedEntry> m_entries; // each staged file and folder entry once, in archive order
 };
 

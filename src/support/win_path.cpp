@@ -165,17 +165,18 @@ void indexMovedItem(QHash<QString, FolderIndex> &indexes, QString dir, const Ite
 // Plans the whole merge before anything is touched, so a conflict changes nothing. Folder
 // indexes are shared between items: two source folders that differ only in case ("New",
 // "NEW") land in one target folder, as they would on Windows. Indexes of a cache may be older
-// than the disk: each name they match is checked once per merge. With a staged root (items
-// staged below it at their own relative paths, nothing else there), a folder the target has in
-// no case moves whole, with everything below it, unless it holds an item placed last.
-QList<Placement> planMerge(
-    const QString &targetDir, const QList<Item> &items, FolderCache *cache, const QString &stagedRoot = {})
+// than the disk: each name they match is checked once per merge. A staged folder (relative
+// path -> the folder where the items below it are staged, nothing else there) that the target
+// has in no case moves whole, with everything below it, unless it holds an item placed last.
+QList<Placement> planMerge(const QString &targetDir, const QList<Item> &items, FolderCache *cache,
+    const QHash<QString, QString> &stagedFolders = {})
 {
     FolderCache::Folders local;
     QHash<QString, FolderIndex> &indexes = cache ? cache->folders().indexes : local.indexes;
     QSet<QString> confirmed;
     QList<Placement> plan;
-    const QSet<QString> holdingLast = stagedRoot.isEmpty() ? QSet<QString>() : foldersHoldingLast(items);
+    const bool staged = !stagedFolders.isEmpty();
+    const QSet<QString> holdingLast = staged ? foldersHoldingLast(items) : QSet<QString>();
     QHash<QString, QString> moved; // relative path of a staged folder moved whole -> its target
     for (const Item &item : items) {
         QString dir = targetDir;
@@ -183,7 +184,7 @@ QList<Placement> planMerge(
         for (qsizetype i = 0; i < item.parts.size(); ++i) {
             const QString &name = item.parts[i];
             const bool isDir = item.source.isEmpty() || i + 1 < item.parts.size();
-            if (!stagedRoot.isEmpty()) {
+            if (staged) {
                 relative = i ? relative + QLatin1Char('/') + name : name;
                 const auto carried = moved.constFind(relative);
                 if (carried != moved.constEnd()) {
@@ -213,8 +214,11 @@ QList<Placement> planMerge(
             if (!match) {
                 folder->add(name, isDir);
                 confirmed.insert(target);
-                if (isDir && !stagedRoot.isEmpty() && !holdingLast.contains(relative)) {
-                    plan.append({childPath(stagedRoot, relative), target, Placement::MoveFolder});
+                const auto stagedFolder = isDir && staged && !holdingLast.contains(relative)
+                    ? stagedFolders.constFind(relative)
+                    : stagedFolders.constEnd();
+                if (stagedFolder != stagedFolders.constEnd()) {
+                    plan.append({*stagedFolder, target, Placement::MoveFolder});
                     moved.insert(relative, target);
                     indexes.insert(target, FolderIndex());
                     indexMovedItem(indexes, target, item, i + 1);
@@ -283,7 +287,7 @@ void moveFile(const QString &source, const QString &target)
 }
 
 void merge(const QList<Item> &items, const QString &targetDir, bool move, FolderCache *cache = nullptr,
-    const QString &stagedRoot = {})
+    const QHash<QString, QString> &stagedFolders = {})
 {
     // A merge beside others on the same cache holds it until its folders exist: another one's
     // plan counts on the folders the cache names. Staged folders move in then too: a rename is
@@ -291,7 +295,7 @@ void merge(const QList<Item> &items, const QString &targetDir, bool move, Folder
     std::unique_lock<std::mutex> planning;
     if (cache)
         planning = std::unique_lock(cache->mutex());
-    const QList<Placement> plan = planMerge(QDir(targetDir).absolutePath(), items, cache, stagedRoot);
+    const QList<Placement> plan = planMerge(QDir(targetDir).absolutePath(), items, cache, stagedFolders);
     if (!QDir().mkpath(targetDir))
         throw Error(QStringLiteral("Cannot create folder %1").arg(targetDir));
     for (const Placement &step : plan) {
@@ -382,19 +386,24 @@ void mergeMoveFiles(const QList<std::pair<QString, QString>> &files, const QStri
 }
 
 void mergeMoveStaged(
-    const QString &stagedRoot, const QList<StagedEntry> &entries, const QString &targetDir, FolderCache *cache)
+    const QList<StagedEntry> &entries, const QList<StagedFolder> &folders, const QString &targetDir, FolderCache *cache)
 {
-    const QString root = QDir(stagedRoot).absolutePath();
+    const auto checkedParts = [](const QString &relative) {
+        const std::optional<QStringList> parts = safeParts(relative);
+        if (!parts)
+            throw Error(QStringLiteral("Refused unsafe path: %1").arg(relative));
+        return *parts;
+    };
+    QHash<QString, QString> stagedFolders;
+    for (const StagedFolder &folder : folders)
+        stagedFolders.insert(checkedParts(folder.path).join(QLatin1Char('/')), folder.source);
     QList<Item> items;
     QList<Item> last;
     for (const StagedEntry &entry : entries) {
-        const std::optional<QStringList> parts = safeParts(entry.path);
-        if (!parts)
-            throw Error(QStringLiteral("Refused unsafe path: %1").arg(entry.path));
-        const QString source = entry.isDir ? QString() : childPath(root, parts->join(QLatin1Char('/')));
-        (entry.last ? last : items).append({source, *parts, entry.last});
+        (entry.last ? last : items)
+            .append({entry.isDir ? QString() : entry.source, checkedParts(entry.path), entry.last});
     }
-    merge(items + last, targetDir, true, cache, root);
+    merge(items + last, targetDir, true, cache, stagedFolders);
 }
 
 } // namespace support

@@ -70,20 +70,30 @@ private:
 void mergeMoveFiles(
     const QList<std::pair<QString, QString>> &files, const QString &targetDir, FolderCache *cache = nullptr);
 
-// A file or folder of a staged tree, at the same path below the staged root and the target.
+// A file or folder of a staged extraction, at its path relative to the target.
 struct StagedEntry
 {
     QString path; // relative, "/" separators
     bool isDir = false;
     bool last = false; // placed after every entry that is not
+    QString source; // where the file is staged; empty for a folder
 };
 
-// As mergeMoveFiles, for a tree staged below stagedRoot (on the target's file system) exactly as
-// it should land: the entries are all that it holds. A folder that the target has in no letter
-// case arrives in one rename with everything below it, unless it holds an entry placed last,
-// which then arrives by its own rename after all others. The staged root keeps the folders that
-// did not move, empty.
-void mergeMoveStaged(const QString &stagedRoot, const QList<StagedEntry> &entries, const QString &targetDir,
+// A staged folder (on the target's file system) that stands for the folder at path relative to
+// the target: the entries below path are staged in it, at their paths below path, and it holds
+// nothing else.
+struct StagedFolder
+{
+    QString path; // relative, "/" separators
+    QString source;
+};
+
+// As mergeMoveFiles, for staged entries that land exactly as given. A staged folder whose path
+// the target has in no letter case arrives in one rename with everything below it (the folders
+// above it are created), unless it holds an entry placed last, which then arrives by its own
+// rename after all others. Into a folder the target has, the entries are merged one by one; the
+// staged folder keeps its, then empty, folders.
+void mergeMoveStaged(const QList<StagedEntry> &entries, const QList<StagedFolder> &folders, const QString &targetDir,
     FolderCache *cache = nullptr);
 
 } // namespace support

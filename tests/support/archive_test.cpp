@@ -176,14 +176,14 @@ INSTANTIATE_TEST_SUITE_P(Archives, ExpansionTest,
 TEST_F(ArchiveTest, StagingLeavesNothingBehind)
 {
     const QString zip = path("a.zip");
-    writeRawZip(zip, {{"a.txt"}, {"sub/b.txt"}});
+    writeRawZip(zip, {{"a.txt"}, {"sub/b.txt"}, {"Files/1/x/c.txt"}});
     QDir().mkpath(path("out"));
     {
         StagedExtraction staged(zip, path("out"));
         const QStringList staging = tree("out");
         ASSERT_FALSE(staging.isEmpty());
         EXPECT_TRUE(staging.first().startsWith(".varnok-extract-")) << staging.first().toStdString();
-        EXPECT_EQ(tree("out/" + staging.first()), QStringList({"1", "1/a.txt", "1/sub", "1/sub/b.txt"}));
+        EXPECT_EQ(tree("out/" + staging.first()), QStringList({"1", "2", "3", "3/x", "3/x/c.txt"}));
     }
     EXPECT_EQ(tree("out"), QStringList());
 
@@ -254,7 +254,13 @@ INSTANTIATE_TEST_SUITE_P(Archives, ExtractedTreeTest,
             {"New", "New/Sub", "New/Sub/c", "New/Sub/d", "New/a", "New/b"}, {{"New/b", "b"}, {"New/Sub/d", "d"}}},
         TreeCase {"ALaterFileReplacesAnEarlierOneInAnotherCase", {},
             {{"dir/A.txt", "first"}, {"DIR/a.TXT", "second"}, {"dir/"}}, {"dir", "dir/A.txt"},
-            {{"dir/A.txt", "second"}}}),
+            {{"dir/A.txt", "second"}}},
+        TreeCase {"FoldersOfOneTwoAndMoreParts", {{"Mods/7/old.txt", "old"}},
+            {{"Mods/9/"}, {"mods/9/deep/empty/"}, {"MODS/9/x.txt", "x"}, {"Mods/7/new.txt", "new"},
+                {"INF_INFO/9.inf", "i"}, {"top/"}, {"Mods/8/"}},
+            {"INF_INFO", "INF_INFO/9.inf", "Mods", "Mods/7", "Mods/7/new.txt", "Mods/7/old.txt", "Mods/8", "Mods/9",
+                "Mods/9/deep", "Mods/9/deep/empty", "Mods/9/x.txt", "top"},
+            {{"Mods/9/x.txt", "x"}, {"INF_INFO/9.inf", "i"}, {"Mods/7/new.txt", "new"}}}),
     [](const ::testing::TestParamInfo<TreeCase> &info) { return std::string(info.param.name); });
 
 // A file where the other side has a folder changes nothing: within the archive it is refused
@@ -262,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(Archives, ExtractedTreeTest,
 TEST_F(ArchiveTest, AFileMeetingAFolderChangesNothing)
 {
     makeFile("target/data", "a file where a folder is needed");
+    makeFile("target/mods/7", "a file where a folder is needed");
     writeRawZip(path("target.zip"), {{"ok.txt"}, {"Data/x.txt"}});
+    writeRawZip(path("below.zip"), {{"ok.txt"}, {"Files/1/a.txt"}, {"Mods/7/a.txt"}});
     writeRawZip(path("self.zip"), {{"ok.txt"}, {"a"}, {"A/b.txt"}});
     const auto staging = [&] {
         return QDir(path("target")).entryList({".varnok-extract-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -270,11 +278,12 @@ TEST_F(ArchiveTest, AFileMeetingAFolderChangesNothing)
     {
         ExtractionTarget target(path("target"));
         EXPECT_THROW(StagedExtraction(path("target.zip"), target).commit(), Error);
+        EXPECT_THROW(StagedExtraction(path("below.zip"), target).commit(), Error);
         EXPECT_THROW(StagedExtraction(path("self.zip"), target), Error);
         ASSERT_EQ(staging().size(), 1);
         EXPECT_EQ(tree("target/" + staging().first()), QStringList());
     }
-    EXPECT_EQ(tree("target"), QStringList {"data"});
+    EXPECT_EQ(tree("target"), QStringList({"data", "mods", "mods/7"}));
 }
 
 // What arrives in some folders, in the order it arrives: "moved <path>" or "created <path>".
@@ -315,31 +324,34 @@ private:
 };
 
 // Entries matched by placeLast arrive after all others, never carried early by a folder that
-// moves whole: a folder holding one is created and filled entry by entry. Folders the target
-// lacks arrive in one rename each.
+// moves whole: a folder holding one is created and filled entry by entry. Second-level folders
+// the target lacks arrive in one rename each.
 TEST_F(ArchiveTest, EntriesPlacedLastArriveAfterAllOthers)
 {
     makeFile("target/Files/7/res_mods/old.dds", "old");
     makeFile("target/INF_FILES/6.inf", "6");
     writeRawZip(path("a.zip"),
         {{"INF_FILES/7.inf", "list"}, {"Lists/7.txt", "7"}, {"Files/7/res_mods/x.dds"},
-            {"Files/7/res_mods/gui/a/y.dds"}, {"Readme.txt"}, {"Files/8/z.dds"}});
+            {"Files/7/res_mods/gui/a/y.dds"}, {"Readme.txt"}, {"Files/8/z.dds"}, {"Files/9/sub/a.dds"},
+            {"Files/9/done.txt"}});
     Arrivals arrivals;
     {
         StagedExtraction staged(path("a.zip"), path("target"));
-        staged.placeLast(
-            [](const QString &entry) { return entry.startsWith("INF_FILES/") || entry.startsWith("Lists/"); });
+        staged.placeLast([](const QString &entry) {
+            return entry.startsWith("INF_FILES/") || entry.startsWith("Lists/") || entry == "Files/9/done.txt";
+        });
         for (const QString folder : {"", "Files", "Files/7/res_mods", "INF_FILES"})
             arrivals.watch(path("target"), folder);
         staged.commit();
     }
     EXPECT_EQ(arrivals.read(),
-        QStringList({"moved Files/7/res_mods/gui", "moved Files/8", "created Lists", "moved Files/7/res_mods/x.dds",
-            "moved Readme.txt", "moved INF_FILES/7.inf"}));
+        QStringList({"created Files/7/res_mods/gui", "moved Files/8", "created Files/9", "created Lists",
+            "moved Files/7/res_mods/x.dds", "moved Readme.txt", "moved INF_FILES/7.inf"}));
     EXPECT_EQ(tree("target"),
         QStringList({"Files", "Files/7", "Files/7/res_mods", "Files/7/res_mods/gui", "Files/7/res_mods/gui/a",
             "Files/7/res_mods/gui/a/y.dds", "Files/7/res_mods/old.dds", "Files/7/res_mods/x.dds", "Files/8",
-            "Files/8/z.dds", "INF_FILES", "INF_FILES/6.inf", "INF_FILES/7.inf", "Lists", "Lists/7.txt", "Readme.txt"}));
+            "Files/8/z.dds", "Files/9", "Files/9/done.txt", "Files/9/sub", "Files/9/sub/a.dds", "INF_FILES",
+            "INF_FILES/6.inf", "INF_FILES/7.inf", "Lists", "Lists/7.txt", "Readme.txt"}));
     EXPECT_EQ(contents("target/INF_FILES/7.inf"), "list");
 }
 
@@ -380,13 +392,16 @@ TEST_F(ArchiveTest, DamagedArchiveThrowsAndChangesNothing)
     EXPECT_EQ(contents("target/bad.txt"), "old");
 }
 
-// Extractions into one shared target stage in one folder, each in a tree of its own; what a
-// refused or uncommitted one staged goes at once, the emptied trees of committed ones go with
-// the folder, and the folder with the target.
+// Extractions into one shared target stage in one folder; what a refused or uncommitted one
+// staged goes at once. Committed into folders the target lacks, they leave nothing there; one
+// merged into a folder the target has leaves its emptied folders, which go with the staging
+// folder, and the folder with the target.
 TEST_F(ArchiveTest, ExtractionsIntoASharedTargetShareOneStagingFolder)
 {
-    writeRawZip(path("a.zip"), {{"a.txt", "a"}, {"sub/a2.txt", "a2"}});
+    writeRawZip(path("a.zip"),
+        {{"a.txt", "a"}, {"sub/a2.txt", "a2"}, {"Files/1/res_mods/x.dds", "x"}, {"INF_INFO/1.inf", "1"}});
     writeRawZip(path("b.zip"), {{"b.txt", "b"}});
+    writeRawZip(path("c.zip"), {{"Files/1/res_mods/y.dds", "y"}});
     writeDamagedZip(path("damaged.zip"));
     QDir().mkpath(path("out"));
     const auto staging = [&] {
@@ -399,19 +414,25 @@ TEST_F(ArchiveTest, ExtractionsIntoASharedTargetShareOneStagingFolder)
     {
         ExtractionTarget target(path("out"));
         StagedExtraction(path("a.zip"), target).commit();
-        EXPECT_EQ(staged(), QStringList {"1"});
+        EXPECT_EQ(staged(), QStringList());
         EXPECT_THROW(StagedExtraction(path("damaged.zip"), target), Error);
-        EXPECT_EQ(staged(), QStringList {"1"});
+        EXPECT_EQ(staged(), QStringList());
         {
             StagedExtraction uncommitted(path("b.zip"), target);
-            EXPECT_EQ(staged(), QStringList({"1", "3", "3/b.txt"}));
+            EXPECT_EQ(staged(), QStringList {"7"});
         }
-        EXPECT_EQ(staged(), QStringList {"1"});
+        EXPECT_EQ(staged(), QStringList());
         StagedExtraction(path("b.zip"), target).commit();
+        EXPECT_EQ(staged(), QStringList());
+        StagedExtraction(path("c.zip"), target).commit();
+        EXPECT_EQ(staged(), QStringList({"9", "9/res_mods"}));
     }
     EXPECT_EQ(staging(), QStringList());
-    EXPECT_EQ(tree("out"), QStringList({"a.txt", "b.txt", "sub", "sub/a2.txt"}));
+    EXPECT_EQ(tree("out"),
+        QStringList({"Files", "Files/1", "Files/1/res_mods", "Files/1/res_mods/x.dds", "Files/1/res_mods/y.dds",
+            "INF_INFO", "INF_INFO/1.inf", "a.txt", "b.txt", "sub", "sub/a2.txt"}));
     EXPECT_EQ(contents("out/sub/a2.txt"), "a2");
+    EXPECT_EQ(contents("out/Files/1/res_mods/y.dds"), "y");
 }
 
 TEST_F(ArchiveTest, RefusesFilesThatAreNoArchive)

@@ -218,10 +218,12 @@ TEST_F(WinPathTest, StagedFolderMovesKeepTheFolderCacheTrue)
     mergeMoveFiles({{path("staged/f"), "files/7/res_mods/f.txt"}}, path("target"), &cache);
     ASSERT_TRUE(QDir(path("target/Files/7")).removeRecursively()); // a library copy deleted meanwhile
 
-    makeFile("tree/Files/7/res_mods/gui/a.xml", "a");
-    makeFile("tree/Files/7/res_mods/b.txt", "b");
-    mergeMoveStaged(path("tree"), {{"Files/7/res_mods/gui/a.xml"}, {"Files/7/res_mods/b.txt"}}, path("target"), &cache);
-    EXPECT_EQ(tree("tree"), QStringList {"Files"}); // the folder the target has stays behind, empty
+    makeFile("root/res_mods/gui/a.xml", "a");
+    makeFile("root/res_mods/b.txt", "b");
+    mergeMoveStaged({{"Files/7/res_mods/gui/a.xml", false, false, path("root/res_mods/gui/a.xml")},
+                        {"Files/7/res_mods/b.txt", false, false, path("root/res_mods/b.txt")}},
+        {{"Files/7", path("root")}}, path("target"), &cache);
+    EXPECT_FALSE(QFileInfo::exists(path("root"))); // moved whole, nothing left behind
 
     makeFile("staged/c", "c");
     makeFile("staged/a", "a2");
@@ -233,29 +235,43 @@ TEST_F(WinPathTest, StagedFolderMovesKeepTheFolderCacheTrue)
     EXPECT_EQ(contents("target/Files/7/res_mods/gui/a.xml"), "a2");
 }
 
-// Only folders the target lacks in every case move whole; into the others the staged entries
-// are merged one by one, replacing files, and a file meeting a folder changes nothing.
+// Only staged folders the target lacks in every case move whole (creating the folders above
+// them); into the others the staged entries are merged one by one, replacing files, and a file
+// meeting a folder changes nothing.
 TEST_F(WinPathTest, MergeMoveStagedMovesOnlyFoldersTheTargetLacks)
 {
-    makeFile("target/mods/A.txt", "old");
+    makeFile("target/mods/7/A.txt", "old");
     makeFile("target/data", "a file");
-    makeFile("tree/Mods/a.txt", "new");
-    makeFile("tree/Mods/New/b.txt", "b");
-    QDir().mkpath(path("tree/Empty"));
-    makeFile("tree/Data/x.txt", "x");
-    EXPECT_THROW(
-        mergeMoveStaged(path("tree"), {{"Mods/a.txt"}, {"Mods/New/b.txt"}, {"Data/x.txt"}}, path("target")), Error);
-    EXPECT_EQ(tree("target"), QStringList({"data", "mods", "mods/A.txt"}));
+    makeFile("had/a.txt", "new");
+    makeFile("had/New/b.txt", "b");
+    makeFile("lacked/c.txt", "c");
+    makeFile("fresh/d.txt", "d");
+    makeFile("top", "top");
+    makeFile("conflict/y.txt", "y");
+    const QList<StagedEntry> entries {{"Mods/7/a.txt", false, false, path("had/a.txt")},
+        {"Mods/7/New/b.txt", false, false, path("had/New/b.txt")}, {"Mods/8/c.txt", false, false, path("lacked/c.txt")},
+        {"Fresh/9/d.txt", false, false, path("fresh/d.txt")}, {"Top.txt", false, false, path("top")},
+        {"Empty", true, false, QString()}};
+    const QList<StagedFolder> folders {{"Mods/7", path("had")}, {"Mods/8", path("lacked")}, {"Fresh/9", path("fresh")}};
+    EXPECT_THROW(mergeMoveStaged(entries + QList<StagedEntry> {{"Data/x/y.txt", false, false, path("conflict/y.txt")}},
+                     folders + QList<StagedFolder> {{"Data/x", path("conflict")}}, path("target")),
+        Error);
+    EXPECT_EQ(tree("target"), QStringList({"data", "mods", "mods/7", "mods/7/A.txt"}));
 
-    mergeMoveStaged(path("tree"), {{"Mods/a.txt"}, {"Mods/New/b.txt"}, {"Empty", true}}, path("target"));
-    EXPECT_EQ(tree("target"), QStringList({"Empty", "data", "mods", "mods/A.txt", "mods/New", "mods/New/b.txt"}));
-    EXPECT_EQ(contents("target/mods/A.txt"), "new");
-    EXPECT_EQ(tree("tree"), QStringList({"Data", "Data/x.txt", "Mods"}));
+    mergeMoveStaged(entries, folders, path("target"));
+    EXPECT_EQ(tree("target"),
+        QStringList({"Empty", "Fresh", "Fresh/9", "Fresh/9/d.txt", "Top.txt", "data", "mods", "mods/7", "mods/7/A.txt",
+            "mods/7/New", "mods/7/New/b.txt", "mods/8", "mods/8/c.txt"}));
+    EXPECT_EQ(contents("target/mods/7/A.txt"), "new");
+    EXPECT_EQ(contents("target/Top.txt"), "top");
+    EXPECT_EQ(tree("had"), QStringList({"New"}));
+    EXPECT_FALSE(QFileInfo::exists(path("lacked")));
+    EXPECT_FALSE(QFileInfo::exists(path("fresh")));
 }
 
 // Merges on several threads share one cache: each finds the folders another one planned in
 // place (in the spelling the first one chose), whatever the order they run in. Half of them
-// move staged trees, whose new folders arrive whole.
+// move staged folders, which arrive whole where the target lacks them.
 TEST_F(WinPathTest, MergesOnSeveralThreadsShareOneFolderCache)
 {
     constexpr int Threads = 4, MergesEach = 50;
@@ -286,7 +302,11 @@ TEST_F(WinPathTest, MergesOnSeveralThreadsShareOneFolderCache)
                     if (t < 2)
                         mergeMoveFiles({{staged, shared(t, m)}, {QString(), own(t, m)}}, path("target"), &cache);
                     else
-                        mergeMoveStaged(staged, {{shared(t, m)}, {own(t, m) + "/f.txt"}}, path("target"), &cache);
+                        mergeMoveStaged({{shared(t, m), false, false, staged + "/" + shared(t, m)},
+                                            {own(t, m) + "/f.txt", false, false, staged + "/" + own(t, m) + "/f.txt"}},
+                            {{shared(t, m).section('/', 0, 1), staged + "/" + shared(t, m).section('/', 0, 1)},
+                                {own(t, m), staged + "/" + own(t, m)}},
+                            path("target"), &cache);
                 } catch (const Error &) {
                     ++failures;
                 }
