@@ -68,9 +68,9 @@ private:
 // c1/c2; files of one or two parts are staged one by one. commit() moves them into place,
 // merging into existing folders whose names differ only in letter case and replacing existing
 // files; a c1/c2 the target lacks arrives in one rename, leaving nothing behind (see
-// mergeMoveStaged). A damaged or refused archive (also one
-// holding a file and a folder of one name) throws from the constructor and changes nothing in
-// the target; what was staged and not committed goes with the object.
+// mergeMoveStaged). A damaged or refused archive (also one holding a file and a folder of one
+// name) throws from the constructor and changes nothing in the target; what was staged and not
+// committed goes with the object.
 class StagedExtraction
 {
 public:
