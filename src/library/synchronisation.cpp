@@ -37,7 +37,6 @@ const QString ActiveMarker = QStringLiteral("INF_ACTIVE/%1.inf");
 constexpr int ExtractionThreads = 3; // for the new-mod search
 // From a mirror the archives arrive faster than three threads unpack them.
 constexpr int EarlyExtractionThreads = 6;
-constexpr bool FromMirrorsOnly = true;
 const QString EarlySuffix = QStringLiteral(".early"); // an archive fetched early, until its files are in place
 
 // The records of catalogue lines; a line that is no mod record takes part in nothing, and of
@@ -343,7 +342,7 @@ void Synchronisation::fetchEarly(
         // Beside its place, so that putting it there is a rename inside one folder.
         const QString fetched = archives.path(mod.number + QStringLiteral(".zip")) + EarlySuffix;
         try {
-            if (!fetchNewMod(connection, mod, fetched, images, FromMirrorsOnly)) {
+            if (!fetchNewMod(connection, mod, fetched, images, FetchFrom::MirrorsOnly)) {
                 early.stop = true; // else the helpers would log in to the server next
                 return AfterItem::StopAll;
             }
@@ -760,7 +759,7 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
             const NewMod &mod = work.at(i);
             const QString archive = archives.path(mod.number + QStringLiteral(".zip"));
             try {
-                fetchNewMod(connection, mod, archive, images, !FromMirrorsOnly);
+                fetchNewMod(connection, mod, archive, images, FetchFrom::MirrorsOrServer);
             } catch (const support::Error &e) {
                 m_state.Fetching.settle(mod.informationFile);
                 fail(mod, archive, e);
@@ -788,10 +787,10 @@ bool Synchronisation::fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> 
 // beside the search may be fetching or have fetched. False when a file must come from a mirror
 // and none serves it.
 bool Synchronisation::fetchNewMod(net::FtpConnection &connection, const NewMod &mod, const QString &archive,
-    const LibraryFolder &images, bool fromMirrorsOnly)
+    const LibraryFolder &images, FetchFrom from)
 {
     const auto get = [&](const QString &name, const QString &local, qint64 size) {
-        if (fromMirrorsOnly)
+        if (from == FetchFrom::MirrorsOnly)
             return connection.getFromMirrors(name, local, net::Download::file(size));
         connection.get(name, local, net::Download::file(size));
         return true;

@@ -154,8 +154,9 @@ private:
     };
     QList<NewMod> newModsToFetch(net::ServerFolderSizes &sizes, const QStringList &localCatalogue) const;
     bool fetchNewMods(net::FtpConnection &ftp, const QList<NewMod> &work);
+    enum class FetchFrom { MirrorsOnly, MirrorsOrServer };
     bool fetchNewMod(net::FtpConnection &connection, const NewMod &mod, const QString &archive,
-        const LibraryFolder &images, bool fromMirrorsOnly);
+        const LibraryFolder &images, FetchFrom from);
     QList<NewMod> newModsBesideThePass(
         net::ServerFolderSizes &sizes, const QStringList &serverCatalogue, const QStringList &localCatalogue) const;
     struct EarlyFetch;
